@@ -1,0 +1,236 @@
+#include "lib/format.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+std::string_view until_zero(std::string_view s) {
+    const auto z = s.find('\0');
+    return z == std::string_view::npos ? s : s.substr(0, z);
+}
+
+// Appends to a fixed buffer, dropping what does not fit.
+class Sink {
+public:
+    explicit Sink(std::span<char> out) : out_(out), cap_(out.empty() ? 0 : out.size() - 1) {}
+    void put(char c) {
+        if (n_ < cap_) out_[n_++] = c;
+    }
+    void put(std::string_view s) {
+        const std::size_t k = std::min(s.size(), cap_ - n_);
+        std::copy_n(s.data(), k, out_.data() + n_);
+        n_ += k;
+    }
+    void fill(char c, std::size_t count) {
+        const std::size_t k = std::min(count, cap_ - n_);
+        std::fill_n(out_.data() + n_, k, c);
+        n_ += k;
+    }
+    bool full() const { return n_ >= cap_; }
+    std::size_t finish() {
+        if (!out_.empty()) out_[n_] = '\0';
+        return n_;
+    }
+
+private:
+    std::span<char> out_;
+    std::size_t cap_;
+    std::size_t n_ = 0;
+};
+
+struct Spec {
+    bool left = false, plus = false, space = false, alt = false, zero = false;
+    std::size_t width = 0;
+    int precision = -1;
+    char length = 0;  // 0, 'h' or 'l'
+    char conv = 0;
+};
+
+constexpr std::size_t max_width = 4096;
+
+// Writes body with its sign or prefix, padded to the width as printf does.
+void emit_padded(Sink& sink, const Spec& spec, std::string_view prefix, std::string_view body,
+                 bool zero_pad_allowed) {
+    const std::size_t len = prefix.size() + body.size();
+    const std::size_t pad = spec.width > len ? spec.width - len : 0;
+    if (spec.left) {
+        sink.put(prefix);
+        sink.put(body);
+        sink.fill(' ', pad);
+    } else if (spec.zero && zero_pad_allowed) {
+        sink.put(prefix);
+        sink.fill('0', pad);
+        sink.put(body);
+    } else {
+        sink.fill(' ', pad);
+        sink.put(prefix);
+        sink.put(body);
+    }
+}
+
+void emit_integer(Sink& sink, const Spec& spec, std::int64_t raw) {
+    const bool is_signed = spec.conv == 'd' || spec.conv == 'i';
+    const bool wide = spec.length == 'l';
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+    if (is_signed) {
+        const std::int64_t v = wide ? static_cast<std::int32_t>(raw) : static_cast<std::int16_t>(raw);
+        negative = v < 0;
+        magnitude = negative ? static_cast<std::uint64_t>(-v) : static_cast<std::uint64_t>(v);
+    } else {
+        magnitude = wide ? static_cast<std::uint32_t>(raw) : static_cast<std::uint16_t>(raw);
+    }
+    const int base = spec.conv == 'o' ? 8 : (spec.conv == 'x' || spec.conv == 'X') ? 16 : 10;
+    std::array<char, 32> digits{};
+    auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    std::string_view body(digits.data(), static_cast<std::size_t>(end - digits.data()));
+    if (spec.conv == 'X') std::transform(digits.data(), end, digits.data(), [](char c) {
+            return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+        });
+    std::array<char, 64> precise{};
+    if (spec.precision >= 0) {
+        const auto want = std::min<std::size_t>(static_cast<std::size_t>(spec.precision), precise.size());
+        if (spec.precision == 0 && magnitude == 0) body = {};
+        if (body.size() < want) {
+            const std::size_t zeros = want - body.size();
+            std::fill_n(precise.data(), zeros, '0');
+            std::copy(body.begin(), body.end(), precise.data() + zeros);
+            body = std::string_view(precise.data(), want);
+        }
+    }
+    std::string_view prefix;
+    if (is_signed) prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    else if (spec.alt && magnitude != 0 && base == 16) prefix = spec.conv == 'X' ? "0X" : "0x";
+    else if (spec.alt && base == 8 && (body.empty() || body[0] != '0')) prefix = "0";
+    emit_padded(sink, spec, prefix, body, spec.precision < 0);
+}
+
+void emit_real(Sink& sink, const Spec& spec, double v) {
+    const int precision = spec.precision < 0 ? 6 : std::min(spec.precision, 60);
+    std::chars_format format = std::chars_format::fixed;
+    if (spec.conv == 'e' || spec.conv == 'E') format = std::chars_format::scientific;
+    if (spec.conv == 'g' || spec.conv == 'G') format = std::chars_format::general;
+    std::array<char, 400> digits{};
+    const bool negative = std::signbit(v);
+    const double magnitude = negative ? -v : v;
+    auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude, format, precision);
+    if (ec != std::errc{}) return;
+    if (spec.conv == 'E' || spec.conv == 'G') std::transform(digits.data(), end, digits.data(), [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        });
+    const std::string_view prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    emit_padded(sink, spec, prefix, std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())),
+                true);
+}
+
+std::size_t read_number(std::string_view f, std::size_t& i) {
+    std::size_t n = 0;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') n = std::min(n * 10 + static_cast<std::size_t>(f[i++] - '0'), max_width);
+    return n;
+}
+
+}  // namespace
+
+FormatArg::FormatArg(const char* s) : kind(Kind::text), text(s ? std::string_view(s) : std::string_view()) {}
+FormatArg::FormatArg(std::string_view s) : kind(Kind::text), text(until_zero(s)) {}
+
+std::size_t format_to(std::span<char> out, std::string_view format, std::span<const FormatArg> args) {
+    format = until_zero(format);
+    Sink sink(out);
+    std::size_t next = 0;
+    auto take = [&]() -> const FormatArg* { return next < args.size() ? &args[next++] : nullptr; };
+
+    for (std::size_t i = 0; i < format.size() && !sink.full();) {
+        const char c = format[i++];
+        if (c != '%') {
+            sink.put(c);
+            continue;
+        }
+        Spec spec;
+        for (; i < format.size(); ++i) {
+            const char f = format[i];
+            if (f == '-') spec.left = true;
+            else if (f == '+') spec.plus = true;
+            else if (f == ' ') spec.space = true;
+            else if (f == '#') spec.alt = true;
+            else if (f == '0') spec.zero = true;
+            else break;
+        }
+        if (i < format.size() && format[i] == '*') {
+            ++i;
+            const FormatArg* a = take();
+            const std::int64_t w = a && a->kind == FormatArg::Kind::integer ? static_cast<std::int16_t>(a->integer) : 0;
+            if (w < 0) spec.left = true;
+            spec.width = std::min<std::size_t>(static_cast<std::size_t>(w < 0 ? -w : w), max_width);
+        } else {
+            spec.width = read_number(format, i);
+        }
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            if (i < format.size() && format[i] == '*') {
+                ++i;
+                const FormatArg* a = take();
+                const std::int64_t p = a && a->kind == FormatArg::Kind::integer ? static_cast<std::int16_t>(a->integer) : -1;
+                spec.precision = p < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(p, max_width));
+            } else {
+                spec.precision = static_cast<int>(read_number(format, i));
+            }
+        }
+        while (i < format.size() && (format[i] == 'h' || format[i] == 'l' || format[i] == 'L' || format[i] == 'N' ||
+                                     format[i] == 'F')) {
+            if (format[i] == 'h' || format[i] == 'l') spec.length = format[i];
+            ++i;
+        }
+        if (i >= format.size()) break;
+        spec.conv = format[i++];
+        switch (spec.conv) {
+            case '%':
+                sink.put('%');
+                break;
+            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': {
+                const FormatArg* a = take();
+                if (a && a->kind == FormatArg::Kind::integer) emit_integer(sink, spec, a->integer);
+                break;
+            }
+            case 'c': {
+                const FormatArg* a = take();
+                if (a && a->kind == FormatArg::Kind::integer) {
+                    const char ch = static_cast<char>(a->integer);
+                    emit_padded(sink, spec, {}, std::string_view(&ch, 1), false);
+                }
+                break;
+            }
+            case 's': {
+                const FormatArg* a = take();
+                if (a && a->kind == FormatArg::Kind::text) {
+                    std::string_view s = a->text;
+                    if (spec.precision >= 0) s = s.substr(0, static_cast<std::size_t>(spec.precision));
+                    emit_padded(sink, spec, {}, s, false);
+                }
+                break;
+            }
+            case 'f': case 'e': case 'E': case 'g': case 'G': {
+                const FormatArg* a = take();
+                if (a && a->kind == FormatArg::Kind::real) emit_real(sink, spec, a->real);
+                break;
+            }
+            case 'n': case 'p':
+                take();
+                break;
+            default:
+                sink.put(spec.conv);
+                break;
+        }
+    }
+    return sink.finish();
+}
+
+std::string format_text(std::string_view format, std::span<const FormatArg> args, std::size_t limit) {
+    std::string out(limit + 1, '\0');
+    out.resize(format_to(out, format, args));
+    return out;
+}

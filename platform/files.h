@@ -1,0 +1,128 @@
+// Drives, paths and files as the programs know them from DOS, on the host's file system: drive letters,
+// '\' paths, wildcard search, text mode, buffered handles and the critical-error hook.
+//
+// A DOS path reaches the host as follows: "X:..." lies below the directory named by ZOR_DRIVE_X, or
+// below the working directory for C:, or below the folder X of the working directory; "\..." starts at
+// the root of C:; "/..." is a host path; anything else is relative to the working directory. Each name
+// is looked up exactly, then without regard to the case of A-Z.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+enum class Mode : std::uint8_t {
+    read,           // existing file, reading ("r")
+    write,          // created or truncated, writing ("w")
+    append,         // created or appended to, writing at the end ("a")
+    update,         // existing file, reading and writing ("r+")
+    create_update,  // created or truncated, reading and writing ("w+")
+};
+
+// An open file or device. Closes itself; close() reports what the destructor cannot.
+// In text mode CR LF reads as LF, a byte 1Ah ends the input, and LF is written as CR LF.
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    bool is_open() const { return fd_ >= 0; }
+    explicit operator bool() const { return is_open(); }
+
+    // Reads up to buf.size() bytes; returns how many were read (0 at the end or on an error).
+    std::size_t read(std::span<char> buf);
+    // The next byte (0-255), or -1 at the end of the file or on an error.
+    int getc();
+    // Reads a line like fgets: at most buf.size() - 1 bytes, up to and including a line feed, and a
+    // terminator. Returns the number of bytes read, or -1 when nothing was left.
+    int gets(std::span<char> buf);
+
+    // Writes all bytes; false when the write failed or was short (a full disk). The error stays set.
+    bool write(std::span<const char> data);
+    bool write(std::string_view text) { return write(std::span<const char>(text.data(), text.size())); }
+    bool putc(char c) { return write(std::span<const char>(&c, 1)); }
+
+    // Moves to offset bytes from the start (whence 0), the current position (1) or the end (2).
+    bool seek(std::int64_t offset, int whence = 0);
+    std::int64_t tell() const;
+    // The file's length in bytes, or -1 when it cannot be determined.
+    std::int64_t size() const;
+
+    bool flush();
+    // Flushes and closes; false when any write of this handle failed or the close itself failed.
+    bool close();
+
+    bool error() const { return error_; }
+    bool eof() const { return eof_; }
+    bool is_device() const { return device_; }
+
+    // Internal: used by the functions below.
+    File(int fd, bool text, bool device, bool owns_fd);
+
+private:
+    bool fill();
+    bool drain();
+
+    int fd_ = -1;
+    bool text_ = false;
+    bool device_ = false;
+    bool owns_fd_ = true;
+    bool error_ = false;
+    bool eof_ = false;
+    bool pending_cr_ = false;
+    std::vector<char> buf_;
+    std::size_t pos_ = 0;    // read position in buf_
+    std::size_t fill_ = 0;   // bytes of buf_ read from the file
+    bool writing_ = false;   // buf_ holds bytes to be written
+};
+
+// Opens a file. Fails (returns a closed File) when it cannot; a drive that is not ready first goes to
+// the critical-error hook.
+File open_file(std::string_view dos_path, Mode mode, bool text);
+
+// Creates a temporary or work file, which holds patient data: exclusively, readable by its owner alone,
+// never through a link, binary, for reading and writing. Another run that uses the same name in the
+// same directory is not disturbed. The file is removed at every end of the program, signals included,
+// unless remove_file() removed it before. Later open_file() calls of this process with the same path
+// reach the same file.
+File create_private(std::string_view dos_path);
+
+// The standard handles: 0 stdin, 1 stdout, 2 stderr, 3 stdaux (appends to ZOR_AUX), 4 stdprn (appends
+// to ZOR_PRN). Writing to stdaux or stdprn when the variable is not set, or the device takes no data,
+// goes to the critical-error hook.
+File& standard_handle(int handle);
+
+// True when the name is one of the DOS device names (PRN, AUX, CON, NUL, LPT1-3, COM1-4).
+bool is_device_name(std::string_view dos_path);
+
+bool remove_file(std::string_view dos_path);
+bool rename_file(std::string_view from, std::string_view to);
+bool file_exists(std::string_view dos_path);
+
+// Wildcard search: the names in the directory of the pattern that fit 8.3 and match its last part
+// ('?' exactly one character, '*' the rest of the name or extension), without regard to case, sorted,
+// spelled as on the disk. Plain files only.
+struct FoundFile {
+    std::string name;
+    std::uint32_t size = 0;
+};
+std::vector<FoundFile> find_files(std::string_view dos_pattern);
+
+// The host path that a DOS path reaches (for messages in tests and tools only).
+std::string host_path(std::string_view dos_path);
+
+// The critical-error hook. Called with the DOS device-error word: bit 15 set for a character device
+// (the printer or the auxiliary device), else the drive number (0 = A:) in the low byte. Returns 1 to
+// retry the operation, 3 to fail it. Without a handler the operation fails.
+using CriticalHandler = int (*)(std::uint16_t device_word);
+void set_critical_handler(CriticalHandler handler);
+
+}  // namespace host

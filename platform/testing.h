@@ -1,0 +1,32 @@
+// What tests can give the host layer in place of a person and a real machine. Never used by the
+// programs themselves.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace host::testing {
+
+// Keys as a pipe would deliver them (the same byte sequences, LF as Enter). Replaces what was queued.
+void set_keys(std::string_view bytes);
+// The date and time that now() returns from here on.
+void set_now(const DateTime& when);
+// The largest free memory block that largest_free_paragraphs() returns.
+void set_free_paragraphs(std::uint16_t paragraphs);
+// Video mode 3 (colour) or 7 (monochrome).
+void set_video_mode(int mode);
+// Whether an enhanced keyboard is present.
+void set_enhanced_keyboard(bool present);
+
+// Makes the n-th file operation from now on fail (1 = the next one); 0 turns it off. File operations
+// are opens, creations, reads, writes, seeks, closes, renames, removals and searches.
+void fail_file_operation(long n);
+// How many file operations have been made since the last reset().
+long file_operations();
+
+// Back to the state at program start: empty screen, no keys, real clock, default memory, no failure.
+void reset();
+
+}  // namespace host::testing
