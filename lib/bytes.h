@@ -7,7 +7,7 @@
 #include <span>
 
 class LeReader {
-public:
+  public:
     explicit LeReader(std::span<const std::uint8_t> data, std::size_t pos = 0) : data_(data), pos_(pos) {
         if (pos > data.size()) ok_ = false;
     }
@@ -34,12 +34,16 @@ public:
         return s;
     }
     void skip(std::size_t n) {
-        if (has(n)) pos_ += n;
-        else fail_span(n);
+        if (has(n))
+            pos_ += n;
+        else
+            fail_span(n);
     }
     void seek(std::size_t pos) {
-        if (pos <= data_.size()) pos_ = pos;
-        else ok_ = false;
+        if (pos <= data_.size())
+            pos_ = pos;
+        else
+            ok_ = false;
     }
 
     std::size_t pos() const { return pos_; }
@@ -47,7 +51,7 @@ public:
     bool ok() const { return ok_; }
     std::span<const std::uint8_t> data() const { return data_; }
 
-private:
+  private:
     bool has(std::size_t n) const { return ok_ && n <= data_.size() - pos_; }
     template <class T>
     T fail(std::size_t) {

@@ -15,7 +15,7 @@ std::string_view until_zero(std::string_view s) {
 
 // Appends to a fixed buffer, dropping what does not fit.
 class Sink {
-public:
+  public:
     explicit Sink(std::span<char> out) : out_(out), cap_(out.empty() ? 0 : out.size() - 1) {}
     void put(char c) {
         if (n_ < cap_) out_[n_++] = c;
@@ -36,7 +36,7 @@ public:
         return n_;
     }
 
-private:
+  private:
     std::span<char> out_;
     std::size_t cap_;
     std::size_t n_ = 0;
@@ -88,9 +88,9 @@ void emit_integer(Sink& sink, const Spec& spec, std::int64_t raw) {
     std::array<char, 32> digits{};
     auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
     std::string_view body(digits.data(), static_cast<std::size_t>(end - digits.data()));
-    if (spec.conv == 'X') std::transform(digits.data(), end, digits.data(), [](char c) {
-            return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
-        });
+    if (spec.conv == 'X')
+        std::transform(digits.data(), end, digits.data(),
+                       [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; });
     std::array<char, 64> precise{};
     if (spec.precision >= 0) {
         const auto want = std::min<std::size_t>(static_cast<std::size_t>(spec.precision), precise.size());
@@ -103,9 +103,12 @@ void emit_integer(Sink& sink, const Spec& spec, std::int64_t raw) {
         }
     }
     std::string_view prefix;
-    if (is_signed) prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    else if (spec.alt && magnitude != 0 && base == 16) prefix = spec.conv == 'X' ? "0X" : "0x";
-    else if (spec.alt && base == 8 && (body.empty() || body[0] != '0')) prefix = "0";
+    if (is_signed)
+        prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    else if (spec.alt && magnitude != 0 && base == 16)
+        prefix = spec.conv == 'X' ? "0X" : "0x";
+    else if (spec.alt && base == 8 && (body.empty() || body[0] != '0'))
+        prefix = "0";
     emit_padded(sink, spec, prefix, body, spec.precision < 0);
 }
 
@@ -117,19 +120,21 @@ void emit_real(Sink& sink, const Spec& spec, double v) {
     std::array<char, 400> digits{};
     const bool negative = std::signbit(v);
     const double magnitude = negative ? -v : v;
-    auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude, format, precision);
+    auto [end, ec] =
+        std::to_chars(digits.data(), digits.data() + digits.size(), magnitude, format, precision);
     if (ec != std::errc{}) return;
-    if (spec.conv == 'E' || spec.conv == 'G') std::transform(digits.data(), end, digits.data(), [](char c) {
-            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        });
+    if (spec.conv == 'E' || spec.conv == 'G')
+        std::transform(digits.data(), end, digits.data(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
     const std::string_view prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
-    emit_padded(sink, spec, prefix, std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())),
-                true);
+    emit_padded(sink, spec, prefix,
+                std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())), true);
 }
 
 std::size_t read_number(std::string_view f, std::size_t& i) {
     std::size_t n = 0;
-    while (i < f.size() && f[i] >= '0' && f[i] <= '9') n = std::min(n * 10 + static_cast<std::size_t>(f[i++] - '0'), max_width);
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9')
+        n = std::min(n * 10 + static_cast<std::size_t>(f[i++] - '0'), max_width);
     return n;
 }
 
@@ -153,17 +158,24 @@ std::size_t format_to(std::span<char> out, std::string_view format, std::span<co
         Spec spec;
         for (; i < format.size(); ++i) {
             const char f = format[i];
-            if (f == '-') spec.left = true;
-            else if (f == '+') spec.plus = true;
-            else if (f == ' ') spec.space = true;
-            else if (f == '#') spec.alt = true;
-            else if (f == '0') spec.zero = true;
-            else break;
+            if (f == '-')
+                spec.left = true;
+            else if (f == '+')
+                spec.plus = true;
+            else if (f == ' ')
+                spec.space = true;
+            else if (f == '#')
+                spec.alt = true;
+            else if (f == '0')
+                spec.zero = true;
+            else
+                break;
         }
         if (i < format.size() && format[i] == '*') {
             ++i;
             const FormatArg* a = take();
-            const std::int64_t w = a && a->kind == FormatArg::Kind::integer ? static_cast<std::int16_t>(a->integer) : 0;
+            const std::int64_t w =
+                a && a->kind == FormatArg::Kind::integer ? static_cast<std::int16_t>(a->integer) : 0;
             if (w < 0) spec.left = true;
             spec.width = std::min<std::size_t>(static_cast<std::size_t>(w < 0 ? -w : w), max_width);
         } else {
@@ -174,14 +186,15 @@ std::size_t format_to(std::span<char> out, std::string_view format, std::span<co
             if (i < format.size() && format[i] == '*') {
                 ++i;
                 const FormatArg* a = take();
-                const std::int64_t p = a && a->kind == FormatArg::Kind::integer ? static_cast<std::int16_t>(a->integer) : -1;
+                const std::int64_t p =
+                    a && a->kind == FormatArg::Kind::integer ? static_cast<std::int16_t>(a->integer) : -1;
                 spec.precision = p < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(p, max_width));
             } else {
                 spec.precision = static_cast<int>(read_number(format, i));
             }
         }
-        while (i < format.size() && (format[i] == 'h' || format[i] == 'l' || format[i] == 'L' || format[i] == 'N' ||
-                                     format[i] == 'F')) {
+        while (i < format.size() && (format[i] == 'h' || format[i] == 'l' || format[i] == 'L' ||
+                                     format[i] == 'N' || format[i] == 'F')) {
             if (format[i] == 'h' || format[i] == 'l') spec.length = format[i];
             ++i;
         }
@@ -191,7 +204,12 @@ std::size_t format_to(std::span<char> out, std::string_view format, std::span<co
             case '%':
                 sink.put('%');
                 break;
-            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': {
+            case 'd':
+            case 'i':
+            case 'u':
+            case 'x':
+            case 'X':
+            case 'o': {
                 const FormatArg* a = take();
                 if (a && a->kind == FormatArg::Kind::integer) emit_integer(sink, spec, a->integer);
                 break;
@@ -213,12 +231,17 @@ std::size_t format_to(std::span<char> out, std::string_view format, std::span<co
                 }
                 break;
             }
-            case 'f': case 'e': case 'E': case 'g': case 'G': {
+            case 'f':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G': {
                 const FormatArg* a = take();
                 if (a && a->kind == FormatArg::Kind::real) emit_real(sink, spec, a->real);
                 break;
             }
-            case 'n': case 'p':
+            case 'n':
+            case 'p':
                 take();
                 break;
             default:

@@ -20,20 +20,23 @@ struct FormatArg {
     double real = 0.0;
 
     template <class T>
-        requires std::is_integral_v<T>
-    constexpr FormatArg(T v) : integer(static_cast<std::int64_t>(v)) {}  // NOLINT(google-explicit-constructor)
-    constexpr FormatArg(double v) : kind(Kind::real), real(v) {}          // NOLINT(google-explicit-constructor)
+    requires std::is_integral_v<T>
+    constexpr FormatArg(T v)
+        : integer(static_cast<std::int64_t>(v)) {}                // NOLINT(google-explicit-constructor)
+    constexpr FormatArg(double v) : kind(Kind::real), real(v) {}  // NOLINT(google-explicit-constructor)
     // A C string, a string_view or a std::string; a text stops at its first zero byte.
-    FormatArg(const char* s);             // NOLINT(google-explicit-constructor)
-    FormatArg(std::string_view s);        // NOLINT(google-explicit-constructor)
-    FormatArg(const std::string& s) : FormatArg(std::string_view(s)) {}  // NOLINT(google-explicit-constructor)
+    FormatArg(const char* s);       // NOLINT(google-explicit-constructor)
+    FormatArg(std::string_view s);  // NOLINT(google-explicit-constructor)
+    FormatArg(const std::string& s)
+        : FormatArg(std::string_view(s)) {}  // NOLINT(google-explicit-constructor)
 };
 
 // Formats into `out`: at most out.size() - 1 bytes and a terminator (nothing when out is empty).
 // The format ends at its end or at a zero byte. Returns the number of bytes written before the terminator.
 std::size_t format_to(std::span<char> out, std::string_view format, std::span<const FormatArg> args);
 
-inline std::size_t format_to(std::span<char> out, std::string_view format, std::initializer_list<FormatArg> args) {
+inline std::size_t format_to(std::span<char> out, std::string_view format,
+                             std::initializer_list<FormatArg> args) {
     return format_to(out, format, std::span<const FormatArg>(args.begin(), args.size()));
 }
 

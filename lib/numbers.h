@@ -22,8 +22,11 @@ constexpr std::int32_t leading_long(std::string_view text) {
 
 // The same number taken as 16 bits.
 constexpr std::int16_t leading_int(std::string_view text) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(leading_long(text))));
+    return static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(leading_long(text))));
 }
 
 // True when the byte is a decimal digit.
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}

@@ -25,7 +25,9 @@ std::uint32_t bios_ticks();
 std::uint16_t largest_free_paragraphs();
 
 // The DOS version as major * 256 + minor: 5.0.
-inline std::uint16_t dos_version() { return 5 * 256 + 0; }
+inline std::uint16_t dos_version() {
+    return 5 * 256 + 0;
+}
 
 // Sleeps a moment (about a fifth of a second); for loops that poll for a file.
 void pause_briefly();

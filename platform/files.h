@@ -26,7 +26,7 @@ enum class Mode : std::uint8_t {
 // An open file or device. Closes itself; close() reports what the destructor cannot.
 // In text mode CR LF reads as LF, a byte 1Ah ends the input, and LF is written as CR LF.
 class File {
-public:
+  public:
     File() = default;
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -67,7 +67,7 @@ public:
     // Internal: used by the functions below.
     File(int fd, bool text, bool device, bool owns_fd);
 
-private:
+  private:
     bool fill();
     bool drain();
 
@@ -79,9 +79,9 @@ private:
     bool eof_ = false;
     bool pending_cr_ = false;
     std::vector<char> buf_;
-    std::size_t pos_ = 0;    // read position in buf_
-    std::size_t fill_ = 0;   // bytes of buf_ read from the file
-    bool writing_ = false;   // buf_ holds bytes to be written
+    std::size_t pos_ = 0;   // read position in buf_
+    std::size_t fill_ = 0;  // bytes of buf_ read from the file
+    bool writing_ = false;  // buf_ holds bytes to be written
 };
 
 // Opens a file. Fails (returns a closed File) when it cannot; a drive that is not ready first goes to

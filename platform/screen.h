@@ -20,12 +20,16 @@ struct Cell {
 // The cells, row by row (index row * 80 + column, both 0-based). Writing them is all it takes to change
 // the screen; the picture follows at the next present().
 std::span<Cell, screen_cols * screen_rows> cells();
-inline Cell& cell(int row, int col) { return cells()[static_cast<std::size_t>(row * screen_cols + col)]; }
+inline Cell& cell(int row, int col) {
+    return cells()[static_cast<std::size_t>(row * screen_cols + col)];
+}
 
 // Video mode as the BIOS reports it: 3 for the colour adapter, 7 for the monochrome one (NO_COLOR set).
 int video_mode();
 // Active video page; always 0.
-inline int video_page() { return 0; }
+inline int video_page() {
+    return 0;
+}
 
 // Cursor position, 0-based screen row and column. Values outside the screen are kept and shown as no
 // cursor.

@@ -18,13 +18,9 @@ struct FormatCase {
 
 TEST(Format, ConversionsTakeTheirWidth) {
     const FormatCase cases[] = {
-        {"%d", "-1"},           // 70000 - 70001 = -1 in 16 bits
-        {"%ld", "-1"},
-        {"%u", "65535"},
-        {"%5d|", "   -1|"},
-        {"%-5d|", "-1   |"},
-        {"%05d", "-0001"},
-        {"%x", "ffff"},
+        {"%d", "-1"},  // 70000 - 70001 = -1 in 16 bits
+        {"%ld", "-1"},       {"%u", "65535"},   {"%5d|", "   -1|"},
+        {"%-5d|", "-1   |"}, {"%05d", "-0001"}, {"%x", "ffff"},
     };
     for (const auto& c : cases) EXPECT_EQ(format_text(c.format, {-1}), c.expected) << c.format;
     EXPECT_EQ(format_text("%d", {70000}), "4464");  // 70000 taken as 16 bits
@@ -61,7 +57,10 @@ TEST(Numbers, LeadingDecimalWraps) {
     EXPECT_EQ(leading_long("4294967297"), 1);
     EXPECT_EQ(leading_int("65537"), 1);
     EXPECT_EQ(leading_int("40000"), -25536);
-    EXPECT_EQ(leading_int(std::string_view("12\0" "3", 4)), 12);
+    EXPECT_EQ(leading_int(std::string_view("12\0"
+                                           "3",
+                                           4)),
+              12);
 }
 
 TEST(Bytes, ReadsPastTheEndFailOnce) {
@@ -81,7 +80,9 @@ TEST(Bytes, ReadsPastTheEndFailOnce) {
 }
 
 TEST(Cp437, LiteralsAreEncodedAtCompileTime) {
-    static_assert("Prüfung"_cp437.view() == "Pr\x81" "fung");
+    static_assert("Prüfung"_cp437.view() ==
+                  "Pr\x81"
+                  "fung");
     static_assert("ÄÖÜäöüß"_cp437.view() == "\x8E\x99\x9A\x84\x94\x81\xE1");
     static_assert("(<─┘)"_cp437.view() == "(<\xC4\xD9)");
     static_assert("ungültig"_cp437.size() == 8);
