@@ -1,0 +1,26 @@
+// The page state that the error protocol and the lists share while their form prints: date and time of
+// the run, page and line counts, and the protocol line that the form's line placeholder prints.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace zor04 {
+
+inline constexpr std::size_t protocol_line_size = 128;
+
+struct FormState {
+    std::array<char, 9> date{};  // "DD.MM.YY"
+    std::array<char, 9> time{};  // "HH:MM:SS"
+    std::int16_t page = 1;
+    std::int16_t lines_per_page = 0;  // the form's parameter "ADZ"
+
+    // The lists only, set for each list when its pages begin.
+    std::int16_t insurer_page = 0;
+    std::int32_t insurer_records = 0;
+
+    // The current protocol line, at most 128 characters, terminated.
+    std::array<char, protocol_line_size + 1> protocol_line{};
+};
+
+}  // namespace zor04

@@ -1,0 +1,122 @@
+// Where the reading of a diskette set stands and the record that is being checked: the data file's
+// name, the line numbers over the whole set, and the current record split into its lines. Plain data,
+// shared by the reader, the checks, the reporter and the lists.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zor04 {
+
+// Record types of the 5/90 description (the content of a field-8000 line).
+namespace record_type {
+inline constexpr std::int16_t practice = 10;         // 0010 Praxisdaten
+inline constexpr std::int16_t case_counts = 11;      // 0011 Fallzahlen je Abrechnungsart
+inline constexpr std::int16_t insurers = 12;         // 0012 Kassenfallzahlen
+inline constexpr std::int16_t volume_header = 20;    // 0020 Datenträger-Header
+inline constexpr std::int16_t volume_trailer = 21;   // 0021 Datenträger-Abschluss
+inline constexpr std::int16_t package_header = 22;   // 0022 Datenpaket-Header
+inline constexpr std::int16_t package_trailer = 23;  // 0023 Datenpaket-Abschluss
+inline constexpr std::int16_t k_schein = 101;
+inline constexpr std::int16_t u_schein = 102;
+inline constexpr std::int16_t b_schein = 103;
+inline constexpr std::int16_t nv_schein = 104;
+// Types above this one are cases.
+inline constexpr std::int16_t last_non_case = 100;
+}  // namespace record_type
+
+// Field numbers that the reader itself knows.
+namespace field {
+inline constexpr std::int16_t record_type = 8000;    // Satzidentifikation, first line of every record
+inline constexpr std::int16_t record_length = 8100;  // Satzlänge, second line
+inline constexpr std::int16_t filler = 9901;         // read and counted, never stored
+}  // namespace field
+
+inline constexpr std::size_t record_buffer_size = 65536;
+// A record is cut off (message 8) once its stored lines reach this many bytes or this many lines.
+inline constexpr std::size_t record_fill_limit = 64408;
+inline constexpr std::size_t max_record_lines = 4096;
+// Longest data line the reader takes at once, with its line feed.
+inline constexpr std::size_t max_line_length = 999;
+inline constexpr std::size_t line_copy_size = 1000;
+
+// The parts of the current data file's name "<drive>:<prefix><nn><nnnnn>.<ext>", kept for the whole
+// run and for the lists.
+struct AdtName {
+    char drive = 0;
+    char name_prefix = 0;
+    bool seven_bit = false;  // prefix 'S' or 's': the texts use the 7-bit German letters
+    std::int16_t diskette_number = 0;
+    std::int32_t name_number = 0;
+    std::array<char, 5> name_extension{};  // ".ges" etc. as spelled on the disk, terminated
+    std::int16_t file_kind = 0;            // 0 ges, 1 rvo, 2 ekk, 3 skt
+
+    std::string_view extension() const { return {name_extension.data(), 4}; }
+};
+
+// One stored line of the current record.
+struct LineEntry {
+    std::int32_t line_number = 0;  // global line number over the diskette set
+    std::uint16_t offset = 0;      // where the line starts in the record buffer
+    std::int16_t field = 0;        // the number in characters 4-7 (0 when there is none)
+    std::int16_t length = 0;       // bytes in memory, its line feed included (a CR is never stored)
+};
+
+// The current record: its lines as read, one after the other, and one entry per stored line.
+// Lines of field 9901 are counted in skipped_9901_bytes (length + 1 each) but not stored.
+struct LineTable {
+    std::int16_t line_count = 0;  // 0 while a record is being read and after the end of the file
+    std::uint16_t skipped_9901_bytes = 0;
+    std::array<LineEntry, max_record_lines> entries{};
+    std::array<char, record_buffer_size> buffer{};
+
+    // Line i as read, with its line feed when it had one.
+    std::string_view line(int i) const {
+        const LineEntry& e = entries[static_cast<std::size_t>(i)];
+        return {buffer.data() + e.offset, static_cast<std::size_t>(e.length)};
+    }
+    // The content of line i: from its 8th character up to its line feed, blanks included.
+    std::string_view content(int i) const {
+        std::string_view l = line(i);
+        if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
+        return l.size() > 7 ? l.substr(7) : std::string_view{};
+    }
+    int field(int i) const { return entries[static_cast<std::size_t>(i)].field; }
+};
+
+// The first line at or after `start` whose field number lies in lowest..highest, or -1.
+inline int find_record_field(const LineTable& lines, int start, int lowest, int highest) {
+    for (int i = start < 0 ? 0 : start; i < lines.line_count; ++i) {
+        const int f = lines.field(i);
+        if (f >= lowest && f <= highest) return i;
+    }
+    return -1;
+}
+
+// Position of the reading over one diskette set; the reporter prints diskette and message_line in
+// front of every message.
+struct SetPosition {
+    AdtName name;
+    std::int32_t line_counter = 0;  // lines read in the set, counted on from diskette to diskette
+    std::int32_t message_line = 0;  // the line number printed in front of the next message
+    std::int32_t case_count = 0;    // case records read in the run
+    // Non-zero from the moment the file of diskette 01 is found until the next protocol text is
+    // printed; while it is non-zero, the protocol's close adds no summary and no page end.
+    std::int32_t diskette_set_code = 0;
+};
+
+// The record being checked: its lines and the two working copies of the line under test.
+struct CurrentRecord {
+    std::int16_t type = 0;  // current_record_type; kept until the next record is taken up
+    LineTable lines;
+    // The line under test without its line feed, trailing blanks as read: what the format and rule
+    // checks read from its 8th character on. A field handler may rewrite it.
+    std::array<char, line_copy_size> field_line{};
+    // The same line trimmed of blanks and control bytes at both ends (except field 0207): what the
+    // field handlers get.
+    std::array<char, line_copy_size> trimmed_line{};
+};
+
+}  // namespace zor04
