@@ -113,6 +113,10 @@ bool file_exists(std::string_view dos_path);
 struct FoundFile {
     std::string name;
     std::uint32_t size = 0;
+    // Modification time packed as DOS does: date (year - 1980) * 512 + month * 32 + day, time
+    // hour * 2048 + minute * 32 + second / 2.
+    std::uint16_t dos_date = 0;
+    std::uint16_t dos_time = 0;
 };
 std::vector<FoundFile> find_files(std::string_view dos_pattern);
 
