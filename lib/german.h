@@ -1,0 +1,33 @@
+// German letters: the 7-bit national forms of DIN 66003 converted to code page 437, the search for
+// bytes above 7Fh that are not German letters, and comparisons that fold case and the German letters
+// onto their base letters, so that "MÜLLER", "Müller" and "muller" compare as one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The value each byte is compared as: A-Z as a-z, ä Ä as a, ö Ö as o, ü Ü as u, ß as s; every other byte
+// as itself.
+extern const std::array<std::uint8_t, 256> fold_table;
+// fold_table with the seven 7-bit letters '[' '\' ']' '{' '|' '}' '~' folded as well.
+extern const std::array<std::uint8_t, 256> fold_table_din;
+
+// Replaces each of the seven 7-bit letters by its code-page-437 letter, up to the end or a zero byte.
+void din_to_cp437(std::span<char> text);
+inline void din_to_cp437(std::string& text) {
+    din_to_cp437(std::span<char>(text.data(), text.size()));
+}
+
+// The first byte from 80h up (to the end or a zero byte) that is not one of the seven German letters
+// of code page 437; 0 when there is none.
+unsigned find_foreign_char(std::string_view text);
+
+// Compares exactly n bytes of a and b after folding (zero bytes compare like any other): 0 when equal,
+// else the difference of the folded bytes at the first position where they differ (-255..255).
+int compare_folded(const char* a, const char* b, std::size_t n);
+// The same through fold_table_din.
+int compare_folded_din(const char* a, const char* b, std::size_t n);
