@@ -1,0 +1,138 @@
+#include "lib/keyboard.h"
+
+#include "lib/video.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr int none = -1;
+
+int g_pushback = none;      // the character put back for the next read
+int g_pending_scan = none;  // the scan code of the extended key read last
+bool g_enhanced = false;
+bool g_last_was_end = false;
+int g_clock_row = 0;
+int g_clock_col = 0;
+
+void put_2digits(int row, int col, int n) {
+    const int digits[2] = {n / 10 % 10, n % 10};
+    for (int i = 0; i < 2; ++i) {
+        const int c = col + i;
+        if (row >= 0 && row < host::screen_rows && c >= 0 && c < host::screen_cols) {
+            host::cell(row, c).ch = static_cast<std::uint8_t>('0' + digits[i]);
+        }
+    }
+}
+
+}  // namespace
+
+int get_key() {
+    g_last_was_end = false;
+    if (g_pushback != none) {
+        const int ch = g_pushback;
+        g_pushback = none;
+        return ch;
+    }
+    if (g_pending_scan != none) {
+        const int sc = g_pending_scan;
+        g_pending_scan = none;
+        return sc;
+    }
+    if (g_clock_row != 0) {
+        // Only a terminal delivers keys that can be waited for; from a pipe the read below is the answer.
+        draw_idle_clock();
+        while (host::picture_active() && !host::input_ended() && !host::key_waiting()) {
+            host::present();
+            host::pause_briefly();
+            draw_idle_clock();
+        }
+    }
+    host::present();
+    const auto k = host::read_key();
+    if (!k) {
+        g_last_was_end = true;
+        return key::esc;
+    }
+    if (k->ch == 0 || (k->ch == 0xE0 && k->scan != 0)) {
+        g_pending_scan = k->scan;
+        return key::extended;
+    }
+    return k->ch;
+}
+
+bool key_ready() {
+    return host::key_waiting();
+}
+
+void unget_key(std::uint8_t ch) {
+    g_pushback = ch;
+}
+
+bool key_was_end_of_input() {
+    return g_last_was_end;
+}
+
+int input_choice(std::string_view keys, char echo, int at_end) {
+    if (echo != 0) put_char(echo);
+    for (;;) {
+        const int k = get_key();
+        if (key_was_end_of_input()) {
+            const auto esc = keys.find(static_cast<char>(key::esc));
+            if (esc != std::string_view::npos) return static_cast<int>(esc);
+            if (at_end >= 0 && static_cast<std::size_t>(at_end) < keys.size()) return at_end;
+            const auto enter = keys.find(static_cast<char>(key::enter));
+            return enter != std::string_view::npos ? static_cast<int>(enter) : 0;
+        }
+        if (k >= 0x20 && k <= 0x7F && echo != 0) put_char(static_cast<char>(k));
+        if (k == key::extended) {
+            get_key();  // its scan code: an extended key never matches
+            continue;
+        }
+        const auto pos = keys.find(static_cast<char>(k));
+        if (pos != std::string_view::npos) return static_cast<int>(pos);
+    }
+}
+
+int set_typematic(int delay, int rate) {
+    if ((delay & 0xFF) != 0xFF) {
+        const auto d = static_cast<std::int8_t>(delay);
+        const auto r = static_cast<std::int8_t>(rate);
+        if (!g_enhanced || d < 0 || d > 3 || r < 0 || r > 31) return -1;
+        host::set_typematic(d, r);
+    }
+    return host::typematic_delay() * 256 | host::typematic_rate();
+}
+
+int detect_keyboard() {
+    return host::enhanced_keyboard() ? 2 : 0;
+}
+
+bool enhanced_kbd() {
+    return g_enhanced;
+}
+
+void set_enhanced_kbd(bool on) {
+    g_enhanced = on;
+}
+
+void set_idle_clock(int row, int col) {
+    g_clock_row = row;
+    g_clock_col = col;
+}
+
+void draw_idle_clock() {
+    if (g_clock_row == 0) return;
+    const std::uint32_t ticks = host::bios_ticks();
+    const int hours = static_cast<int>(ticks >> 16 & 0xFF);
+    const int minutes = static_cast<int>((ticks & 0xFFFF) / 8 / 137);
+    const int row = g_clock_row - 1;
+    const int col = g_clock_col - 1;
+    put_2digits(row, col, hours);
+    if (row >= 0 && row < host::screen_rows && col + 2 >= 0 && col + 2 < host::screen_cols) {
+        host::cell(row, col + 2).ch = ':';
+    }
+    put_2digits(row, col + 3, minutes);
+    host::screen_changed();
+}

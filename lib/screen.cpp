@@ -1,0 +1,138 @@
+#include "lib/screen.h"
+
+#include <algorithm>
+
+#include "lib/keyboard.h"
+#include "platform/screen.h"
+
+namespace {
+
+Viewport g_viewport;
+int g_cursor_type = cursor_normal;
+
+bool on_screen(int row, int col) {
+    return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
+}
+
+void apply_cursor_shape(int t) {
+    const bool mono = g_viewport.mode == mode_monochrome;
+    switch (t) {
+        case cursor_normal:
+            host::set_cursor_shape(mono ? 11 : 6, mono ? 12 : 7);
+            break;
+        case cursor_half:
+            host::set_cursor_shape(mono ? 6 : 4, mono ? 12 : 7);
+            break;
+        case cursor_block:
+            host::set_cursor_shape(mono ? 2 : 1, mono ? 12 : 7);
+            break;
+        default:
+            host::set_cursor_shape(0x30, 0);
+            break;
+    }
+}
+
+}  // namespace
+
+const Viewport& viewport() {
+    return g_viewport;
+}
+
+void init_screen() {
+    g_viewport = Viewport{};
+    g_viewport.width = static_cast<std::int16_t>(host::screen_cols);
+    g_viewport.page = static_cast<std::int16_t>(host::video_page());
+    g_viewport.mode = static_cast<std::int16_t>(host::video_mode());
+    set_enhanced_kbd(detect_keyboard() == 2);
+}
+
+int get_attr() {
+    return g_viewport.attribute;
+}
+
+void set_attr(int attribute) {
+    g_viewport.attribute = static_cast<std::int16_t>(attribute);
+}
+
+int cell_attr() {
+    const auto pos = host::cursor();
+    return on_screen(pos.row, pos.col) ? host::cell(pos.row, pos.col).attr : 0;
+}
+
+int get_cursor() {
+    const auto pos = host::cursor();
+    return (pos.row & 0xFF) << 8 | (pos.col & 0xFF);
+}
+
+int where_x() {
+    return host::cursor().col + 1 - g_viewport.left;
+}
+
+int where_y() {
+    return host::cursor().row + 1 - g_viewport.top;
+}
+
+void goto_xy(int x, int y) {
+    host::set_cursor({(g_viewport.top + y - 1) & 0xFF, (g_viewport.left + x - 1) & 0xFF});
+}
+
+void goto_xy_abs(int x, int y) {
+    host::set_cursor({y - 1, x - 1});
+}
+
+void set_window(int x1, int y1, int x2, int y2) {
+    g_viewport.left = static_cast<std::int16_t>(x1 - 1);
+    g_viewport.top = static_cast<std::int16_t>(y1 - 1);
+    g_viewport.width = static_cast<std::int16_t>(x2 - x1 + 1);
+    g_viewport.height = static_cast<std::int16_t>(y2 - y1 + 1);
+}
+
+WindowCorners get_window() {
+    return {g_viewport.left + 1, g_viewport.top + 1, g_viewport.left + g_viewport.width,
+            g_viewport.top + g_viewport.height};
+}
+
+void scroll_region(bool down, int from_row, int n) {
+    const int bottom = g_viewport.top + g_viewport.height - 1;
+    if (from_row == bottom) n = 0;
+    host::scroll(down, from_row, g_viewport.left, bottom, g_viewport.left + g_viewport.width - 1, n,
+                 static_cast<std::uint8_t>(g_viewport.attribute));
+    host::screen_changed();
+}
+
+void clear_window() {
+    scroll_region(true, g_viewport.top, 0);
+}
+
+void delete_lines(int n) {
+    scroll_region(false, host::cursor().row, n);
+}
+
+void insert_lines(int n) {
+    scroll_region(true, host::cursor().row, n);
+}
+
+std::span<char> copy_padded(std::span<char> dest, std::string_view source) {
+    const std::size_t end = std::min(source.find('\0'), source.size());
+    const std::size_t n = std::min(end, dest.size());
+    std::copy_n(source.begin(), n, dest.begin());
+    std::fill(dest.begin() + static_cast<std::ptrdiff_t>(n), dest.end(), ' ');
+    return dest;
+}
+
+void set_cursor_type(int t) {
+    g_cursor_type = t;
+    apply_cursor_shape(t);
+}
+
+void hide_cursor() {
+    apply_cursor_shape(cursor_hidden);
+}
+
+void restore_cursor() {
+    set_cursor_type(g_cursor_type);
+}
+
+int get_cursor_type() {
+    return g_cursor_type;
+}

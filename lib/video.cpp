@@ -1,0 +1,116 @@
+#include "lib/video.h"
+
+#include <array>
+
+#include "lib/screen.h"
+
+namespace {
+
+bool g_cga_snow = false;
+
+bool on_screen(int row, int col) {
+    return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
+}
+
+// The one body of save_area and swap_area: the area's rectangle, cell by cell, on the screen only.
+void copy_area(ScreenArea& area, bool swap) {
+    std::size_t i = 0;
+    for (int r = 0; r < area.height; ++r) {
+        for (int c = 0; c < area.width; ++c, ++i) {
+            const int row = area.row - 1 + r;
+            const int col = area.col - 1 + c;
+            if (i >= area.cells.size() || !on_screen(row, col)) continue;
+            host::Cell& screen = host::cell(row, col);
+            if (swap) {
+                std::swap(screen, area.cells[i]);
+            } else {
+                area.cells[i] = screen;
+            }
+        }
+    }
+    if (swap) host::screen_changed();
+}
+
+}  // namespace
+
+int put_char(char c) {
+    const auto pos = host::cursor();
+    if (on_screen(pos.row, pos.col)) {
+        host::cell(pos.row, pos.col) = {static_cast<std::uint8_t>(c),
+                                        static_cast<std::uint8_t>(viewport().attribute)};
+        host::screen_changed();
+    }
+    return static_cast<unsigned char>(c);
+}
+
+int put_string(std::string_view text) {
+    const Viewport& vp = viewport();
+    const int left = vp.left;
+    const int right = vp.left + vp.width - 1;
+    const int top = vp.top;
+    const int bottom = vp.top + vp.height - 1;
+    const auto attribute = static_cast<std::uint8_t>(vp.attribute);
+    const host::CursorPos start = host::cursor();
+    int row = start.row;
+    int col = start.col;
+
+    const auto line_feed = [&] {
+        col = left;
+        if (++row > bottom) {
+            host::scroll(false, top, left, bottom, right, 1, attribute);
+            row = bottom;
+        }
+    };
+
+    int count = 0;
+    for (const char ch : text) {
+        if (ch == '\0') break;
+        ++count;
+        switch (ch) {
+            case '\b':
+                if (col > left) --col;
+                break;
+            case '\r':
+                col = left;
+                break;
+            case '\n':
+                line_feed();
+                break;
+            default: {
+                if (col > right) line_feed();
+                if (on_screen(row, col)) {
+                    host::Cell& cell = host::cell(row, col);
+                    if (static_cast<std::uint8_t>(ch) != 0xFF) cell.ch = static_cast<std::uint8_t>(ch);
+                    if (attribute != 0xFF) cell.attr = attribute;
+                }
+                ++col;
+                break;
+            }
+        }
+    }
+    host::set_cursor({row, col > right ? right : col});
+    host::screen_changed();
+    return count;
+}
+
+int window_printf(std::string_view format, std::span<const FormatArg> args) {
+    std::array<char, print_buffer_size> print_buffer{};
+    const std::size_t n = format_to(print_buffer, format, args);
+    return put_string(std::string_view(print_buffer.data(), n));
+}
+
+void save_area(ScreenArea& area) {
+    copy_area(area, false);
+}
+
+void swap_area(ScreenArea& area) {
+    copy_area(area, true);
+}
+
+bool cga_snow() {
+    return g_cga_snow;
+}
+
+void set_cga_snow(bool on) {
+    g_cga_snow = on;
+}
