@@ -1,0 +1,224 @@
+#include "zor04/lists/case_key.h"
+
+#include <algorithm>
+
+#include "lib/format.h"
+#include "lib/numbers.h"
+
+namespace zor04 {
+
+namespace {
+
+// Fields of a case record that make its key.
+namespace f {
+inline constexpr int name = 3101, first_name = 3102, birth_date = 3103, status = 3108;
+inline constexpr int member_name = 3201, member_first_name = 3202, member_birth_date = 3203;
+inline constexpr int quarter = 4101, insurer = 4104, insurer_subgroup = 4106;
+inline constexpr int early_detection_date = 4203, scheinart = 4239;
+}  // namespace f
+
+inline constexpr std::size_t max_field_text = 59;
+
+// How many key bytes a code writes at its place.
+int bytes_written(std::uint8_t code) {
+    switch (code) {
+        case sort_code::insurer:
+            return 8;
+        case sort_code::name:
+            return static_cast<int>(family_name_width + first_name_width);
+        case sort_code::skip:
+        case sort_code::skip_too:
+            return 0;
+        default:
+            return 1;
+    }
+}
+
+void put_padded(std::span<std::uint8_t> key, std::size_t at, std::string_view text, std::size_t width) {
+    for (std::size_t i = 0; i < width; ++i) {
+        key[at + i] = static_cast<std::uint8_t>(i < text.size() ? text[i] : ' ');
+    }
+}
+
+}  // namespace
+
+void choose_sort_definition(SortChoice& choice, std::span<const std::uint8_t, sort_def_at::size> def,
+                            std::int16_t sort_variant) {
+    std::copy(def.begin(), def.end(), choice.def.begin());
+    choice.sort_variant = sort_variant;
+    const int length = static_cast<std::int8_t>(def[sort_def_at::compare_length]);
+    choice.compare_length = static_cast<std::int16_t>(std::clamp(length, 0, static_cast<int>(key_text_size)));
+    choice.status_links = (def[sort_def_at::flags] & 1) != 0;
+
+    int position = 0;
+    int name_at = -1;
+    bool ended = false;
+    bool inside = true;
+    for (std::size_t k = 0; k < sort_def_at::max_pairs; ++k) {
+        const std::uint8_t code = def[sort_def_at::codes + 2 * k];
+        const int width = static_cast<std::int8_t>(def[sort_def_at::codes + 2 * k + 1]);
+        if (code == sort_code::end) {
+            ended = true;
+            break;
+        }
+        const int n = bytes_written(code);
+        if (n > 0 && (position < 0 || position + n > static_cast<int>(key_text_size))) inside = false;
+        if (code == sort_code::name && name_at < 0) name_at = position;
+        position += width;
+    }
+    choice.valid = ended && inside && name_at >= 0 && name_at <= static_cast<int>(key_blank_size);
+    choice.key_width = static_cast<std::int16_t>(std::clamp(name_at, 0, static_cast<int>(key_blank_size)));
+}
+
+std::int16_t sort_variant_of(std::string_view split_flag, std::string_view package_number) {
+    if (leading_int(split_flag) == 1) return 0;
+    const std::int16_t n = leading_int(package_number);
+    return n >= 0 && n <= 3 ? n : std::int16_t{0};
+}
+
+std::int16_t billing_quarter_of(std::string_view value) {
+    return quarter_number(value);
+}
+
+std::uint8_t case_subtype_of(std::int16_t record_type, std::string_view scheinart, bool has_scheinart) {
+    if (record_type == record_type::k_schein) return 0;
+    if (record_type == record_type::b_schein) return subtype_bed_case;
+    if (!has_scheinart) return 0;
+    switch (leading_int(scheinart)) {
+        case 21:
+            return 1;
+        case 26:
+            return 2;
+        case 22:
+            return 3;
+        case 23:
+            return 4;
+        case 24:
+            return 5;
+        case 25:
+            return 6;
+        case 41:
+            return 8;
+        case 42:
+            return 9;
+        case 43:
+            return 10;
+        case 44:
+            return 11;
+        case 45:
+            return 12;
+        default:
+            return 0;
+    }
+}
+
+std::string_view field_text(const LineTable& lines, int index) {
+    const std::string_view text = lines.content(index);
+    return text.substr(0, std::min(text.size(), max_field_text));
+}
+
+std::string_view record_field(const LineTable& lines, int field_number) {
+    const int i = find_record_field(lines, 2, field_number, field_number);
+    return i < 0 ? std::string_view{} : field_text(lines, i);
+}
+
+void build_case_key(const LineTable& lines, std::int16_t record_type, std::int16_t billing_quarter,
+                    const SortChoice& choice, KeyRecord& out) {
+    out = KeyRecord{};
+    std::fill_n(out.bytes.begin(), key_blank_size, static_cast<std::uint8_t>(' '));
+
+    const std::int8_t offset =
+        quarter_offset(quarter_number(record_field(lines, f::quarter)), billing_quarter);
+    out.set_quarter_offset(offset);
+    const std::int32_t kasse_key = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(leading_long(record_field(lines, f::insurer))) * 100u +
+        static_cast<std::uint32_t>(
+            static_cast<std::int32_t>(leading_int(record_field(lines, f::insurer_subgroup)))));
+    out.set_kasse_key(kasse_key);
+
+    std::uint8_t status = 0;
+    switch (leading_int(record_field(lines, f::status))) {
+        case 1:
+            status = status_bit::member;
+            break;
+        case 3:
+            status = status_bit::family;
+            out.set_family(0x80);
+            break;
+        case 5:
+            status = status_bit::retired;
+            break;
+        default:
+            break;
+    }
+    out.set_type_status(static_cast<std::int16_t>(record_type * 16 + status));
+    out.set_early_detection(find_record_field(lines, 2, f::early_detection_date, f::early_detection_date) >=
+                            0);
+    const int scheinart = find_record_field(lines, 2, f::scheinart, f::scheinart);
+    const std::uint8_t subtype = case_subtype_of(
+        record_type, scheinart < 0 ? std::string_view{} : field_text(lines, scheinart), scheinart >= 0);
+    out.set_case_subtype(subtype);
+
+    out.set_next(no_record);
+    if (!choice.valid) return;  // the caller refuses such a definition before any case needs it
+
+    std::span<std::uint8_t> key = out.key();
+    std::string_view birth_date;
+    int position = 0;
+    for (std::size_t k = 0; k < sort_def_at::max_pairs; ++k) {
+        const std::uint8_t code = choice.def[sort_def_at::codes + 2 * k];
+        const int width = static_cast<std::int8_t>(choice.def[sort_def_at::codes + 2 * k + 1]);
+        if (code == sort_code::end) break;
+        const auto at = static_cast<std::size_t>(position);
+        switch (code) {
+            case sort_code::quarter_letter:
+                key[at] = offset == 0 ? ' ' : static_cast<std::uint8_t>(0x40 + offset);
+                break;
+            case sort_code::quarter_up:
+                key[at] = static_cast<std::uint8_t>(' ' + offset);
+                break;
+            case sort_code::quarter_down:
+                key[at] = static_cast<std::uint8_t>(' ' - offset);
+                break;
+            case sort_code::quarter_byte:
+                key[at] = offset == 0 ? ' ' : static_cast<std::uint8_t>(-offset);
+                break;
+            case sort_code::insurer: {
+                std::array<char, 16> digits{};
+                const std::size_t n = format_to(digits, "%07ld", {kasse_key});
+                // The digits and their terminator; a number of more than seven digits is cut at the
+                // key's end rather than written past it.
+                for (std::size_t i = 0; i <= n && at + i < key_text_size; ++i) {
+                    key[at + i] = static_cast<std::uint8_t>(digits[i]);
+                }
+                break;
+            }
+            case sort_code::skip:
+            case sort_code::skip_too:
+                break;
+            case sort_code::status:
+                key[at] = static_cast<std::uint8_t>('0' + status);
+                break;
+            case sort_code::name: {
+                const bool member = find_record_field(lines, 2, f::member_name, f::member_name) >= 0;
+                put_padded(key, at, record_field(lines, member ? f::member_name : f::name),
+                           family_name_width);
+                put_padded(key, at + family_name_width,
+                           record_field(lines, member ? f::member_first_name : f::first_name),
+                           first_name_width);
+                birth_date = record_field(lines, member ? f::member_birth_date : f::birth_date);
+                break;
+            }
+            default: {
+                const int bit = std::min(code % 32, 7);
+                const std::uint8_t kind = choice.def[sort_def_at::kind_bytes + subtype];
+                key[at] = (kind >> bit & 1) != 0 ? '1' : '0';
+                break;
+            }
+        }
+        position += width;
+    }
+    out.set_birth_date(pack_birth_date(birth_date));
+}
+
+}  // namespace zor04
