@@ -1,0 +1,178 @@
+#include "zor04/diskettes.h"
+
+#include <array>
+#include <string_view>
+
+#include "lib/cp437.h"
+#include "lib/format.h"
+#include "lib/keyboard.h"
+#include "lib/numbers.h"
+#include "lib/screen.h"
+#include "lib/video.h"
+#include "zor04/lines.h"
+#include "zor04/main_screen.h"
+
+namespace zor04 {
+namespace {
+
+// The extensions of the billing kinds, in the order the search tries them.
+constexpr std::array<std::string_view, 4> kind_extensions{"ges", "rvo", "ekk", "skt"};
+
+char lower_ascii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::int16_t kind_of_extension(std::string_view ext) {
+    for (std::size_t k = 0; k < kind_extensions.size(); ++k) {
+        const std::string_view want = kind_extensions[k];
+        bool same = ext.size() == want.size() + 1 && ext[0] == '.';
+        for (std::size_t i = 0; same && i < want.size(); ++i) same = lower_ascii(ext[i + 1]) == want[i];
+        if (same) return static_cast<std::int16_t>(k);
+    }
+    return 0;
+}
+
+// The code of the set found: it only matters whether it is zero.
+std::int32_t set_code(const host::FoundFile& found) {
+    const std::int32_t d = found.dos_date % 875;
+    const std::int32_t s = static_cast<std::int32_t>(found.size % 789);
+    const std::int32_t t = found.dos_time % 913;
+    return (d * 1000 + s) * 1000 + t;
+}
+
+// Reads a key; an extended key is read whole, and its scan code is returned as its negative.
+int read_whole_key() {
+    const int k = get_key();
+    return k == key::extended ? -get_key() : k;
+}
+
+// Opens the file of the current diskette, asking for the diskette until it can be opened. Esc ends the
+// run without a message.
+void open_diskette_file(DisketteWalk& walk, std::string_view name) {
+    forget_unread_line(walk.reader);
+    walk.reader.file = host::open_file(name, host::Mode::read, true);
+    while (!walk.reader.file.is_open()) {
+        window_printf("Bitte Diskette %02d einlegen und eine Taste drücken\n"_cp437.view(),
+                      {walk.position.name.diskette_number});
+        window_printf("oder mit Esc beenden\n");
+        if (read_whole_key() == key::esc) {
+            close_diskette_file(walk.reader);
+            clear_window();
+            throw RunAborted{};
+        }
+        walk.reader.file = host::open_file(name, host::Mode::read, true);
+    }
+}
+
+// A key pressed during the walk offers to end it.
+void offer_interrupt(DisketteWalk& walk) {
+    while (key_ready()) read_whole_key();
+    window_printf("\nProgramm mit ESC beenden.\n");
+    window_printf("Weiter mit einer anderen Taste\n");
+    if (read_whole_key() == key::esc) report_fatal(walk.reporter, message::program_abort);
+}
+
+int walk_diskette_file(DisketteWalk& walk, const RecordStep& step) {
+    const auto name = make_adt_file_name(walk.position.name);
+    open_diskette_file(walk, name.data());
+
+    std::int16_t t = next_record_type(walk);
+    if (t != record_type::volume_header) report_fatal(walk.reporter, message::volume_header_missing);
+    step(t);
+    if (walk.position.name.diskette_number == 1) {
+        t = next_record_type(walk);
+        if (t != record_type::package_header) report_fatal(walk.reporter, message::package_header_missing);
+    }
+    if (t == record_type::package_header) step(t);
+
+    for (;;) {
+        t = next_record_type(walk);
+        if (t == record_type::volume_trailer || t == record_type::package_trailer) break;
+        if (walk.record.lines.line_count == 0) {
+            close_diskette_file(walk.reader);
+            return walk_file_ended;
+        }
+        if (t > record_type::last_non_case) ++walk.position.case_count;
+        print_number_at(case_count_row, case_count_column, walk.position.case_count);
+        if (step(t) == -1) report_fatal(walk.reporter, message::program_abort);
+        if (key_ready()) offer_interrupt(walk);
+    }
+    if (t == record_type::package_trailer) {
+        step(t);
+        t = next_record_type(walk);
+        if (t != record_type::volume_trailer) report_fatal(walk.reporter, message::volume_trailer_missing);
+    }
+    step(t);
+    close_diskette_file(walk.reader);
+    return t;
+}
+
+}  // namespace
+
+bool parse_adt_file_name(std::string_view file_name, AdtName& name, Settings& settings) {
+    name.file_kind = 0;
+    std::string_view rest = file_name;
+    if (rest.size() > 1 && rest[1] == ':') {
+        name.drive = rest[0];
+        settings.drive.bytes = {rest[0], ':', '\0'};
+        rest.remove_prefix(2);
+    }
+    if (rest.empty()) return false;
+    name.name_prefix = rest[0];
+    name.seven_bit = rest[0] == 'S' || rest[0] == 's';
+    rest.remove_prefix(1);
+    name.diskette_number = leading_int(rest.substr(0, 2));
+    rest.remove_prefix(std::min<std::size_t>(2, rest.size()));
+    name.name_number = leading_long(rest.substr(0, 5));
+    rest.remove_prefix(std::min<std::size_t>(5, rest.size()));
+    if (rest.empty() || rest[0] != '.') return false;
+    const std::string_view ext = rest.substr(0, 4);
+    if (ext.size() < 4) return false;
+    name.name_extension = {ext[0], ext[1], ext[2], ext[3], '\0'};
+    name.file_kind = kind_of_extension(ext);
+    return true;
+}
+
+std::array<char, 66> make_adt_file_name(const AdtName& name) {
+    std::array<char, 66> out{};
+    format_to(out, "%c:%c%02d%05ld%4s",
+              {name.drive, name.name_prefix, name.diskette_number, name.name_number, name.extension()});
+    return out;
+}
+
+bool find_first_adt_file(DisketteWalk& walk) {
+    walk.position.diskette_set_code = 0;
+    const char drive = walk.settings.drive_letter();
+    // Without a drive letter the patterns are empty and find nothing.
+    if (drive == '\0') return false;
+    for (const std::string_view ext : kind_extensions) {
+        std::array<char, 32> pattern{};
+        format_to(pattern, "%c:?01?????.%s", {drive, ext});
+        const auto found = host::find_files(pattern.data());
+        if (found.empty()) continue;
+        walk.position.diskette_set_code = set_code(found.front());
+        walk.position.name.drive = drive;
+        parse_adt_file_name(found.front().name, walk.position.name, walk.settings);
+        window_printf("Dateiname: %s\n", {found.front().name});
+        return true;
+    }
+    return false;
+}
+
+int walk_diskette_set(DisketteWalk& walk, const RecordStep& step) {
+    walk.position.case_count = 0;
+    walk.position.line_counter = 0;
+    walk.position.name.diskette_number = 1;
+    for (;;) {
+        const int result = walk_diskette_file(walk, step);
+        if (result == walk_set_complete || result < 1) return result;
+        ++walk.position.name.diskette_number;
+    }
+}
+
+void close_diskette_file(AdtReader& reader) {
+    if (reader.file.is_open()) reader.file.close();
+    reader.file = host::File{};
+}
+
+}  // namespace zor04

@@ -1,0 +1,122 @@
+#include "zor04/lines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "lib/german.h"
+#include "lib/numbers.h"
+#include "lib/video.h"
+
+namespace zor04 {
+namespace {
+
+// The line buffer size of a read: at most size - 1 characters, as a line read always leaves room for
+// its terminator.
+constexpr std::size_t adt_line_buffer = max_line_length + 1;
+
+// Field number of a line: the number in its characters 4 to 7.
+std::int16_t line_field(std::string_view line) {
+    return line.size() > 3 ? leading_int(line.substr(3, 4)) : std::int16_t{0};
+}
+
+// One line into `buffer`, the held-back one first; returns its length or -1 at the end of the file.
+int read_disk_line(DisketteWalk& walk, std::span<char> buffer) {
+    AdtReader& reader = walk.reader;
+    if (reader.held_back[0] != '\0') {
+        // A held-back line was converted or tested when it was first read.
+        const std::size_t n = std::min(reader.held_back_length, buffer.size() - 1);
+        std::memcpy(buffer.data(), reader.held_back.data(), n);
+        buffer[n] = '\0';
+        forget_unread_line(reader);
+        return static_cast<int>(n);
+    }
+    const int n = reader.file.gets(buffer);
+    if (n < 0) return -1;
+    const auto line = buffer.first(static_cast<std::size_t>(n));
+    if (walk.position.name.seven_bit) {
+        din_to_cp437(line);
+    } else if (const int c = find_foreign_char(std::string_view(line.data(), line.size())); c != 0) {
+        walk.position.message_line = walk.position.line_counter;
+        report_message(walk.reporter, message::invalid_character,
+                       {static_cast<std::int16_t>(static_cast<std::int8_t>(c))});
+    }
+    return n;
+}
+
+// Holds the line back for the next read; false when a line is held back already.
+bool unread_disk_line(AdtReader& reader, std::string_view line) {
+    if (reader.held_back[0] != '\0') return false;
+    const std::size_t n = std::min(line.size(), reader.held_back.size() - 1);
+    std::memcpy(reader.held_back.data(), line.data(), n);
+    reader.held_back[n] = '\0';
+    reader.held_back_length = n;
+    // An empty line cannot be held back: the slot counts as empty when its first byte is 0.
+    return true;
+}
+
+}  // namespace
+
+void forget_unread_line(AdtReader& reader) {
+    reader.held_back[0] = '\0';
+    reader.held_back_length = 0;
+}
+
+int read_adt_line(DisketteWalk& walk, std::span<char> buffer) {
+    ++walk.position.line_counter;
+    const int n = read_disk_line(walk, buffer.first(std::min(buffer.size(), adt_line_buffer)));
+    return n < 0 ? 0 : n;
+}
+
+int read_record_lines(DisketteWalk& walk) {
+    LineTable& lines = walk.record.lines;
+    // While the table is refilled it describes no record: a heading printed meanwhile names the
+    // record type alone.
+    lines.line_count = 0;
+    lines.skipped_9901_bytes = 0;
+    std::size_t fill = 0;
+    std::size_t i = 0;
+    while (fill < record_fill_limit && i < max_record_lines) {
+        const auto free = std::span<char>(lines.buffer).subspan(fill);
+        const int n = read_adt_line(walk, free);
+        if (n == 0) return static_cast<int>(i);
+        const std::string_view line(free.data(), static_cast<std::size_t>(n));
+        const std::int16_t number = line_field(line);
+        if (number == field::filler) {
+            lines.skipped_9901_bytes = static_cast<std::uint16_t>(lines.skipped_9901_bytes + n + 1);
+            continue;
+        }
+        if (number == field::record_type && fill != 0) {
+            unread_disk_line(walk.reader, line);
+            --walk.position.line_counter;
+            return static_cast<int>(i);
+        }
+        LineEntry& e = lines.entries[i];
+        e.field = number;
+        e.length = static_cast<std::int16_t>(n);
+        e.line_number = walk.position.line_counter;
+        e.offset = static_cast<std::uint16_t>(fill);
+        fill += static_cast<std::size_t>(n);
+        ++i;
+    }
+    report_fatal(walk.reporter, message::record_too_long, {walk.position.line_counter});
+}
+
+std::int16_t next_record_type(DisketteWalk& walk) {
+    LineTable& lines = walk.record.lines;
+    lines.line_count = static_cast<std::int16_t>(read_record_lines(walk));
+    if (lines.line_count == 0 || lines.entries[0].field != field::record_type) return 0;
+    const std::string_view first = lines.line(0);
+    return first.size() > 7 ? leading_int(first.substr(7, 4)) : std::int16_t{0};
+}
+
+int dump_line_table(const LineTable& lines, int n) {
+    for (int i = 0; i < n; ++i) {
+        const LineEntry& e = lines.entries[static_cast<std::size_t>(i)];
+        window_printf("* zeile %ld , len %d , ofs %d kennung %04d  %s\n",
+                      {e.line_number, e.length, e.offset, e.field, lines.line(i)});
+    }
+    return n;
+}
+
+}  // namespace zor04

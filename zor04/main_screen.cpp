@@ -1,0 +1,109 @@
+#include "zor04/main_screen.h"
+
+#include <array>
+#include <string>
+
+#include "lib/cp437.h"
+#include "lib/format.h"
+#include "lib/message.h"
+#include "lib/screen.h"
+#include "lib/video.h"
+#include "lib/window.h"
+
+namespace zor04 {
+namespace {
+
+// The main screen: 80 columns, 24 rows, every cell bright white on black but the last one of the key
+// line.
+constexpr auto main_picture =
+    R"(╒══════════════════════════════════════════════════════════════════════════════╕
+│ Q L M  -  P R Ü F M O D U L                        ADT Satzbeschreibung 5/90 │
+├──────────────────────────────────────────────────────────────────────────────┤
+│ Abrechnungsdiskette von :                                    Laufwerk:       │
+│                                                    überprüfte Scheine:       │
+│ Quartal.................:                                                    │
+├──────────────────────────────────────────────────────────────────────────────┤
+│ Meldungen :                                                                  │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+│                                                                              │
+└──────────────────────────────────────────────────────────────────────────────┘
+ Datei_einlesen  F2     Dateien_anzeigen  F3    Neues_Laufwerk  F4    Ende  ESC
+                                                                                )"_cp437;
+
+constexpr std::array<MaskAttr, 2> main_legend{{{'W', 0x0F}, {'n', 0x07}}};
+
+const std::string& main_mask() {
+    static const std::string mask = [] {
+        // Unnamed rows take the legend's first attribute; only the key line ends differently.
+        const std::string attributes = std::string(22, '\n') + std::string(79, 'W') + "n";
+        return encode_mask(main_picture.view(), attributes, main_legend);
+    }();
+    return mask;
+}
+
+const MessField status_field{
+    .text = {}, .row = 25, .col = 2, .width = 78, .attribute = 0x07, .ref = MessRef{0, 0}};
+
+constexpr auto check_done_text = "D A T E N T E S T   A B G E S C H L O S S E N"_cp437;
+const MessField check_done_field{
+    .text = check_done_text.view(), .row = 25, .col = 17, .width = 0, .attribute = 0x07, .ref = std::nullopt};
+
+}  // namespace
+
+void draw_main_screen() {
+    static const std::array<MessField, 1> fields{status_field};
+    WinDesc desc{.spec = main_mask(), .row = 1, .col = 1, .fields = fields};
+    rahmen(desc);
+    pop_window();
+}
+
+void print_at(int row, int column, std::string_view text) {
+    const int x = where_x();
+    const int y = where_y();
+    const WindowCorners saved = get_window();
+    set_window(1, 1, 80, 25);
+    goto_xy(column, row);
+    put_string(text);
+    set_window(saved);
+    goto_xy(x, y);
+}
+
+void print_number_at(int row, int column, std::int32_t value) {
+    std::array<char, 16> text{};
+    const std::size_t n = format_to(text, "%-6ld", {value});
+    print_at(row, column, std::string_view(text.data(), n));
+}
+
+void show_drive_letter(char drive_letter, std::uint8_t attribute) {
+    set_attr(attribute);
+    print_at(drive_row, drive_column, std::string_view(&drive_letter, drive_letter == 0 ? 0 : 1));
+    set_attr(0x07);
+}
+
+void show_status_line() {
+    pmess(status_field);
+}
+
+void show_check_done() {
+    pmess(check_done_field);
+}
+
+void enter_check_window(bool clear) {
+    set_window(check_left, check_top, check_right, check_bottom);
+    set_attr(0x07);
+    if (clear) clear_window();
+    goto_xy(1, 1);
+}
+
+}  // namespace zor04

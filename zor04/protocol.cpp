@@ -1,0 +1,175 @@
+#include "zor04/protocol.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "lib/cp437.h"
+#include "lib/format.h"
+#include "lib/numbers.h"
+#include "lib/screen.h"
+#include "lib/services.h"
+#include "lib/video.h"
+
+namespace zor04 {
+namespace {
+
+void show_cannot_create(const Protocol& protocol) {
+    window_printf("Protokolldatei %s läßt sich nicht erstellen\n"_cp437.view(),
+                  {protocol.settings->protocol.view()});
+}
+
+// Prints a section of the protocol form. A failed write ends the run, once: the message is shown,
+// and the close prints nothing more.
+void print_section(Protocol& protocol, std::string_view name) {
+    if (!protocol.form || protocol.write_failed) return;
+    if (form_print_section(*protocol.form, name) == 0) return;
+    const host::File* out = protocol.form->out;
+    if (out == nullptr || !out->error()) return;  // a section the form does not have
+    protocol.write_failed = true;
+    show_cannot_create(protocol);
+    if (!protocol.closing) throw RunAborted{};
+}
+
+int line_counter(Protocol& protocol) {
+    return protocol.form ? form_line_counter(*protocol.form, -1) : 0;
+}
+
+bool open_protocol_form(Reporter& reporter, Protocol& protocol) {
+    protocol.form.reset();
+    protocol.write_failed = false;
+    protocol.closing = false;
+    const Settings& settings = *protocol.settings;
+    protocol.source = {protocol.page, protocol.practice, nullptr};
+    if (settings.protocol.empty()) {
+        protocol.form = form_open(settings.form.view(), placeholder_table(), nullptr, form_create_output,
+                                  &protocol.source);
+    } else {
+        protocol.file = host::open_file(settings.protocol.view(), host::Mode::create_update, true);
+        if (!protocol.file.is_open()) return false;
+        protocol.form =
+            form_open(settings.form.view(), placeholder_table(), nullptr, protocol.file, &protocol.source);
+    }
+    if (!protocol.form) {
+        protocol.file.close();
+        return false;
+    }
+    FormState& page = *protocol.page;
+    const std::string date = today_ddmmyy();
+    copy_padded(std::span<char>(page.date).first(8), date);
+    page.date[8] = '\0';
+    std::uint16_t hour = 0, minute = 0, second = 0;
+    get_time(hour, minute, second);
+    format_to(page.time, "%02d:%02d:%02d", {hour, minute, second});
+    page.page = 1;
+    const auto adz = form_get_param(*protocol.form, "ADZ");
+    page.lines_per_page = adz ? leading_int(*adz) : std::int16_t{0};
+
+    reporter.severity_word = 0;
+    reporter.message_count = 0;
+    reporter.rejections = RejectionLines{};
+    reporter.protocol = &protocol;
+    return true;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return fold(x) == fold(y) || ((x == '/' || x == '\\') && (y == '/' || y == '\\'));
+           });
+}
+
+// The last part of a path, after its drive and directories.
+std::string_view base_name(std::string_view path) {
+    const std::size_t cut = path.find_last_of(":\\/");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+// True when the name is that of a data file of the set: its prefix, any two digits, its number and
+// extension.
+bool names_data_file(std::string_view path, const AdtName& name) {
+    const std::string_view base = base_name(path);
+    if (base.size() != 12 || !is_digit(base[1]) || !is_digit(base[2])) return false;
+    std::array<char, 16> expected{};
+    format_to(expected, "%c%c%c%05ld%4s",
+              {name.name_prefix, base[1], base[2], name.name_number, name.extension()});
+    return same_name(base, expected.data());
+}
+
+// Gives the closed protocol file the data file's extension; an older file of that name is replaced,
+// unless the new name is the old one or names a data file of the set.
+void rename_protocol(const Settings& settings, const AdtName& name) {
+    if (name.name_extension[0] == '\0') return;  // this run found no data file
+    const std::string old_name(settings.protocol.view());
+    const std::string new_name = change_extension(old_name, name.extension());
+    if (same_name(old_name, new_name) || names_data_file(new_name, name)) return;
+    host::remove_file(new_name);
+    host::rename_file(old_name, new_name);
+}
+
+}  // namespace
+
+bool open_protocol(Reporter& reporter, Protocol& protocol) {
+    if (open_protocol_form(reporter, protocol)) return true;
+    show_cannot_create(protocol);
+    return false;
+}
+
+void print_protocol_lines(Protocol& protocol, std::string_view text) {
+    if (!protocol.form || protocol.write_failed) return;
+    FormState& page = *protocol.page;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        const std::size_t n = std::min(line.size(), protocol_line_size);
+        std::copy_n(line.begin(), n, page.protocol_line.begin());
+        page.protocol_line[n] = '\0';
+        if (line_counter(protocol) >= page.lines_per_page) {
+            print_section(protocol, "pfuss");
+            ++page.page;
+        }
+        if (line_counter(protocol) == 0) print_section(protocol, "pkopf");
+        print_section(protocol, "pzln");
+        if (protocol.write_failed) return;
+    }
+}
+
+void close_protocol(Reporter& reporter, Protocol& protocol) {
+    if (!protocol.form) {
+        reporter.protocol = nullptr;
+        return;
+    }
+    protocol.closing = true;
+    if (reporter.position->diskette_set_code == 0 && !protocol.write_failed) {
+        if (reporter.severity_word != 0) {
+            report_message(reporter, message::rejection_summary);
+            const RejectionLines& kept = reporter.rejections;
+            for (std::size_t at = 0; at < kept.used;) {
+                // Each kept line ends with two line feeds and its terminator.
+                const std::string_view line(kept.text.data() + at);
+                print_protocol_text(reporter, line);
+                at += line.size() + 1;
+            }
+        }
+        // Fill the page; a "leer" that prints no line must not hold the close up.
+        for (int before = line_counter(protocol);
+             before < protocol.page->lines_per_page && !protocol.write_failed;) {
+            print_section(protocol, "leer");
+            const int after = line_counter(protocol);
+            if (after <= before) break;
+            before = after;
+        }
+        print_section(protocol, "pfuss");
+    }
+    form_close(std::move(protocol.form));
+    reporter.protocol = nullptr;
+    const Settings& settings = *protocol.settings;
+    if (!settings.protocol.empty() && protocol.file.is_open()) {
+        protocol.file.close();
+        rename_protocol(settings, reporter.position->name);
+    }
+    protocol.closing = false;
+}
+
+}  // namespace zor04
