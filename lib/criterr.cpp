@@ -29,23 +29,17 @@ constexpr auto drive_enter_text =
 constexpr std::string_view retry_abort_keys = "wWaA";
 constexpr int abort_key = 2;
 
-template <std::size_t N>
-std::array<char, N> with_drive(const cp437_detail::Text<N>& text, int drive) {
-    std::array<char, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = text.bytes[i];
-    out[drive_letter_at] = static_cast<char>('A' + drive);
-    return out;
-}
-
-int ask_retry_or_abort(std::string_view text, int col) {
-    put_text_at(text, prompt_row, col);
-    set_cursor_type(cursor_normal);
-    const int choice = input_choice(retry_abort_keys, ' ', abort_key);
-    put_text_at(text, prompt_row, col, ' ');
-    return choice < 2 ? criterr_retry : criterr_fail;
-}
-
 }  // namespace
+
+CriticalPrompt critical_error_prompt(std::uint16_t device_word) {
+    if ((device_word & 0x8000) != 0) return {std::string(printer_text.view()), printer_col, true};
+    const int drive = device_word & 0xFF;
+    const bool abortable = drive <= 1 && criterr_removable != 0;
+    CriticalPrompt prompt{std::string(abortable ? drive_abort_text.view() : drive_enter_text.view()),
+                          drive_col, abortable};
+    prompt.text[drive_letter_at] = static_cast<char>('A' + drive);
+    return prompt;
+}
 
 int critical_error_handler(std::uint16_t device_word) {
     criterr_occurred = 1;
@@ -53,23 +47,19 @@ int critical_error_handler(std::uint16_t device_word) {
     const int saved_attr = get_attr();
     const host::CursorPos saved_pos = host::cursor();
 
+    const CriticalPrompt prompt = critical_error_prompt(device_word);
+    put_text_at(prompt.text, prompt_row, prompt.col);
     int answer = criterr_retry;
-    const int drive = device_word & 0xFF;
-    if ((device_word & 0x8000) != 0) {
-        answer = ask_retry_or_abort(printer_text, printer_col);
-    } else if (drive <= 1 && criterr_removable != 0) {
-        const auto text = with_drive(drive_abort_text, drive);
-        answer = ask_retry_or_abort(std::string_view(text.data(), text.size()), drive_col);
+    if (prompt.abortable) {
+        set_cursor_type(cursor_normal);
+        answer = input_choice(retry_abort_keys, ' ', abort_key) < 2 ? criterr_retry : criterr_fail;
     } else {
-        const auto text = with_drive(drive_enter_text, drive);
-        const std::string_view view(text.data(), text.size());
-        put_text_at(view, prompt_row, drive_col);
         hide_cursor();
         input_choice("\r", 0);
-        // Without a person to fix the drive, retrying would ask for ever: the operation fails.
+        // Without a person to mend the drive, retrying would ask for ever: the operation fails.
         if (key_was_end_of_input()) answer = criterr_fail;
-        put_text_at(view, prompt_row, drive_col, ' ');
     }
+    put_text_at(prompt.text, prompt_row, prompt.col, ' ');
 
     hide_cursor();
     host::set_cursor(saved_pos);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Set to 1 by a program when it installs the handler: errors on drives A: and B: may then be aborted.
@@ -22,6 +23,15 @@ inline constexpr int criterr_fail = 3;
 // set and the printer ask "A/W"; other drives ask for Enter and retry. Attribute and cursor position
 // stay; the cursor is hidden and the prompt's cells are left blank.
 int critical_error_handler(std::uint16_t device_word);
+
+// The prompt for one error: its text (code page 437, the drive letter in place), its column on row 25,
+// and whether it offers abort ("A/W") or only waits for Enter.
+struct CriticalPrompt {
+    std::string text;
+    int col = 0;
+    bool abortable = false;
+};
+CriticalPrompt critical_error_prompt(std::uint16_t device_word);
 
 // Sets criterr_removable and installs critical_error_handler in the host's hook.
 void install_critical_error_handler();
