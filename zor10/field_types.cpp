@@ -1,0 +1,162 @@
+#include "zor10/field_types.h"
+
+#include <array>
+
+#include "lib/numbers.h"
+
+namespace zor10 {
+namespace {
+
+std::string_view until_zero(std::string_view s) {
+    const auto z = s.find('\0');
+    return z == std::string_view::npos ? s : s.substr(0, z);
+}
+
+// The first n characters (or all there are) are digits.
+bool leading_digits(std::string_view copy, std::size_t n) {
+    return is_numeric(copy.substr(0, n)) == 1;
+}
+
+// The decimal number in characters [from, from + n) of the copy; characters past its end read as nothing.
+std::int32_t number_at(std::string_view copy, std::size_t from, std::size_t n) {
+    if (from >= copy.size()) return 0;
+    return leading_long(copy.substr(from, n));
+}
+
+}  // namespace
+
+int is_numeric(std::string_view text) {
+    for (const char c : text)
+        if (!is_digit(c)) return 0;
+    return 1;
+}
+
+int check_calendar(std::int32_t day, std::int32_t month, std::int32_t year) {
+    static constexpr std::array<std::int32_t, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day < 1 || month < 1 || month > 12) return -1;
+    std::int32_t limit = days[static_cast<std::size_t>(month - 1)];
+    if (month == 2 && year % 4 == 0) limit = 29;
+    return day <= limit ? 0 : -1;
+}
+
+int check_ttmmjj(std::string_view copy) {
+    if (!leading_digits(copy, 6)) return -1;
+    return check_calendar(number_at(copy, 0, 2), number_at(copy, 2, 2), number_at(copy, 4, 2));
+}
+
+int check_ttmmjjjj(std::string_view copy) {
+    if (!leading_digits(copy, 8)) return -1;
+    return check_calendar(number_at(copy, 0, 2), number_at(copy, 2, 2), number_at(copy, 4, 4));
+}
+
+int check_partial_date(std::string_view copy) {
+    if (!leading_digits(copy, 8)) return -1;
+    std::int32_t year = number_at(copy, 4, 4);
+    std::int32_t month = number_at(copy, 2, 2);
+    std::int32_t day = number_at(copy, 0, 2);
+    const bool has_year = year != 0, has_month = month != 0, has_day = day != 0;
+    // Only year, month and year, or a whole date are dates with parts left open.
+    const bool allowed = (has_year && !has_month && !has_day) || (has_year && has_month && !has_day) ||
+                         (has_year && has_month && has_day) || (!has_year && !has_month && !has_day);
+    if (!allowed) return -1;
+    if (!has_year) year = 1901;
+    if (!has_month) month = 1;
+    if (!has_day) day = 1;
+    return check_calendar(day, month, year);
+}
+
+int check_qjjjj(std::string_view copy) {
+    if (!leading_digits(copy, 5)) return -1;
+    const std::int32_t quarter = number_at(copy, 0, 1);
+    if (quarter < 1 || quarter > 4) return -1;
+    return number_at(copy, 1, 4) >= 1986 ? 0 : -1;
+}
+
+int check_qjj(std::string_view copy) {
+    if (!leading_digits(copy, 3)) return -1;
+    const std::int32_t quarter = number_at(copy, 0, 1);
+    return quarter >= 1 && quarter <= 4 ? 0 : -1;
+}
+
+int check_mm_first(std::string_view copy) {
+    if (!leading_digits(copy, 4)) return -1;
+    const std::int32_t month = number_at(copy, 0, 2);
+    return month >= 1 && month <= 12 ? 0 : -1;
+}
+
+int check_mm_second(std::string_view copy) {
+    if (!leading_digits(copy, 4)) return -1;
+    const std::int32_t month = number_at(copy, 2, 2);
+    return month >= 1 && month <= 12 ? 0 : -1;
+}
+
+int check_hhmm(std::string_view copy) {
+    if (!leading_digits(copy, 4)) return -1;
+    return number_at(copy, 2, 2) <= 59 && number_at(copy, 0, 2) <= 23 ? 0 : -1;
+}
+
+int check_suffix_code(std::string_view content) {
+    content = until_zero(content);
+    if (content.size() < 3) return -1;
+    if (content[content.size() - 2] != '/') return 0;
+    const char last = content.back();
+    const bool allowed = is_digit(last) || (last >= 'A' && last <= 'Z') || last == '#' || last == '$' ||
+                         last == '*' || last == '<' || last == '>';
+    return allowed ? 0 : -1;
+}
+
+int check_digit7(std::string_view copy) {
+    if (copy.size() != 7 || !is_numeric(copy)) return -1;
+    if (copy == "9999999") return 0;
+    static constexpr std::array<int, 6> weights{2, 1, 2, 1, 2, 1};
+    int total = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        const int product = (copy[i] - '0') * weights[i];
+        total += product / 10 + product % 10;
+    }
+    return copy[6] - '0' == total % 10 ? 0 : -1;
+}
+
+int test_field_type(std::int16_t type, std::string_view content) {
+    content = until_zero(content);
+    const std::string_view copy = content.substr(0, field_type_copy_limit);
+    switch (type) {
+        case 1:
+            return 0;
+        case 2:
+            return is_numeric(copy) ? 0 : -1;
+        case 3:
+            return check_ttmmjj(copy);
+        case 4:
+            return check_ttmmjjjj(copy);
+        case 5:
+            if (!is_numeric(copy)) return -1;
+            return leading_long(copy) == 0 ? 0 : check_partial_date(copy);
+        case 6:
+            return check_qjjjj(copy);
+        case 7:
+            return check_qjj(copy);
+        case 8:
+            return check_mm_first(copy);
+        case 9:
+            return check_mm_second(copy);
+        case 10:
+            return is_numeric(copy) ? check_mm_second(copy) : -1;
+        case 11:
+            if (check_ttmmjjjj(copy.substr(std::min<std::size_t>(8, copy.size()))) != 0) return -1;
+            return check_ttmmjjjj(copy);
+        case 12:
+            return check_hhmm(copy);
+        case 13:
+            if (check_hhmm(copy.substr(std::min<std::size_t>(4, copy.size()))) != 0) return -1;
+            return check_hhmm(copy);
+        case 14:
+            return check_suffix_code(content);
+        case 15:
+            return check_digit7(copy);
+        default:
+            return -1;
+    }
+}
+
+}  // namespace zor10

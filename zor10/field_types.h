@@ -1,0 +1,37 @@
+// The fifteen field types of the record grammar: whether a field's content has the form its type
+// demands (dates, quarters, months, times, a code with a suffix letter, a number with a check digit).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zor10 {
+
+// The form tests look at a copy of at most this many leading characters of a content.
+inline constexpr std::size_t field_type_copy_limit = 49;
+
+// 0 when `content` has the form of field type `type` (1-15), else -1; any other type is refused.
+// `content` ends at its end or at its first zero byte.
+int test_field_type(std::int16_t type, std::string_view content);
+
+// 1 when every character is a digit 0-9 (the empty text counts as numeric), else 0.
+int is_numeric(std::string_view text);
+
+// 0 when day >= 1, 1 <= month <= 12 and the day exists in that month of that year
+// (February has 29 days when the year is divisible by 4, a two-digit 00 included), else -1.
+int check_calendar(std::int32_t day, std::int32_t month, std::int32_t year);
+
+// The form tests on the working copy; each gives 0 or -1. Missing characters of a short copy read as 0.
+int check_ttmmjj(std::string_view copy);
+int check_ttmmjjjj(std::string_view copy);
+int check_partial_date(std::string_view copy);
+int check_qjj(std::string_view copy);
+int check_qjjjj(std::string_view copy);
+int check_hhmm(std::string_view copy);
+int check_mm_first(std::string_view copy);
+int check_mm_second(std::string_view copy);
+int check_digit7(std::string_view copy);
+// Takes the whole content, not the cut copy.
+int check_suffix_code(std::string_view content);
+
+}  // namespace zor10

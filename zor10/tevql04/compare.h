@@ -1,0 +1,36 @@
+// The compare functions of the rule machine: three-way comparisons of a field's value (the subject)
+// with an operand as dates, quarters, months and numbers, and the number match. Each result is
+// negative, 0 or positive as the subject lies before, on or after the operand.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zor10 {
+
+// A year read from a value: 0-59 become 2000-2059, 60-99 become 1960-1999, others stay.
+std::int32_t full_year(std::int32_t year);
+
+// Byte-wise comparison with 'A'-'Z' folded to 'a'-'z' (nothing else folded): -1, 0 or 1.
+int compare_folded_ascii(std::string_view a, std::string_view b);
+
+// Dates TTMMJJ or TTMMJJJJ: year, month, day.
+int cmp_dates(std::string_view a, std::string_view b);
+// Numbers read as 16 bits.
+int cmp_ints(std::string_view a, std::string_view b);
+// Quarters QJJ or QJJJJ: year, then quarter digit.
+int cmp_quarters(std::string_view a, std::string_view b);
+// Numbers read as 32 bits.
+int cmp_longs(std::string_view a, std::string_view b);
+// Months MMJJ: the last two digits as they stand (99 after 00), then the whole numbers.
+int cmp_mmjj(std::string_view a, std::string_view b);
+// A date against a quarter, a date against a month MMJJ(JJ), a month against a quarter.
+int cmp_date_quarter(std::string_view a, std::string_view b);
+int cmp_date_month(std::string_view a, std::string_view b);
+int cmp_month_quarter(std::string_view a, std::string_view b);
+
+// 0 when the number text n is found in t as t's first positive number; when n is not a positive
+// number, the folded comparison of n with t. Else 1.
+int match_number(std::string_view n, std::string_view t);
+
+}  // namespace zor10

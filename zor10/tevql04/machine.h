@@ -1,0 +1,98 @@
+// The stack machine that runs one rule program over the current record. Every instruction is checked as
+// it runs: a program that leaves its code, uses a stack beyond its 64 entries or pops it empty, names a
+// string outside its pool, or tests a field with no scope open stops without firing and is damaged.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "zor10/record.h"
+#include "zor10/tevql04/gnr.h"
+#include "zor10/tevql04/record_view.h"
+
+namespace zor10 {
+
+inline constexpr int stack_depth = 64;
+// A rule that has not halted after this many instructions is stopped (and left out for the data set).
+inline constexpr std::uint64_t rule_step_limit = 100'000'000;
+
+// A field range of the record: the lines current + 1 ... last; current is the line under test.
+struct scope_range {
+    std::int16_t current = 0;
+    std::int16_t last = 0;
+};
+
+template <class T>
+struct machine_stack {
+    std::array<T, stack_depth> at{};
+    int depth = 0;
+
+    bool push(T v) {
+        if (depth == stack_depth) return false;
+        at[static_cast<std::size_t>(depth++)] = v;
+        return true;
+    }
+    bool pop(T& v) {
+        if (depth == 0) return false;
+        v = at[static_cast<std::size_t>(--depth)];
+        return true;
+    }
+    T* top() { return depth ? &at[static_cast<std::size_t>(depth - 1)] : nullptr; }
+};
+
+// The machine's registers. The stacks start empty for every rule; compare_mode, next_range and the
+// loaded value carry over from rule to rule and record to record, as rule programs may rely on.
+struct machine {
+    machine_stack<std::int16_t> bools;
+    machine_stack<std::int16_t> pcs;
+    machine_stack<scope_range> scopes;
+    machine_stack<std::int16_t> counts;
+    machine_stack<std::int32_t> numbers;
+
+    std::int16_t compare_mode = 1;
+    scope_range next_range{};
+    // 0 none; -i field i found and not loaded; +i field i's content is in value.
+    std::int16_t value_loaded = 0;
+    std::array<char, max_content_length + 8> value{};
+    std::size_t value_length = 0;
+
+    // The one-entry cache of an operand field's value: (instruction, field number) -> its content.
+    int cache_insn = -1;
+    int cache_field = -1;
+    std::string_view cache_value;
+
+    std::uint64_t step_limit = rule_step_limit;
+
+    std::string_view loaded() const { return {value.data(), value_length}; }
+};
+
+// Forgets the cached operand value; before each record.
+void reset_value_cache(machine& m);
+
+enum class rule_end : std::uint8_t {
+    halted,        // ran to its halt; fired when the fire count is not 0
+    damaged,       // a bad opcode, jump, stack depth, pool offset or missing scope
+    too_long,      // more than the step limit
+    divided_by_0,  // a division by zero: stopped, not fired, not damage
+};
+
+struct rule_result {
+    rule_end end = rule_end::halted;
+    int fire_count = 0;
+    bool fired() const { return end == rule_end::halted && fire_count != 0; }
+};
+
+// What a rule reads and may change while it runs: the record (read only), its view, and the data set's
+// fee-number table, which the point lookup extends.
+struct rule_context {
+    const record& rec;
+    const record_view& view;
+    gnr_register& gnrs;
+};
+
+// Runs one stored rule program (a 4-byte head whose second word is the code size, the code, the pool).
+rule_result run_rule(machine& m, std::span<const std::uint8_t> program, rule_context& ctx);
+
+}  // namespace zor10

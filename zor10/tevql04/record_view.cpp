@@ -1,0 +1,149 @@
+#include "zor10/tevql04/record_view.h"
+
+#include <algorithm>
+
+#include "lib/numbers.h"
+
+namespace zor10 {
+namespace {
+
+constexpr std::int16_t field_case_subgroup = 4239;
+// A fee-number text longer than this is cut before it is read.
+constexpr std::size_t gnr_work_limit = 119;
+
+bool passed_over(int f) {
+    return (f >= field::record_type && f <= 8199) || f == field::checksum;
+}
+
+// One value of field 4239 mapped to a class, per record type; any other value gives the default.
+struct class_rule {
+    int record_type;
+    int default_class;
+    std::array<std::pair<int, int>, 5> values;
+};
+
+constexpr std::array<class_rule, 4> class_rules{{
+    {rectype::case_k, 0, {}},
+    {rectype::case_u, 1, {{{21, 2}, {22, 3}, {23, 4}, {24, 5}, {25, 6}}}},
+    {rectype::case_b, 8, {{{31, 9}}}},
+    {rectype::case_nv, 10, {{{42, 11}, {43, 12}, {44, 13}, {45, 14}}}},
+}};
+
+}  // namespace
+
+void clear_gnr_of_field(record_view& view) {
+    std::fill_n(view.gnr_of_field.begin(), view.gnr_written_end, std::int16_t{-1});
+    view.gnr_written_end = 0;
+}
+
+std::string_view get_field_value(const record& rec, int i) {
+    return rec.text(i);
+}
+
+std::string_view get_value_by_code(const record& rec, int code) {
+    const int i = rec.find(code);
+    return i == 0 ? std::string_view{} : rec.text(i);
+}
+
+void compute_part_bounds(const record& rec, record_view& view) {
+    const int n = rec.count();
+    int services = 0, diagnoses = 0;
+    for (int i = 2; i <= n && diagnoses == 0; ++i) {
+        const int f = rec.at(i).field;
+        if (passed_over(f)) continue;
+        if (f >= field::service_day && services == 0) services = i;
+        if (f >= field::diagnosis) diagnoses = i;
+    }
+    view.parts.header = 2;
+    view.parts.services = static_cast<std::int16_t>(services ? services : n + 1);
+    view.parts.diagnoses = static_cast<std::int16_t>(diagnoses ? diagnoses : n + 1);
+    view.parts.count = static_cast<std::int16_t>(n);
+}
+
+void set_case_class(const record& rec, record_view& view, int record_type) {
+    view.case_class = 0;
+    for (const auto& rule : class_rules) {
+        if (rule.record_type != record_type) continue;
+        view.case_class = static_cast<std::int16_t>(rule.default_class);
+        const int at = rec.find(field_case_subgroup);
+        if (at == 0) return;
+        const std::int32_t value = leading_long(rec.text(at));
+        for (const auto& [subgroup, cls] : rule.values)
+            if (subgroup != 0 && subgroup == value) view.case_class = static_cast<std::int16_t>(cls);
+        return;
+    }
+}
+
+void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suffix_letters& suffixes,
+                   const reporter& out) {
+    const int n = rec.count();
+    for (int i = 2; i <= n; ++i) {
+        const int f = rec.at(i).field;
+        if (f < field::service_day || f > field::record_type) continue;
+        if (f >= field::diagnosis) break;
+        if (f != field::fee_number) continue;
+        rec.current_field = static_cast<std::int16_t>(i - 1);
+        std::array<char, gnr_work_limit + 1> work{};
+        const std::string_view content = rec.text(i).substr(0, gnr_work_limit);
+        std::copy(content.begin(), content.end(), work.begin());
+        std::size_t length = content.size();
+        char suffix = ' ';
+        if (length > 2 && work[length - 2] == '/') {
+            suffix = work[length - 1];
+            length -= 2;
+            work[length] = '\0';
+        }
+        check_suffix_letter(suffixes, out, suffix);
+        for (std::size_t k = 0; k < length; ++k)
+            if (work[k] >= 'a' && work[k] <= 'z') work[k] = static_cast<char>(work[k] - 'a' + 'A');
+        const std::string_view text(work.data(), length);
+        const gnr_code code = encode_gnr(text);
+        if (code > 0) {
+            view.gnr_of_field[static_cast<std::size_t>(i)] =
+                static_cast<std::int16_t>(add_gnr(reg, code, &text, 1));
+            view.gnr_written_end = std::max(view.gnr_written_end, i + 1);
+        }
+    }
+}
+
+int find_owner_gnr(const record& rec, int i) {
+    for (int k = i - 1; k >= 1; --k) {
+        const int f = rec.at(k).field;
+        if (f == field::fee_number) return k;
+        if (f <= field::service_day) return 0;
+    }
+    return 0;
+}
+
+int expand_multiplier(record& rec, record_view& view, int i, int& position) {
+    const std::int32_t n = leading_long(rec.text(i));
+    if (n <= 1) return 0;
+    const int owner = find_owner_gnr(rec, i);
+    if (owner == 0) return 0;
+    const int count = rec.count();
+    const int room = max_record_lines - count;
+    const int copies = static_cast<int>(std::min<std::int64_t>(n - 1, room));
+    if (copies <= 0) return 0;
+    if (position > owner) position += copies;
+    auto& entries = rec.table.entry;
+    auto& rows = view.gnr_of_field;
+    std::copy_backward(entries.begin() + owner + 1, entries.begin() + count + 1,
+                       entries.begin() + count + 1 + copies);
+    std::copy_backward(rows.begin() + owner + 1, rows.begin() + count + 1, rows.begin() + count + 1 + copies);
+    field_entry copy = rec.at(owner);
+    copy.set_marker(0);
+    std::fill_n(entries.begin() + owner + 1, copies, copy);
+    std::fill_n(rows.begin() + owner + 1, copies, rows[static_cast<std::size_t>(owner)]);
+    rec.table.set_count(count + copies);
+    view.gnr_written_end = std::max(view.gnr_written_end, count + copies + 1);
+    return copies;
+}
+
+int expand_multipliers(record& rec, record_view& view, int position) {
+    for (int k = 1; k <= rec.count(); ++k) {
+        if (rec.at(k).field == field::multiplier) k += expand_multiplier(rec, view, k, position);
+    }
+    return position;
+}
+
+}  // namespace zor10

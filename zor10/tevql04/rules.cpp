@@ -1,0 +1,136 @@
+#include "zor10/tevql04/rules.h"
+
+#include "lib/bytes.h"
+
+namespace zor10 {
+namespace {
+
+constexpr std::size_t group_row_size = 6;
+constexpr std::size_t rule_row_size = 8;
+constexpr std::size_t bv_head_size = 28;
+
+struct group_row {
+    std::int16_t record_type;
+    std::int16_t first;
+    std::int16_t count;
+};
+
+struct rule_row {
+    std::uint16_t program;
+    std::uint16_t length;
+    std::uint16_t message;
+};
+
+group_row read_group(const bv_section& bv, int g) {
+    LeReader r(bv.bytes, bv.groups + static_cast<std::size_t>(g) * group_row_size);
+    group_row row{};
+    row.record_type = r.i16();
+    row.first = r.i16();
+    row.count = r.i16();
+    return row;
+}
+
+rule_row read_rule(const bv_section& bv, int index) {
+    LeReader r(bv.bytes, bv.rules + static_cast<std::size_t>(index) * rule_row_size);
+    rule_row row{};
+    row.program = r.u16();
+    r.skip(2);
+    row.length = r.u16();
+    row.message = r.u16();
+    return row;
+}
+
+// The group a record type looks up: the first row with its type. Case types have none of their own.
+bool reachable_group(const bv_section& bv, int g) {
+    const group_row row = read_group(bv, g);
+    if (rectype::is_case(row.record_type)) return false;
+    for (int earlier = 0; earlier < g; ++earlier)
+        if (read_group(bv, earlier).record_type == row.record_type) return false;
+    return true;
+}
+
+bool group_fits(const bv_section& bv, const group_row& row) {
+    if (row.count <= 0) return true;
+    if (row.first < 0) return false;
+    const std::size_t end =
+        bv.rules +
+        (static_cast<std::size_t>(row.first) + static_cast<std::size_t>(row.count)) * rule_row_size;
+    if (end > bv.bytes.size()) return false;
+    for (int r = row.first; r < row.first + row.count; ++r) {
+        const rule_row rule = read_rule(bv, r);
+        if (std::size_t{rule.program} + rule.length > bv.bytes.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int load_sect_bv(const rule_file& file, rule_engine& engine) {
+    const std::span<const std::uint8_t> section = find_rule_section(file, "BV");
+    if (section.size() < bv_head_size) return -1;
+    bool ok = true;
+    bv_section bv;
+    bv.bytes = section;
+    bv.groups = le16_at(section, 8, ok);
+    bv.group_count = le16_at(section, 12, ok);
+    bv.rules = le16_at(section, 14, ok);
+    const std::size_t rows = le16_at(section, 20, ok);
+    const int message_count = le16_at(section, 24, ok);
+    const std::size_t texts = le16_at(section, 26, ok);
+    if (!ok || bv.groups + static_cast<std::size_t>(bv.group_count) * group_row_size > section.size())
+        return -1;
+    if (rows + static_cast<std::size_t>(message_count) * msg_row_size > section.size() ||
+        texts > section.size())
+        return -1;
+    bv.messages.rows = section.subspan(rows, static_cast<std::size_t>(message_count) * msg_row_size);
+    bv.messages.count = message_count;
+    bv.messages.texts = section.subspan(texts);
+    if (!msg_table_fits(bv.messages)) return -1;
+    for (int g = 0; g < bv.group_count; ++g)
+        if (reachable_group(bv, g) && !group_fits(bv, read_group(bv, g))) return -1;
+    engine.bv = bv;
+    return 0;
+}
+
+void reset_rules_data_set(rule_engine& engine) {
+    reset_gnr_register(engine.gnrs);
+    engine.left_out.reset();
+    engine.damaged_rules = 0;
+}
+
+int run_rule_group(rule_engine& engine, const record& rec, const reporter& out, int record_type) {
+    const bv_section& bv = engine.bv;
+    if (rectype::is_case(record_type)) record_type = rectype::case_group;
+    for (int g = 0; g < bv.group_count; ++g) {
+        const group_row group = read_group(bv, g);
+        if (group.record_type != record_type) continue;
+        rule_context ctx{rec, engine.view, engine.gnrs};
+        for (int r = group.first; r < group.first + group.count; ++r) {
+            if (engine.left_out.test(static_cast<std::size_t>(r))) continue;
+            const rule_row rule = read_rule(bv, r);
+            const rule_result result = run_rule(engine.vm, bv.bytes.subspan(rule.program, rule.length), ctx);
+            if (result.end == rule_end::damaged || result.end == rule_end::too_long) {
+                ++engine.damaged_rules;
+                if (result.end == rule_end::too_long) engine.left_out.set(static_cast<std::size_t>(r));
+                if (out.counts) out.counts->note_table_fault("BV");
+            }
+            if (result.fired()) out.emit_bv(out.owner, rule.message);
+        }
+        return 0;
+    }
+    return 0;
+}
+
+int check_rules(rule_engine& engine, record& rec, const reporter& out, int record_type) {
+    reset_value_cache(engine.vm);
+    clear_gnr_of_field(engine.view);
+    if (rectype::is_case(record_type)) {
+        set_case_class(rec, engine.view, record_type);
+        register_gnrs(rec, engine.view, engine.gnrs, engine.suffixes, out);
+        expand_multipliers(rec, engine.view, 0);
+    }
+    compute_part_bounds(rec, engine.view);
+    return run_rule_group(engine, rec, out, record_type);
+}
+
+}  // namespace zor10
