@@ -34,7 +34,7 @@ class File {
     File& operator=(const File&) = delete;
     ~File();
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_ >= 0 || lazy_device_ >= 0; }
     explicit operator bool() const { return is_open(); }
 
     // Reads up to buf.size() bytes; returns how many were read (0 at the end or on an error).
@@ -70,6 +70,12 @@ class File {
   private:
     bool fill();
     bool drain();
+    bool write_through(const char* data, std::size_t n);
+    bool open_lazy_device();
+    void begin_read();
+    void begin_write();
+    int raw_getc();
+    int next_byte();
 
     int fd_ = -1;
     bool text_ = false;
@@ -79,9 +85,15 @@ class File {
     bool eof_ = false;
     bool pending_cr_ = false;
     std::vector<char> buf_;
-    std::size_t pos_ = 0;   // read position in buf_
-    std::size_t fill_ = 0;  // bytes of buf_ read from the file
-    bool writing_ = false;  // buf_ holds bytes to be written
+    std::size_t pos_ = 0;              // read position in buf_
+    std::size_t fill_ = 0;             // bytes of buf_ read from the file
+    bool writing_ = false;             // buf_ holds bytes to be written
+    std::uint16_t critical_word_ = 2;  // what the critical-error hook is told about this handle
+    int lazy_device_ = -1;             // stdaux (3) or stdprn (4): the device is opened at the first write
+
+    friend File& standard_handle(int handle);
+    friend File open_file(std::string_view dos_path, Mode mode, bool text);
+    friend File create_private(std::string_view dos_path);
 };
 
 // Opens a file. Fails (returns a closed File) when it cannot; a drive that is not ready first goes to

@@ -20,5 +20,7 @@ std::string own_program_path();
 // The byte offset in the program's own file at which the executable image ends, so that a block
 // appended behind it starts there. -1 when the file cannot be read.
 std::int64_t own_image_end();
+// The same for any executable file (an ELF image); -1 when it cannot be read or is no such image.
+std::int64_t image_end(const std::string& path);
 
 }  // namespace host

@@ -1,0 +1,43 @@
+// What the modules of the host layer share among themselves; nothing outside platform/ includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host::detail {
+
+// Counts one file operation and tells whether a test wants it to fail (errno is then EIO).
+bool file_operation_fails();
+
+// Hands the terminal back (mode, cursor, alternate screen). Async-signal-safe; does nothing when the
+// picture is not active. take_terminal() undoes it after a stop and redraws at the next present().
+void give_terminal_back();
+void take_terminal();
+// Starts the picture when standard output is a terminal.
+void open_picture();
+// The terminal was resized or taken back: everything is drawn anew at the next present().
+void request_redraw();
+// Writes the console texts collected while the picture was shown. Async-signal-safe.
+void write_held_console_texts();
+
+// Removes every private file that still exists. Async-signal-safe.
+void remove_private_files();
+// Flushes the standard handles (stdout, stdprn, stdaux).
+void flush_standard_handles();
+
+// Puts the terminal keyboard into the mode the picture needs, and back. Async-signal-safe.
+void keyboard_raw(bool on);
+
+// The host's text encoding for console texts and the picture.
+enum class Encoding : std::uint8_t { utf8, latin1, ascii };
+Encoding locale_encoding();
+// Appends the character of code-page-437 byte `b` in the encoding; control bytes become their glyphs.
+void append_glyph(std::string& out, std::uint8_t b, Encoding enc);
+
+// Back to the start state, for testing::reset().
+void reset_screen();
+void reset_keyboard();
+void reset_clock();
+
+}  // namespace host::detail
