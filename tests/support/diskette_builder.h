@@ -1,0 +1,56 @@
+// Builds diskette sets for whole runs: records whose record-length line (8100) counts their bytes,
+// data files of several diskettes named as the check program looks for them, in the folders that
+// stand for drives, and the 7-bit and LF-only forms of a file.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+using Fields = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
+// A record: its 8000 line with the type, its 8100 line with the record's length in the file (every
+// line with CR LF, the 8100 line included), then the fields.
+std::string sized_record(std::string_view type, Fields fields);
+
+// The same with the 8100 value given as it stands.
+std::string record_with_length(std::string_view type, std::string_view length, Fields fields);
+
+// A set of diskettes, each one data file "<prefix><nn><number>.<ext>".
+struct DisketteSet {
+    char prefix = 'X';
+    std::string number = "12345";
+    std::string extension = "ges";
+    std::vector<std::string> diskettes;  // the file contents of diskettes 01, 02, ...
+
+    // The file name of diskette n (from 1).
+    std::string file_name(int n) const;
+};
+
+// Writes every diskette of the set into `folder`.
+void write_set(const std::filesystem::path& folder, const DisketteSet& set);
+
+// Writes diskette n (from 1) of the set into `folder`.
+void write_diskette(const std::filesystem::path& folder, const DisketteSet& set, int n);
+
+// Makes `folder` the drive `letter` through ZOR_DRIVE_<letter> (and creates it); unset with an empty
+// path.
+void set_drive(char letter, const std::filesystem::path& folder);
+
+// The code-page-437 German letters of the text in their 7-bit forms.
+std::string to_seven_bit(std::string_view text);
+
+// The text with every CR LF turned into LF.
+std::string lf_only(std::string_view text);
+
+// A small, complete and clean diskette of a one-diskette set: volume header, package header, practice,
+// case counts, insurers, the given cases, package trailer and volume trailer. `first` adds the 0022
+// header; `last` the 0023 trailer.
+std::string framed_diskette(const std::vector<std::string>& records, bool first = true, bool last = true);
+
+}  // namespace test_support

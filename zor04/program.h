@@ -1,0 +1,49 @@
+// The state of the check program, grouped by lifetime: what start-up sets once (settings, table block),
+// what a run over a diskette set fills (position, reader, reporter, protocol, page state), and the
+// record being read. Owned by the program's entry and passed by reference.
+#pragma once
+
+#include "zor04/diskettes.h"
+#include "zor04/form_state.h"
+#include "zor04/placeholders.h"
+#include "zor04/protocol.h"
+#include "zor04/record.h"
+#include "zor04/report.h"
+#include "zor04/settings.h"
+#include "zor04/table_block.h"
+
+namespace zor04 {
+
+struct Program {
+    Settings settings;
+    TableBlock tables;
+
+    SetPosition position;
+    AdtReader reader;
+    Reporter reporter;
+    Protocol protocol;
+    FormState page;
+    PracticeData practice;
+
+    CurrentRecord record;
+
+    DisketteWalk walk() { return {settings, position, record, reporter, reader}; }
+};
+
+// Connects the reporter, the protocol and the placeholders' sources to the program's own parts.
+void bind_program(Program& program);
+
+// The lists that the menu offers after a check run; they stand above the check and are handed in.
+using ListsAction = int (*)(Program& program);
+
+// The program's entry: start-up, then the main menu until Esc. Never returns.
+[[noreturn]] void zor04_main(int argc, char** argv, ListsAction run_lists);
+
+// The F2 action: 0 when the run was aborted or the protocol could not be opened, 1 when the set was
+// read to its end, 2 when no file of diskette 01 was found.
+int run_check(Program& program);
+
+// The F3 action: the data files on the drive, twelve to a page.
+void show_adt_files(const Settings& settings);
+
+}  // namespace zor04

@@ -1,0 +1,232 @@
+#include <array>
+#include <memory>
+#include <string>
+
+#include "lib/config.h"
+#include "lib/cp437.h"
+#include "lib/criterr.h"
+#include "lib/form.h"
+#include "lib/format.h"
+#include "lib/keyboard.h"
+#include "lib/screen.h"
+#include "lib/services.h"
+#include "lib/video.h"
+#include "lib/window.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "zor04/main_screen.h"
+#include "zor04/program.h"
+
+namespace zor04 {
+namespace {
+
+constexpr auto default_config_name = "C:\\QLM\\CFG\\ZOR.CFG";
+
+template <std::size_t N>
+cfg_key key_row(std::string_view name, SettingText<N>& value) {
+    return {name, static_cast<std::uint16_t>(N), std::span<char>(value.bytes)};
+}
+
+std::array<cfg_key, 11> config_keys(Settings& s) {
+    return {{
+        key_row("Laufwerk", s.drive),
+        key_row("Protokoll", s.protocol),
+        key_row("SortierCFG", s.sort_order),
+        key_row("Sortierliste", s.sorted_list),
+        key_row("Klammerliste", s.linked_list),
+        key_row("Fallzusammenstellung", s.case_summary),
+        key_row("Sortierformular", s.form),
+        key_row("Druckertreiber", s.printer_table),
+        key_row("ListDevice", s.list_device),
+        key_row("Hilfsdateipfad", s.work_directory),
+        cfg_key{},
+    }};
+}
+
+// A start-up failure: its line on the console, one key, exit code 1.
+[[noreturn]] void fail_start(std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    host::console_write(line);
+    get_key();
+    host::exit_program(1);
+}
+
+constexpr auto list_picture = R"(┌──────────────────────────────────┐
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+│                                  │
+└──────────────────────────────────┘)"_cp437;
+
+WinDesc file_list_window() {
+    static const std::string mask = encode_mask(list_picture.view(), 0x07);
+    return WinDesc{
+        .spec = mask, .row = 7, .col = 40, .height = 0, .width = 0, .attribute = 0x07, .fields = {}};
+}
+
+// The key prompt of the file list; a burst of keys counts as one. With `reopen` the list window is
+// shown empty again for the next page.
+void wait_any_key(bool reopen) {
+    goto_xy(5, 14);
+    put_string("Bitte eine Taste betätigen"_cp437.view());
+    get_key();
+    while (key_ready()) get_key();
+    if (reopen) {
+        WinDesc again = file_list_window();
+        rahmen(again);
+        pop_window();
+    }
+}
+
+// Lists the files of one extension; the row runs on from list to list, 2 to 13.
+bool list_files_by_ext(char drive, std::string_view ext, int& row) {
+    if (drive == '\0') return false;
+    std::array<char, 16> pattern{};
+    format_to(pattern, "%c:*.%s", {drive, ext});
+    const auto found = host::find_files(pattern.data());
+    if (found.empty()) return false;
+    goto_xy(3, row);
+    for (const host::FoundFile& f : found) {
+        const int day = f.dos_date & 0x1F;
+        const int month = (f.dos_date >> 5) & 0x0F;
+        const int year = (1980 + (f.dos_date >> 9)) % 100;
+        const int hour = f.dos_time >> 11;
+        const int minute = (f.dos_time >> 5) & 0x3F;
+        window_printf("%-13s   %2d.%02d.%02d   %2d:%02d", {f.name, day, month, year, hour, minute});
+        if (++row == 14) {
+            wait_any_key(true);
+            row = 2;
+        }
+        goto_xy(3, row);
+    }
+    return true;
+}
+
+void change_drive(Settings& settings) {
+    const char before = settings.drive.bytes[0];
+    show_drive_letter(before, 0xF0);
+    for (;;) {
+        int k = get_key();
+        if (host::input_ended()) {
+            // Nobody is left to type a letter: the drive stays.
+            settings.drive.bytes[0] = before;
+            return;
+        }
+        if (k >= 'a' && k <= 'z') k = k - 'a' + 'A';
+        settings.drive.bytes[0] = static_cast<char>(k);
+        if (k >= 'A' && k <= 'Z') return;
+    }
+}
+
+[[noreturn]] void leave_menu() {
+    set_window(1, 1, 80, 25);
+    set_attr(0x07);
+    clear_window();
+    set_cursor_type(cursor_normal);
+    host::exit_program(1);
+}
+
+void run_menu(Program& program, ListsAction run_lists) {
+    for (;;) {
+        set_attr(0x07);
+        set_cursor_type(cursor_hidden);
+        show_drive_letter(program.settings.drive_letter(), 0x07);
+        int k = get_key();
+        while (k != key::extended && k != key::esc) k = get_key();
+        if (k == key::esc) leave_menu();
+        switch (get_key()) {
+            case scan::f2:
+                if (run_check(program) != 2 && run_lists != nullptr) run_lists(program);
+                break;
+            case scan::f3:
+                show_adt_files(program.settings);
+                break;
+            case scan::f4:
+                change_drive(program.settings);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void bind_program(Program& program) {
+    program.reporter.position = &program.position;
+    program.reporter.record = &program.record;
+    const TableBlock* tables = &program.tables;
+    program.reporter.message_text = [tables](int number) {
+        const MessageFormat m = get_message_format(*tables, number);
+        return MessageText{m.format, m.severity};
+    };
+    program.protocol.settings = &program.settings;
+    program.protocol.page = &program.page;
+    program.protocol.practice = &program.practice;
+}
+
+void show_adt_files(const Settings& settings) {
+    WinDesc desc = file_list_window();
+    rahmen(desc);
+    set_attr(0x07);
+    int row = 2;
+    bool any = false;
+    for (const std::string_view ext : {"ges", "rvo", "ekk", "skt"}) {
+        any = list_files_by_ext(settings.drive_letter(), ext, row) || any;
+    }
+    if (!any) {
+        goto_xy(5, 13);
+        put_string("Keine Datei gefunden !");
+    }
+    wait_any_key(false);
+    close_window();
+}
+
+void zor04_main(int argc, char** argv, ListsAction run_lists) {
+    host::start_program(argc, argv);
+    if (argc != 2) {
+        host::standard_handle(2).write(std::string_view("Aufruf:  ZOR04 CFG-Datei\n"));
+        host::standard_handle(2).flush();
+        host::exit_program(1);
+    }
+    auto program = std::make_unique<Program>();
+    bind_program(*program);
+    Settings& settings = program->settings;
+
+    cfg_tag tag = make_cfg_tag(default_config_name);
+    // A name longer than the tag's area is refused like a file that cannot be read.
+    const bool name_fits = tag.set_name(argv[1]);
+
+    std::uint16_t day = 0, month = 0, year = 0;
+    get_date(day, month, year);
+    format_to(settings.today_yyyymmdd, "%04d%02d%02d", {year, month, day});
+
+    const auto keys = config_keys(settings);
+    if (!name_fits || read_config(keys, tag) != 0) fail_start("Konfigurationsfehler (<─┘)"_cp437.view());
+    if (load_printer_table(settings.printer_table.view()) != 0) {
+        fail_start("Druckertreiber nicht gefunden (<─┘)"_cp437.view());
+    }
+    if (!host::file_exists(settings.sort_order.view()))
+        fail_start("Sortierfolge nicht gefunden (<─┘)"_cp437.view());
+    if (!settings.list_device.empty()) form_set_output(settings.list_device.view());
+    load_table_block(program->tables);
+    report_message(program->reporter, 0);
+    init_screen();
+    install_critical_error_handler();
+    draw_main_screen();
+    run_menu(*program, run_lists);
+    host::exit_program(1);
+}
+
+}  // namespace zor04
