@@ -1,0 +1,264 @@
+#include "zor04/table_block.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lib/bytes.h"
+#include "lib/cp437.h"
+#include "lib/format.h"
+#include "lib/keyboard.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+
+namespace zor04 {
+namespace {
+
+constexpr std::size_t header_size = 8;
+constexpr std::size_t text_base = header_size;
+constexpr std::size_t section_header_size = 7;
+constexpr std::size_t field_entry_size = 12;
+constexpr std::size_t gnr_entry_size = 6;
+constexpr std::size_t format_size = 17;
+constexpr std::uint16_t last_section = 0xFFFF;
+constexpr std::int16_t formats_section = 10001;
+constexpr std::int16_t gnr_section = 10002;
+constexpr std::size_t max_block_size = 0xFFFF;
+
+// The zero-terminated text at `at`; false when it runs to the end of the block.
+bool text_at(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view& text) {
+    if (at >= bytes.size()) return false;
+    const auto* start = bytes.data() + at;
+    const auto* end = static_cast<const std::uint8_t*>(std::memchr(start, 0, bytes.size() - at));
+    if (end == nullptr) return false;
+    text = {reinterpret_cast<const char*>(start), static_cast<std::size_t>(end - start)};
+    return true;
+}
+
+bool read_index(std::span<const std::uint8_t> bytes, std::size_t index_at, bool with_severity,
+                std::vector<TextRow>& rows) {
+    LeReader r(bytes, index_at);
+    const std::uint16_t count = r.u16();
+    for (std::uint16_t i = 0; i < count && r.ok(); ++i) {
+        TextRow row;
+        row.number = r.i16();
+        const std::size_t at = text_base + r.u16();
+        if (!r.ok() || !text_at(bytes, at, row.text)) return false;
+        if (with_severity) row.severity = bytes[at - 1];
+        rows.push_back(row);
+    }
+    return r.ok();
+}
+
+bool read_field_list(LeReader& r, std::uint16_t count, RecordFieldList& list) {
+    for (std::uint16_t i = 0; i < count; ++i) {
+        RecordFieldEntry e;
+        e.field = r.i16();
+        e.max_count = r.i16();
+        r.skip(2);  // the occurrence counter: working storage
+        e.handler = r.i16();
+        e.format = r.i16();
+        e.presence = static_cast<char>(r.u8());
+        r.skip(1);
+        if (e.handler >= field_handler_slots || e.handler < -1) return false;
+        list.rows.push_back(e);
+    }
+    return r.ok();
+}
+
+bool read_formats(LeReader& r, std::uint16_t count, std::vector<FieldFormat>& formats) {
+    for (std::uint16_t i = 0; i < count; ++i) {
+        FieldFormat f;
+        f.field = r.i16();
+        f.min_length = r.i16();
+        f.max_length = r.i16();
+        f.type = static_cast<char>(r.u8());
+        for (auto& slot : f.rule_slots) slot = r.i16();
+        for (const std::int16_t slot : f.rule_slots) {
+            if (slot < 0) break;
+            if (slot >= rule_check_slots) return false;
+        }
+        formats.push_back(f);
+    }
+    return r.ok();
+}
+
+bool read_gnr(LeReader& r, std::uint16_t count, std::vector<GnrEntry>& gnr) {
+    for (std::uint16_t i = 0; i < count; ++i) {
+        GnrEntry g;
+        g.gnr = r.i16();
+        g.required = r.u32();
+        gnr.push_back(g);
+    }
+    return r.ok();
+}
+
+// Walks the section chain once: every section is read, the first one of an id is the one that counts.
+TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t chain, TableBlock& block) {
+    bool have_formats = false;
+    bool have_gnr = false;
+    std::size_t at = 0;
+    for (;;) {
+        LeReader r(bytes, chain + at);
+        const std::uint16_t next = r.u16();
+        const std::int16_t id = r.i16();
+        const std::uint16_t count = r.u16();
+        r.skip(1);
+        if (!r.ok()) return TableLoad::damaged;
+        if (id == formats_section) {
+            std::vector<FieldFormat> rows;
+            if (!read_formats(r, count, rows)) return TableLoad::damaged;
+            if (!have_formats) block.formats = std::move(rows);
+            have_formats = true;
+        } else if (id == gnr_section) {
+            std::vector<GnrEntry> rows;
+            if (!read_gnr(r, count, rows)) return TableLoad::damaged;
+            if (!have_gnr) block.gnr = std::move(rows);
+            have_gnr = true;
+        } else {
+            RecordFieldList list{id, {}};
+            if (!read_field_list(r, count, list)) return TableLoad::damaged;
+            block.field_lists.push_back(std::move(list));
+        }
+        if (next == last_section) break;
+        // Sections follow each other, so a chain that points back is damaged (and would never end).
+        if (next <= at) return TableLoad::damaged;
+        at = next;
+    }
+    if (!have_formats) return TableLoad::no_formats;
+    if (!have_gnr) return TableLoad::no_gnr;
+    // Fields 8000 and 8100 are checked by rows 0 and 1 directly.
+    if (block.formats.size() < 2) return TableLoad::damaged;
+    for (const RecordFieldList& list : block.field_lists) {
+        for (const RecordFieldEntry& e : list.rows) {
+            if (e.format < -1 || e.format >= static_cast<int>(block.formats.size()))
+                return TableLoad::damaged;
+        }
+    }
+    return TableLoad::ok;
+}
+
+const TextRow* find_text(const std::vector<TextRow>& rows, int number) {
+    for (const TextRow& row : rows) {
+        if (row.number == number) return &row;
+    }
+    return nullptr;
+}
+
+std::string_view fallback(std::array<char, 8>& buffer, std::string_view format, int number) {
+    const std::size_t n = format_to(buffer, format, {static_cast<std::int16_t>(number)});
+    return {buffer.data(), n};
+}
+
+[[noreturn]] void fail_loading() {
+    constexpr std::string_view text = "\nFehler beim Laden des Programms\n";
+    host::console_write(text);
+    host::exit_program(1);
+}
+
+}  // namespace
+
+TableLoad parse_table_block(std::vector<std::uint8_t> bytes, TableBlock& block) {
+    block = TableBlock{};
+    block.bytes = std::move(bytes);
+    const std::span<const std::uint8_t> b(block.bytes);
+    if (b.size() < header_size || b.size() > max_block_size) return TableLoad::damaged;
+    LeReader header(b);
+    const std::size_t mask_at = header.u16();
+    const std::size_t message_index = text_base + header.u16();
+    const std::size_t name_index = text_base + header.u16();
+    const std::size_t rule_index = text_base + header.u16();
+    if (!read_index(b, message_index, true, block.messages) ||
+        !read_index(b, name_index, false, block.field_names) ||
+        !read_index(b, rule_index, false, block.rule_texts)) {
+        return TableLoad::damaged;
+    }
+    LeReader masks(b, mask_at);
+    for (auto& m : block.masks) m = masks.u32();
+    if (!masks.ok()) return TableLoad::damaged;
+    return read_chain(b, mask_at + (block.masks[0] & 0xFFFF), block);
+}
+
+void load_table_block(TableBlock& block) {
+    const std::string path = host::own_program_path();
+    const std::int64_t image_end = host::own_image_end();
+    host::File file = host::open_file(path, host::Mode::read, false);
+    if (!file || image_end < 0) fail_loading();
+    const std::int64_t size = file.size();
+    if (size < image_end || size - image_end > static_cast<std::int64_t>(max_block_size)) fail_loading();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size - image_end));
+    if (!file.seek(image_end) ||
+        file.read(std::span<char>(reinterpret_cast<char*>(bytes.data()), bytes.size())) != bytes.size()) {
+        fail_loading();
+    }
+    file.close();
+    switch (parse_table_block(std::move(bytes), block)) {
+        case TableLoad::ok:
+            return;
+        case TableLoad::damaged:
+            fail_loading();
+        case TableLoad::no_formats:
+            fail_internal(internal_failure::no_formats);
+        case TableLoad::no_gnr:
+            fail_internal(internal_failure::no_gnr);
+    }
+    fail_loading();
+}
+
+std::string_view get_field_name(const TableBlock& block, int field) {
+    if (const TextRow* row = find_text(block.field_names, field)) return row->text;
+    return fallback(block.field_fallback, "%04d", field);
+}
+
+bool append_field_name(const TableBlock& block, std::span<char> dest, int field) {
+    const TextRow* row = find_text(block.field_names, field);
+    std::array<char, 8> number{};
+    const std::string_view name = row != nullptr ? row->text : fallback(number, "%04d", field);
+    if (dest.empty()) return row != nullptr;
+    const std::size_t used = std::find(dest.begin(), dest.end() - 1, '\0') - dest.begin();
+    const std::size_t n = std::min(name.size(), dest.size() - 1 - used);
+    std::copy_n(name.data(), n, dest.data() + used);
+    dest[used + n] = '\0';
+    return row != nullptr;
+}
+
+std::string_view get_rule_text(const TableBlock& block, int rule) {
+    if (const TextRow* row = find_text(block.rule_texts, rule)) return row->text;
+    return fallback(block.rule_fallback, "%03d", rule);
+}
+
+MessageFormat get_message_format(const TableBlock& block, int number) {
+    if (const TextRow* row = find_text(block.messages, number)) return {row->text, row->severity};
+    return {fallback(block.message_fallback, "%03d", number), 1};
+}
+
+const RecordFieldList* find_field_list(const TableBlock& block, int record_type) {
+    for (const RecordFieldList& list : block.field_lists) {
+        if (list.record_type == record_type) return &list;
+    }
+    return nullptr;
+}
+
+const GnrEntry* find_gnr(const TableBlock& block, int gnr) {
+    const auto it = std::lower_bound(block.gnr.begin(), block.gnr.end(), gnr,
+                                     [](const GnrEntry& e, int g) { return e.gnr < g; });
+    return it != block.gnr.end() && it->gnr == gnr ? &*it : nullptr;
+}
+
+void fail_internal(int number) {
+    static constexpr std::array<std::string_view, 5> texts{
+        " ",
+        "Falsche Zuweisung für Funktion formtest"_cp437,
+        "Feldtabelle fehlt"_cp437,
+        "Gnrtabelle fehlt"_cp437,
+        "Falscher Formattyp (formata)"_cp437,
+    };
+    const std::string_view text = number >= 0 && number < static_cast<int>(texts.size())
+                                      ? texts[static_cast<std::size_t>(number)]
+                                      : texts[0];
+    host::console_write(text);
+    get_key();
+    host::exit_program(2);
+}
+
+}  // namespace zor04

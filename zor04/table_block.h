@@ -1,0 +1,147 @@
+// The table block that travels behind the program's executable image: the numbered messages with their
+// severity, the field names, the rule texts, the rule and context masks, the field lists of the record
+// types, the field formats and the fee-number table. Loaded and checked once at start-up; behind the
+// loader the checks trust it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zor04 {
+
+inline constexpr int mask_table_slots = 1072;
+inline constexpr int context_mask_slot = 1000;  // 4 insurer groups of 18 columns
+inline constexpr int context_columns = 18;
+inline constexpr int format_rule_slots = 5;
+inline constexpr int field_handler_slots = 24;
+inline constexpr int rule_check_slots = 72;
+
+// Presence letters of a field in a record type's list; only 'M' is acted on.
+inline constexpr char presence_mandatory = 'M';
+
+// One field that a record type allows. The occurrence counters live with the record checks.
+struct RecordFieldEntry {
+    std::int16_t field = 0;
+    std::int16_t max_count = -1;  // -1 = unlimited
+    std::int16_t handler = -1;    // slot of the field handlers, -1 = none
+    std::int16_t format = -1;     // row of the field formats, -1 = none
+    char presence = 'K';
+};
+
+struct RecordFieldList {
+    std::int16_t record_type = 0;
+    std::vector<RecordFieldEntry> rows;  // ascending by field number
+};
+
+// A field's format: content lengths (-1 = no length test), type letter and the rule-check slots run for
+// it, ended by the first negative one.
+struct FieldFormat {
+    std::int16_t field = 0;
+    std::int16_t min_length = -1;
+    std::int16_t max_length = -1;
+    char type = 'a';
+    std::array<std::int16_t, format_rule_slots> rule_slots{-1, -1, -1, -1, -1};
+};
+
+// Rows 0 and 1 of the field formats are those of fields 8000 and 8100.
+inline constexpr int format_row_record_type = 0;
+inline constexpr int format_row_record_length = 1;
+
+// Justifications that a fee number requires (bits of GnrEntry::required).
+namespace justification {
+inline constexpr std::uint32_t time = 0x01;   // 5006 or 5007
+inline constexpr std::uint32_t count = 0x02;  // 5005
+inline constexpr std::uint32_t kind = 0x04;   // 5002
+inline constexpr std::uint32_t organ = 0x08;  // 5015
+inline constexpr std::uint32_t text = 0x10;   // 5009
+}  // namespace justification
+
+struct GnrEntry {
+    std::int16_t gnr = 0;
+    std::uint32_t required = 0;
+};
+
+struct TextRow {
+    std::int16_t number = 0;
+    std::string_view text;
+    std::uint8_t severity = 0;  // messages only
+};
+
+// A message's printf format and its severity byte (0, 1 or 2).
+struct MessageFormat {
+    std::string_view format;
+    std::uint8_t severity = 1;
+};
+
+// The loaded block. Its texts point into `bytes`, so it moves but does not copy.
+struct TableBlock {
+    std::vector<std::uint8_t> bytes;
+    std::vector<TextRow> messages;
+    std::vector<TextRow> field_names;
+    std::vector<TextRow> rule_texts;
+    std::array<std::uint32_t, mask_table_slots> masks{};
+    std::vector<RecordFieldList> field_lists;  // in chain order: the first of a type wins
+    std::vector<FieldFormat> formats;
+    std::vector<GnrEntry> gnr;  // ascending by fee number
+
+    // Answers for numbers without a text; each look-up of the same kind overwrites its buffer.
+    mutable std::array<char, 8> field_fallback{};
+    mutable std::array<char, 8> rule_fallback{};
+    mutable std::array<char, 8> message_fallback{};
+
+    TableBlock() = default;
+    TableBlock(TableBlock&&) = default;
+    TableBlock& operator=(TableBlock&&) = default;
+    TableBlock(const TableBlock&) = delete;
+    TableBlock& operator=(const TableBlock&) = delete;
+};
+
+enum class TableLoad : std::uint8_t {
+    ok,
+    damaged,     // too short, too long, or an offset, count or slot that leads outside
+    no_formats,  // no section 10001
+    no_gnr,      // no section 10002
+};
+
+// Checks and binds a block (the bytes behind the image). On anything but `ok` the block is unusable.
+TableLoad parse_table_block(std::vector<std::uint8_t> bytes, TableBlock& block);
+
+// Reads the block from the program's own file. A missing, short or damaged block prints
+// "\nFehler beim Laden des Programms\n" and ends the program with exit code 1; a missing field-format or
+// fee-number section is an internal failure (exit code 2).
+void load_table_block(TableBlock& block);
+
+// The field's name ("4101: Quartal"), or "%04d" of the number.
+std::string_view get_field_name(const TableBlock& block, int field);
+
+// Appends the field's name to the zero-terminated text in `dest` (cut to its size); false when the
+// field has no name and its number was appended instead.
+bool append_field_name(const TableBlock& block, std::span<char> dest, int field);
+
+// The rule's explanation ("004:|..."), or "%03d" of the number.
+std::string_view get_rule_text(const TableBlock& block, int rule);
+
+// The message's format and severity, or "%03d" of the number with severity 1.
+MessageFormat get_message_format(const TableBlock& block, int number);
+
+// The field list of a record type, or null when the block has none.
+const RecordFieldList* find_field_list(const TableBlock& block, int record_type);
+
+// The fee number's row, or null.
+const GnrEntry* find_gnr(const TableBlock& block, int gnr);
+
+// The internal-failure exit: shows text `number` of the internal failures, waits for one key and ends
+// the program with exit code 2.
+[[noreturn]] void fail_internal(int number);
+
+namespace internal_failure {
+inline constexpr int formtest_type = 1;   // "Falsche Zuweisung für Funktion formtest"
+inline constexpr int no_formats = 2;      // "Feldtabelle fehlt"
+inline constexpr int no_gnr = 3;          // "Gnrtabelle fehlt"
+inline constexpr int formata_letter = 4;  // "Falscher Formattyp (formata)"
+}  // namespace internal_failure
+
+}  // namespace zor04
