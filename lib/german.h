@@ -31,3 +31,10 @@ unsigned find_foreign_char(std::string_view text);
 int compare_folded(const char* a, const char* b, std::size_t n);
 // The same through fold_table_din.
 int compare_folded_din(const char* a, const char* b, std::size_t n);
+
+inline int compare_folded(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    return compare_folded(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), n);
+}
+inline int compare_folded_din(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    return compare_folded_din(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), n);
+}

@@ -1,0 +1,232 @@
+#include "lib/config.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "lib/format.h"
+#include "lib/screen.h"
+#include "lib/services.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+
+namespace {
+
+// A workstation name longer than this is cut.
+constexpr std::size_t workstation_max = 79;
+// Lines are read into a buffer of this size: a longer line is read as several.
+constexpr std::size_t line_buffer_size = 256;
+constexpr std::size_t expansion_size = 256;
+
+std::optional<std::string> g_workstation;
+std::uint16_t g_error_lines = 0;
+std::array<char, expansion_size> g_expansion{};
+
+// The configuration reader counts every byte up to 20h and from 80h up as a blank, so a German letter
+// at either end of a key or value is cut away too.
+bool is_config_blank(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b <= 0x20 || b >= 0x80;
+}
+
+std::string_view config_trimmed(std::string_view s) {
+    while (!s.empty() && is_config_blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && is_config_blank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+char upper_ascii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equal_folding_ascii(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return upper_ascii(x) == upper_ascii(y);
+           });
+}
+
+std::string_view up_to_zero(std::span<const char> s) {
+    const auto end = std::find(s.begin(), s.end(), '\0');
+    return {s.data(), static_cast<std::size_t>(end - s.begin())};
+}
+
+std::string_view base_name(std::string_view name) {
+    for (const char sep : {'\\', '/', ':'}) {
+        const auto at = name.rfind(sep);
+        if (at != std::string_view::npos) return name.substr(at + 1);
+    }
+    return name;
+}
+
+// The configuration file name as TEVCFG makes it out of `name`, recording the workstation name.
+std::string env_config_name(std::string_view name) {
+    std::string result(name);
+    const char* env = std::getenv("TEVCFG");
+    if (env == nullptr) return result;
+    const std::string_view value(env);
+    auto sep = value.find(';');
+    if (sep == std::string_view::npos) sep = value.find(',');
+    const std::string_view dir = trimmed(value.substr(0, sep));
+    if (!dir.empty()) {
+        result.assign(dir);
+        result.append(base_name(name));
+    }
+    if (sep != std::string_view::npos) {
+        const std::string_view ws = trimmed(value.substr(sep + 1));
+        g_workstation = std::string(ws.substr(0, workstation_max));
+    }
+    return result;
+}
+
+void console_line(std::string_view text) {
+    host::console_write(std::span<const char>(text.data(), text.size()));
+    host::console_write(std::span<const char>("\n", 1));
+}
+
+void store_value(const cfg_key& row, std::string_view value) {
+    // Exactly `length` bytes, and never the area's last byte, which keeps the value terminated.
+    const std::size_t room = row.dest.empty() ? 0 : std::min<std::size_t>(row.length, row.dest.size() - 1);
+    const std::size_t n = std::min(room, value.size());
+    std::copy_n(value.begin(), n, row.dest.begin());
+    std::fill(row.dest.begin() + static_cast<std::ptrdiff_t>(n),
+              row.dest.begin() + static_cast<std::ptrdiff_t>(room), '\0');
+}
+
+const cfg_key* find_key(std::span<const cfg_key> keys, std::string_view name) {
+    for (const cfg_key& row : keys) {
+        if (row.length == 0) break;
+        if (equal_folding_ascii(row.name, name)) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view cfg_tag::name_view() const {
+    return up_to_zero(name);
+}
+
+bool cfg_tag::set_name(std::string_view new_name) {
+    if (new_name.size() >= name.size()) return false;
+    name.fill('\0');
+    std::copy(new_name.begin(), new_name.end(), name.begin());
+    return true;
+}
+
+cfg_tag make_cfg_tag(std::string_view default_name) {
+    cfg_tag tag;
+    tag.set_name(default_name);
+    return tag;
+}
+
+std::optional<std::string_view> workstation_name() {
+    if (!g_workstation) return std::nullopt;
+    return std::string_view(*g_workstation);
+}
+
+void reset_config_state() {
+    g_workstation.reset();
+    g_error_lines = 0;
+}
+
+int config_error(std::string_view text) {
+    if (g_error_lines++ == 0) {
+        init_screen();
+        clear_window();
+        goto_xy(1, 1);
+    }
+    console_line(text);
+    return -1;
+}
+
+int apply_config_env(std::array<char, cfg_name_area>& name) {
+    const std::string wanted = env_config_name(up_to_zero(name));
+    // A name that does not fit is refused whole: cut, it would name another file.
+    if (wanted.size() >= name.size()) return -1;
+    name.fill('\0');
+    std::copy(wanted.begin(), wanted.end(), name.begin());
+    return 0;
+}
+
+std::string_view expand_config_value(std::span<char> value) {
+    const std::size_t limit = g_expansion.size() - 1;
+    std::size_t out = 0;
+    auto append = [&](std::string_view s) {
+        const std::size_t n = std::min(s.size(), limit - out);
+        std::copy_n(s.begin(), n, g_expansion.begin() + static_cast<std::ptrdiff_t>(out));
+        out += n;
+    };
+    const std::size_t length = up_to_zero(value).size();
+    std::size_t i = 0;
+    while (i < length) {
+        const std::size_t open = std::string_view(value.data(), length).find('%', i);
+        if (open == std::string_view::npos) {
+            append({value.data() + i, length - i});
+            break;
+        }
+        append({value.data() + i, open - i});
+        const std::size_t close = std::string_view(value.data(), length).find('%', open + 1);
+        if (close == std::string_view::npos) {
+            // An opening '%' that is never closed is dropped.
+            append({value.data() + open + 1, length - open - 1});
+            break;
+        }
+        const std::span<char> name = value.subspan(open + 1, close - open - 1);
+        const std::string_view name_view(name.data(), name.size());
+        if (g_workstation && equal_folding_ascii(name_view, "ws")) {
+            append(*g_workstation);
+        } else {
+            for (char& c : name) c = upper_ascii(c);
+            if (!name.empty()) {
+                const char* env = std::getenv(std::string(name_view).c_str());
+                if (env != nullptr) append(env);
+            }
+        }
+        i = close + 1;
+    }
+    g_expansion[out] = '\0';
+    return {g_expansion.data(), out};
+}
+
+int read_config(std::span<const cfg_key> keys, cfg_tag& tag) {
+    if (apply_config_env(tag.name) != 0) {
+        config_error(env_config_name(tag.name_view()));
+        console_line(" nicht gefunden!");
+        return -1;
+    }
+    host::File file = host::open_file(tag.name_view(), host::Mode::read, true);
+    if (!file) {
+        config_error(tag.name_view());
+        console_line(" nicht gefunden!");
+        return -1;
+    }
+    bool unlisted = false;
+    std::array<char, line_buffer_size> line{};
+    for (;;) {
+        const int n = file.gets(line);
+        if (n < 0) break;
+        const std::string_view text =
+            up_to_zero(std::span<const char>(line.data(), static_cast<std::size_t>(n)));
+        if (text.empty() || text.front() == ';') continue;
+        const auto eq = text.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view key = config_trimmed(text.substr(0, eq));
+        const std::string_view value = config_trimmed(text.substr(eq + 1));
+        const cfg_key* row = find_key(keys, key);
+        if (row == nullptr) {
+            config_error(key);
+            unlisted = true;
+            continue;
+        }
+        std::array<char, line_buffer_size> value_copy{};
+        std::copy(value.begin(), value.end(), value_copy.begin());
+        store_value(*row, expand_config_value(value_copy));
+    }
+    file.close();
+    if (unlisted) {
+        const std::string text = format_text("\nFehler in : %s\n", {tag.name_view()});
+        host::console_write(std::span<const char>(text.data(), text.size()));
+        return -1;
+    }
+    return 0;
+}
