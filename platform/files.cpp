@@ -155,6 +155,7 @@ Resolved resolve(std::string_view dos) {
 struct PrivateFile {
     std::string key;   // the host path the DOS name resolves to
     std::string real;  // the file on the disk, under a name of this process
+    pid_t owner = 0;   // a forked child neither uses nor removes its parent's files
 };
 std::vector<PrivateFile> private_files;
 long private_counter = 0;
@@ -175,14 +176,15 @@ struct SignalBlock {
 
 PrivateFile* find_private(const std::string& key) {
     for (auto& p : private_files) {
-        if (same_name(p.key, key)) return &p;
+        if (p.owner == getpid() && same_name(p.key, key)) return &p;
     }
     return nullptr;
 }
 
 void forget_private(const std::string& key) {
     SignalBlock block;
-    std::erase_if(private_files, [&](const PrivateFile& p) { return same_name(p.key, key); });
+    std::erase_if(private_files,
+                  [&](const PrivateFile& p) { return p.owner == getpid() && same_name(p.key, key); });
 }
 
 // The host path of a DOS path, with this process's private files in place of their names.
@@ -655,7 +657,7 @@ File create_private(std::string_view dos_path) {
         fchmod(fd, 0600);  // whatever the umask
         {
             SignalBlock block;
-            private_files.push_back({r.path, real});
+            private_files.push_back({r.path, real, getpid()});
         }
         if (!cleanup_registered) {
             cleanup_registered = true;
@@ -668,7 +670,10 @@ File create_private(std::string_view dos_path) {
 }
 
 void detail::remove_private_files() {
-    for (const auto& p : private_files) unlink(p.real.c_str());
+    const pid_t self = getpid();
+    for (const auto& p : private_files) {
+        if (p.owner == self) unlink(p.real.c_str());
+    }
 }
 
 File& standard_handle(int handle) {

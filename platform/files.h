@@ -48,6 +48,9 @@ class File {
     // Writes all bytes; false when the write failed or was short (a full disk). The error stays set.
     bool write(std::span<const char> data);
     bool write(std::string_view text) { return write(std::span<const char>(text.data(), text.size())); }
+    // A C string or std::string writes its characters (without the terminator).
+    bool write(const char* text) { return write(std::string_view(text)); }
+    bool write(const std::string& text) { return write(std::string_view(text)); }
     bool putc(char c) { return write(std::span<const char>(&c, 1)); }
 
     // Moves to offset bytes from the start (whence 0), the current position (1) or the end (2).

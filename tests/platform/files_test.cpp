@@ -1,0 +1,349 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/testing.h"
+#include "tests/support/scratch.h"
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::ScratchDir;
+using test_support::write_file;
+
+namespace {
+
+// Clears the variables a test sets, the handler and the host layer's test state.
+struct HostState {
+    std::vector<std::string> vars;
+    HostState() { host::testing::reset(); }
+    ~HostState() {
+        for (const auto& v : vars) unsetenv(v.c_str());
+        host::set_critical_handler(nullptr);
+        host::testing::reset();
+    }
+    void set(const std::string& name, const std::string& value) {
+        vars.push_back(name);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+};
+
+std::string slurp(std::string_view dos, bool text = false) {
+    host::File f = host::open_file(dos, host::Mode::read, text);
+    if (!f) return "<closed>";
+    std::string out;
+    char buf[7];
+    for (std::size_t n; (n = f.read(buf)) > 0;) out.append(buf, n);
+    return out;
+}
+
+bool spill(std::string_view dos, std::string_view bytes, bool text = false) {
+    host::File f = host::open_file(dos, host::Mode::write, text);
+    return f && f.write(bytes) && f.close();
+}
+
+std::vector<std::uint16_t> hook_calls;
+int hook_answer = 3;
+void (*hook_action)() = nullptr;
+int recording_hook(std::uint16_t word) {
+    hook_calls.push_back(word);
+    if (hook_action != nullptr) hook_action();
+    return hook_answer;
+}
+
+}  // namespace
+
+TEST(Paths, EachKindOfDosPathReachesItsHostPlace) {
+    ScratchDir dir;
+    HostState state;
+    write_file(dir / "disk" / "DATA.ADT", "drive a");
+    write_file(dir / "SUB" / "F.TXT", "below cwd");
+    write_file(dir / "B" / "F.TXT", "folder b");
+    write_file(dir / "ROOT.TXT", "root of c");
+    write_file(dir / "croot" / "ROOT.TXT", "root of moved c");
+    state.set("ZOR_DRIVE_A", (dir / "disk").string());
+
+    struct Row {
+        const char* dos;
+        const char* expect;
+    };
+    const Row rows[] = {
+        {"A:\\DATA.ADT", "drive a"},     {"a:data.adt", "drive a"},     {"A:/DATA.ADT", "drive a"},
+        {"C:\\SUB\\F.TXT", "below cwd"}, {"c:sub/f.txt", "below cwd"},  {"B:\\F.TXT", "folder b"},
+        {"b:f.txt", "folder b"},         {"\\ROOT.TXT", "root of c"},   {"SUB\\F.TXT", "below cwd"},
+        {"D:\\F.TXT", "<closed>"},       {"\\ETC\\PASSWD", "<closed>"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(slurp(r.dos), r.expect) << r.dos;
+    EXPECT_EQ(slurp((dir / "SUB" / "F.TXT").string()), "below cwd");  // a host path
+
+    // '\' is the root of C:, which ZOR_DRIVE_C may move; C: without a variable is the working directory.
+    state.set("ZOR_DRIVE_C", (dir / "croot").string());
+    EXPECT_EQ(slurp("\\ROOT.TXT"), "root of moved c");
+    EXPECT_EQ(slurp("C:ROOT.TXT"), "root of moved c");
+    EXPECT_EQ(slurp("ROOT.TXT"), "root of c");
+}
+
+TEST(Paths, NamesAreFoundWithoutCaseAndCreationReusesTheEntry) {
+    ScratchDir dir;
+    HostState state;
+    write_file(dir / "Sub" / "prot.ges", "old");
+    EXPECT_EQ(slurp("SUB\\PROT.GES"), "old");
+    ASSERT_TRUE(spill("C:\\SUB\\PROT.GES", "new"));
+    EXPECT_EQ(read_file(dir / "Sub" / "prot.ges"), "new");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "Sub")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"prot.ges"});
+    // An exact match wins over one that differs in case.
+    write_file(dir / "Sub" / "PROT.GES", "exact");
+    EXPECT_EQ(slurp("SUB\\PROT.GES"), "exact");
+    EXPECT_TRUE(host::file_exists("sub\\Prot.Ges"));
+    EXPECT_FALSE(host::file_exists("sub\\prot.ge"));
+}
+
+TEST(Paths, WildcardSearchSeesEightThreeNamesSortedWithoutCase) {
+    ScratchDir dir;
+    HostState state;
+    for (const char* n : {"b.txt", "A.TXT", "ab.txt", "C.DAT", "LONGNAME1.TXT", "x.tx", "NOEXT", "a.b.txt"}) {
+        write_file(dir / "W" / n, "12345");
+    }
+    fs::create_directory(dir / "W" / "D.TXT");
+    const auto names = [](std::string_view pattern) {
+        std::string out;
+        for (const auto& f : host::find_files(pattern)) out += f.name + " ";
+        return out;
+    };
+    EXPECT_EQ(names("W\\*.TXT"), "A.TXT ab.txt b.txt ");
+    EXPECT_EQ(names("w\\?.txt"), "A.TXT b.txt ");
+    EXPECT_EQ(names("W\\A?.*"), "ab.txt ");
+    EXPECT_EQ(names("W\\*"), "NOEXT ");
+    EXPECT_EQ(names("C:\\W\\*.*"), "A.TXT ab.txt b.txt C.DAT NOEXT x.tx ");
+    EXPECT_EQ(names("W\\*.T?"), "x.tx ");
+    EXPECT_EQ(names("NOWHERE\\*.*"), "");
+    const auto found = host::find_files("W\\C.DAT");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].size, 5u);
+}
+
+TEST(Files, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
+    ScratchDir dir;
+    HostState state;
+    ASSERT_TRUE(spill("T.TXT", "a\nbc\n", true));
+    EXPECT_EQ(read_file(dir / "T.TXT"), "a\r\nbc\r\n");
+
+    write_file(dir / "R.TXT", std::string("x\r\ny\rz\n\x1Arest", 12));
+    EXPECT_EQ(slurp("R.TXT", true), "x\ny\rz\n");
+    EXPECT_EQ(slurp("R.TXT", false), std::string("x\r\ny\rz\n\x1Arest", 12));
+
+    host::File f = host::open_file("R.TXT", host::Mode::read, true);
+    char line[3];
+    EXPECT_EQ(f.gets(line), 2);
+    EXPECT_STREQ(line, "x\n");
+    EXPECT_EQ(f.gets(line), 2);  // cut to the buffer
+    EXPECT_STREQ(line, "y\r");
+    EXPECT_EQ(f.gets(line), 2);
+    EXPECT_STREQ(line, "z\n");
+    EXPECT_EQ(f.gets(line), -1);
+    EXPECT_EQ(f.getc(), -1);
+    EXPECT_TRUE(f.eof());
+}
+
+TEST(Files, UpdateModeReadsAndWritesAtOnePosition) {
+    ScratchDir dir;
+    HostState state;
+    write_file(dir / "U.BIN", "abcdef");
+    host::File f = host::open_file("U.BIN", host::Mode::update, false);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.getc(), 'a');
+    EXPECT_TRUE(f.write("XY"));
+    EXPECT_EQ(f.getc(), 'd');
+    EXPECT_EQ(f.tell(), 4);
+    EXPECT_TRUE(f.seek(-1, 2));
+    EXPECT_EQ(f.getc(), 'f');
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(read_file(dir / "U.BIN"), "aXYdef");
+}
+
+TEST(Files, AFullDiskIsAShortWriteReportedAndNotACriticalError) {
+    HostState state;
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    hook_calls.clear();
+    host::set_critical_handler(recording_hook);
+    host::File small = host::open_file("/dev/full", host::Mode::write, false);
+    ASSERT_TRUE(small);
+    EXPECT_TRUE(small.write("abc"));  // still in the buffer
+    EXPECT_FALSE(small.flush());
+    EXPECT_TRUE(small.error());
+    EXPECT_FALSE(small.write("d"));
+    EXPECT_FALSE(small.close());
+    host::File large = host::open_file("/dev/full", host::Mode::write, false);
+    EXPECT_FALSE(large.write(std::string(100000, 'x')));
+    EXPECT_TRUE(hook_calls.empty());
+}
+
+TEST(Files, EveryFileOperationCanBeMadeToFail) {
+    ScratchDir dir;
+    HostState state;
+    write_file(dir / "IN.TXT", "data");
+    // Open, read, write, close, rename, remove, search: each numbered operation fails in turn.
+    const auto run = [] {
+        host::File in = host::open_file("IN.TXT", host::Mode::read, false);
+        char buf[16];
+        const std::size_t n = in.read(buf);
+        if (n != 4 || in.error() || !in.close()) return false;
+        host::File out = host::open_file("OUT.TXT", host::Mode::write, false);
+        if (!out || !out.write(std::string_view(buf, n)) || !out.close()) return false;
+        if (!host::rename_file("OUT.TXT", "MOVED.TXT")) return false;
+        if (host::find_files("*.TXT").size() != 2) return false;
+        return host::remove_file("MOVED.TXT");
+    };
+    const long before = host::testing::file_operations();
+    ASSERT_TRUE(run());
+    const long count = host::testing::file_operations() - before;
+    EXPECT_GE(count, 9);
+    for (long n = 1; n <= count; ++n) {
+        std::error_code ec;
+        fs::remove(dir / "MOVED.TXT", ec);
+        host::testing::fail_file_operation(n);
+        EXPECT_FALSE(run()) << "operation " << n;
+        host::testing::fail_file_operation(0);
+    }
+    fs::remove(dir / "MOVED.TXT");
+    EXPECT_TRUE(run());
+}
+
+TEST(Files, RenameNeverReplacesAndDevicesAreNeverRenamedOrRemoved) {
+    ScratchDir dir;
+    HostState state;
+    write_file(dir / "A.TXT", "a");
+    write_file(dir / "B.TXT", "b");
+    EXPECT_FALSE(host::rename_file("A.TXT", "B.TXT"));
+    EXPECT_EQ(read_file(dir / "B.TXT"), "b");
+    EXPECT_TRUE(host::rename_file("a.txt", "C.TXT"));
+    EXPECT_EQ(read_file(dir / "C.TXT"), "a");
+    EXPECT_FALSE(host::remove_file("PRN"));
+    EXPECT_FALSE(host::rename_file("NUL", "X.TXT"));
+    EXPECT_FALSE(host::remove_file("C:\\SUB\\LPT1.TXT"));
+    EXPECT_TRUE(host::is_device_name("com1"));
+    EXPECT_FALSE(host::is_device_name("COM5"));
+}
+
+TEST(Files, PrivateFilesAreExclusiveOwnerOnlyAndReachedByTheirDosName) {
+    ScratchDir dir;
+    HostState state;
+    write_file(dir / "victim", "keep");
+    fs::create_symlink(dir / "victim", dir / "TEV1.TMP");
+    host::File f = host::create_private("TEV1.TMP");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f.write("secret"));
+    EXPECT_TRUE(f.flush());
+    EXPECT_EQ(read_file(dir / "victim"), "keep");  // the link was not followed
+
+    const std::string real = host::host_path("tev1.tmp");
+    struct stat st {};
+    ASSERT_EQ(lstat(real.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(slurp("TEV1.TMP"), "secret");
+
+    // A second run in the same directory with the same name gets a file of its own.
+    const pid_t child = fork();
+    if (child == 0) {
+        host::File other = host::create_private("TEV1.TMP");
+        const bool ok = other && other.write("other run") && other.flush();
+        host::remove_file("TEV1.TMP");
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(slurp("TEV1.TMP"), "secret");
+    EXPECT_TRUE(host::remove_file("TEV1.TMP"));
+    EXPECT_FALSE(fs::exists(real));
+}
+
+TEST(Files, PrivateFilesAreGoneAfterExitAndAfterASignal) {
+    ScratchDir dir;
+    for (const int how : {0, SIGTERM, SIGINT}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            char name[] = "prog";
+            char* argv[] = {name, nullptr};
+            host::start_program(1, argv);
+            host::File f = host::create_private("WORK.TMP");
+            f.write("patient data");
+            f.flush();
+            if (how == 0) host::exit_program(0);
+            raise(how);
+            _exit(99);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (how == 0) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == how) << how;
+        }
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "after " << how;
+    }
+}
+
+TEST(Critical, AMissingDriveDirectoryGoesToTheHookAndRetryReallyRetries) {
+    ScratchDir dir;
+    HostState state;
+    state.set("ZOR_DRIVE_B", (dir / "stick").string());
+    hook_calls.clear();
+    hook_answer = 3;
+    hook_action = nullptr;
+    EXPECT_FALSE(host::open_file("B:\\X.TXT", host::Mode::read, false));  // no handler: it fails
+    host::set_critical_handler(recording_hook);
+    EXPECT_FALSE(host::open_file("B:\\X.TXT", host::Mode::read, false));
+    EXPECT_EQ(hook_calls, std::vector<std::uint16_t>{1});
+
+    hook_calls.clear();
+    hook_answer = 1;
+    hook_action = [] { write_file(fs::current_path() / "stick" / "x.txt", "inserted"); };
+    EXPECT_EQ(slurp("B:\\X.TXT"), "inserted");
+    EXPECT_EQ(hook_calls, std::vector<std::uint16_t>{1});
+    hook_action = nullptr;
+}
+
+TEST(Critical, ThePrinterNotSetGoesToTheHookUntilItIs) {
+    ScratchDir dir;
+    HostState state;
+    unsetenv("ZOR_PRN");
+    hook_calls.clear();
+    hook_answer = 1;
+    static std::string target;
+    target = (dir / "printer.out").string();
+    hook_action = [] { setenv("ZOR_PRN", target.c_str(), 1); };
+    host::set_critical_handler(recording_hook);
+    host::File& prn = host::standard_handle(4);
+    EXPECT_TRUE(prn.write("page 1\n"));
+    EXPECT_EQ(hook_calls, std::vector<std::uint16_t>{0x8000});
+    EXPECT_TRUE(prn.write("page 2\n"));
+    EXPECT_TRUE(prn.close());
+    EXPECT_EQ(read_file(dir / "printer.out"), "page 1\npage 2\n");
+    unsetenv("ZOR_PRN");
+    hook_action = nullptr;
+
+    // A printer that takes no data: a pipe whose reader is gone.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    setenv("ZOR_PRN", ("/proc/self/fd/" + std::to_string(fds[1])).c_str(), 1);
+    hook_calls.clear();
+    hook_answer = 3;
+    host::File p = host::open_file("PRN", host::Mode::write, false);
+    EXPECT_FALSE(p && p.write("x"));
+    EXPECT_EQ(hook_calls, std::vector<std::uint16_t>{0x8000});
+    close(fds[1]);
+    unsetenv("ZOR_PRN");
+}
