@@ -1,0 +1,94 @@
+// The state of one list run and the steps it is made of: the second pass over the diskette set into
+// the three work files, their sorts, the linking of one patient's cases, and the printing of the lists.
+// Used by the lists' own modules only.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/format.h"
+#include "platform/files.h"
+#include "zor04/form_state.h"
+#include "zor04/lists/case_key.h"
+#include "zor04/placeholders.h"
+#include "zor04/program.h"
+#include "zor04/work_records.h"
+
+namespace zor04 {
+
+// Messages that the lists raise.
+namespace list_message {
+inline constexpr int insurer_file_not_opened = 51;  // Kassendatei kann nicht geöffnet werden
+inline constexpr int insurer_write_failed = 52;     // Fehler beim Schreiben der Kassendatei
+inline constexpr int sort_failed = 53;              // Fehler beim Sortieren - Fehlernummer: %d
+inline constexpr int key_file_not_opened = 54;      // Schlüsseldatei kann nicht geöffnet werden
+inline constexpr int key_write_failed = 55;         // Fehler beim Schreiben der Schlüsseldatei
+inline constexpr int out_of_memory = 56;            // Nicht genügend Hauptspeicher
+inline constexpr int key_read_failed = 57;          // Fehler beim Lesen der Schlüsseldatei
+inline constexpr int invalid_district = 58;         // Ungültige Bezirksstelle %s (Arztnr.: %s)
+}  // namespace list_message
+
+// A work file: its path in the directory of "Hilfsdateipfad" and its handle (closed when not open).
+struct WorkFile {
+    std::string path;
+    host::File file;
+};
+
+struct ListRun {
+    Program& program;
+
+    SortChoice choice;  // the definition that the last package header chose
+    bool choice_made = false;
+
+    WorkFile keys;
+    WorkFile names;
+    WorkFile insurers;
+    std::uint32_t key_count = 0;  // key records written by the second pass
+
+    // The key file in key order, as the sort wrote it; the linking and the Sortierliste change it here
+    // and write it back whole.
+    std::vector<KeyRecord> sorted;
+    // The sorted insurer file while the lists print; the Sortierliste's counts go here.
+    std::vector<InsurerRecord> insurer_table;
+
+    // The lists' own page state and what their placeholders read.
+    FormState page;
+    ListLineState line;
+    PlaceholderSource source;
+
+    explicit ListRun(Program& p) : program(p) { source = {&page, &p.practice, &line}; }
+};
+
+// Ends the list run with a message (through the reporter's fatal path).
+[[noreturn]] void list_fatal(ListRun& run, int number, std::initializer_list<FormatArg> args = {});
+
+// Message 58: the district office (the doctor number's first two characters) has no usable sort
+// definition.
+[[noreturn]] void report_invalid_district(ListRun& run);
+
+// The three work files, created empty; a failure ends the run with message 54 or 51.
+void create_work_files(ListRun& run);
+// Closes and deletes the work files (a file that is not there is no error).
+void remove_work_files(ListRun& run);
+
+// The second pass's step for one record of the set.
+int scan_record(ListRun& run, std::int16_t record_type);
+
+// Sorts the key file (writing the name file) and then the name file; keeps the sorted keys.
+void sort_work_files(ListRun& run);
+// Sorts the insurer file whole by insurer key.
+void sort_insurer_file(ListRun& run);
+
+// Links the cases of one patient in the sorted keys; returns the number of key records linked.
+int staple_scheine(ListRun& run);
+
+// Writes the sorted keys back into the key file (message 55 when that fails).
+void write_back_keys(ListRun& run);
+
+// Prints all configured lists; false when one of them could not be made (the message is shown).
+bool make_lists(ListRun& run);
+
+}  // namespace zor04

@@ -1,0 +1,112 @@
+#include "zor04/lists/lists.h"
+
+#include <string>
+
+#include "lib/cp437.h"
+#include "lib/keyboard.h"
+#include "lib/numbers.h"
+#include "lib/screen.h"
+#include "lib/sort_order.h"
+#include "lib/video.h"
+#include "lib/window.h"
+#include "zor04/diskettes.h"
+#include "zor04/lists/list_run.h"
+#include "zor04/main_screen.h"
+
+namespace zor04 {
+
+namespace {
+
+constexpr auto lists_picture =
+    "╔═════════════════════════════════╗\n"
+    "║  Listen  erstellen ....... F2   ║\n"
+    "║  Listen nicht erstellen .. ESC  ║\n"
+    "╚═════════════════════════════════╝"_cp437;
+constexpr int lists_row = 6, lists_column = 25;
+constexpr int sort_name_row = 6, sort_name_column = 40;
+
+// The prompt: true for F2, false for Esc; every other key is passed over.
+bool ask_for_lists() {
+    static const std::string mask = encode_mask(lists_picture.view(), attr::normal);
+    WinDesc frame;
+    frame.spec = mask;
+    frame.row = lists_row;
+    frame.col = lists_column;
+    rahmen(frame);
+    bool make = false;
+    for (;;) {
+        const int k = get_key();
+        if (k == key::esc) break;
+        if (k == key::extended && get_key() == scan::f2) {
+            make = true;
+            break;
+        }
+    }
+    close_window();
+    return make;
+}
+
+// Waits until the file of diskette 01 is there; Esc ends the run without a message.
+void wait_for_first_diskette(ListRun& run, DisketteWalk& walk) {
+    while (!find_first_adt_file(walk)) {
+        put_string("Bitte Diskette 01 einlegen und eine Taste drücken\n"_cp437.view());
+        put_string("oder mit Esc beenden\n");
+        const int k = get_key();
+        if (k == key::esc) {
+            close_diskette_file(run.program.reader);
+            clear_window();
+            throw RunAborted{};
+        }
+        if (k == key::extended) get_key();
+    }
+}
+
+void list_run(ListRun& run) {
+    Program& program = run.program;
+    set_window(check_left, check_top, check_right, check_bottom);
+    set_attr(attr::normal);
+    goto_xy(1, 1);
+    clear_window();
+
+    const auto& number = program.practice.doctor_number;
+    const std::int16_t district = leading_int(std::string_view(number.data(), 2));
+    if (district == 0) report_invalid_district(run);
+    std::string sort_name;
+    if (load_sort_order(district, program.settings.sort_order.view(), sort_name) != 0) {
+        report_invalid_district(run);
+    }
+    print_at(sort_name_row, sort_name_column, sort_name);
+
+    create_work_files(run);
+    DisketteWalk walk = program.walk();
+    wait_for_first_diskette(run, walk);
+    clear_window();
+    goto_xy(1, 1);
+    const int end = walk_diskette_set(walk, [&run](std::int16_t type) { return scan_record(run, type); });
+    if (end != walk_set_complete) list_fatal(run, message::package_trailer_missing);
+
+    sort_work_files(run);
+    if (run.choice.links_patients()) staple_scheine(run);
+    make_lists(run);
+}
+
+}  // namespace
+
+int run_lists(Program& program) {
+    if (!ask_for_lists()) return 0;
+    const std::int32_t set_code = program.position.diskette_set_code;
+    show_status_line();
+    ListRun run(program);
+    try {
+        list_run(run);
+    } catch (const RunAborted&) {
+        // A fatal message, or Esc at a diskette prompt: the clean-up below follows.
+    }
+    program.position.diskette_set_code = set_code;
+    remove_work_files(run);
+    show_status_line();
+    show_check_done();
+    return 0;
+}
+
+}  // namespace zor04
