@@ -42,6 +42,25 @@ struct MessField {
     std::optional<MessRef> ref;
 };
 
+// A field with a plain text.
+constexpr MessField text_field(std::string_view text, int row, int col, int width, std::uint8_t attribute) {
+    return MessField{text,
+                     static_cast<std::uint8_t>(row),
+                     static_cast<std::uint8_t>(col),
+                     static_cast<std::uint8_t>(width),
+                     attribute,
+                     std::nullopt};
+}
+// A field that shows message `number` of `slot`.
+constexpr MessField ref_field(int number, int slot, int row, int col, int width, std::uint8_t attribute) {
+    return MessField{{},
+                     static_cast<std::uint8_t>(row),
+                     static_cast<std::uint8_t>(col),
+                     static_cast<std::uint8_t>(width),
+                     attribute,
+                     MessRef{static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(slot)}};
+}
+
 // A loaded message file: the offset of the line feed in front of message 01 (the macro lines lie
 // before it) and the file's bytes.
 struct MessBuf {

@@ -45,6 +45,22 @@ struct WinDesc {
     std::span<const MessField> fields;
 };
 
+// A frame window of the digit's kind at a 1-based screen position.
+inline WinDesc frame_desc(char digit, int row, int col, int height, int width, std::uint8_t attribute,
+                          std::span<const MessField> fields = {}) {
+    return WinDesc{frame_spec(digit),
+                   static_cast<std::uint8_t>(row),
+                   static_cast<std::uint8_t>(col),
+                   static_cast<std::uint8_t>(height),
+                   static_cast<std::uint8_t>(width),
+                   attribute,
+                   fields};
+}
+// A mask window (an in-memory mask or a mask file name); row and column 0 keep the mask's own place.
+inline WinDesc mask_desc(std::string_view spec, int row, int col, std::span<const MessField> fields = {}) {
+    return WinDesc{spec, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col), 0, 0, 0x07, fields};
+}
+
 // One open window: its frame digit 0..9 (-1 for a mask), the descriptor it came from, the viewport
 // before it, and its screen area. The cells hold what lies under a shown window, or the window's own
 // picture while it is hidden or not yet shown.
