@@ -3,6 +3,7 @@
 // record being read. Owned by the program's entry and passed by reference.
 #pragma once
 
+#include "zor04/check_state.h"
 #include "zor04/diskettes.h"
 #include "zor04/form_state.h"
 #include "zor04/placeholders.h"
@@ -24,6 +25,7 @@ struct Program {
     Protocol protocol;
     FormState page;
     PracticeData practice;
+    CheckState check;
 
     CurrentRecord record;
 

@@ -163,19 +163,6 @@ void run_menu(Program& program, ListsAction run_lists) {
 
 }  // namespace
 
-void bind_program(Program& program) {
-    program.reporter.position = &program.position;
-    program.reporter.record = &program.record;
-    const TableBlock* tables = &program.tables;
-    program.reporter.message_text = [tables](int number) {
-        const MessageFormat m = get_message_format(*tables, number);
-        return MessageText{m.format, m.severity};
-    };
-    program.protocol.settings = &program.settings;
-    program.protocol.page = &program.page;
-    program.protocol.practice = &program.practice;
-}
-
 void show_adt_files(const Settings& settings) {
     WinDesc desc = file_list_window();
     rahmen(desc);

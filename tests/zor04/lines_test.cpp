@@ -1,0 +1,136 @@
+#include "zor04/lines.h"
+
+#include "lib/cp437.h"
+#include "platform/files.h"
+#include "tests/support/adt.h"
+#include "tests/zor04/run_fixture.h"
+
+namespace zor04_test {
+namespace {
+
+using test_support::adt_line;
+using test_support::write_file;
+
+class Lines : public RunFixture {
+  protected:
+    // Opens `bytes` as the current data file; `name` decides whether it is a 7-bit file.
+    zor04::DisketteWalk open(std::string_view bytes, std::string_view name = "X0112345.ges") {
+        write_file(dir / "data", bytes);
+        zor04::parse_adt_file_name(name, program->position.name, program->settings);
+        program->reader.file = host::open_file("data", host::Mode::read, true);
+        return program->walk();
+    }
+    const zor04::LineTable& lines() const { return program->record.lines; }
+};
+
+TEST_F(Lines, RecordEndsAtTheNextRecordTypeLineWhichIsReadAgainWithItsNumber) {
+    auto walk = open(adt_line("8000", "0101") + adt_line("1234", "abc") + adt_line("3101", "Meier") +
+                     adt_line("8000", "0102") + adt_line("3101", "Huber"));
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    ASSERT_EQ(lines().line_count, 3);
+    EXPECT_EQ(lines().field(1), 1234);
+    EXPECT_EQ(lines().content(2), "Meier");
+    EXPECT_EQ(lines().entries[2].line_number, 3);
+    EXPECT_EQ(lines().entries[2].offset, 11 + 10);  // the lines before it without their CRs
+    EXPECT_EQ(lines().entries[2].length, 13);
+    EXPECT_EQ(program->position.line_counter, 3);
+
+    EXPECT_EQ(zor04::next_record_type(walk), 102);
+    ASSERT_EQ(lines().line_count, 2);
+    EXPECT_EQ(lines().entries[0].line_number, 4);
+    EXPECT_EQ(lines().entries[1].line_number, 5);
+
+    // The end of the file: no lines, and the read that found it counted one.
+    EXPECT_EQ(zor04::next_record_type(walk), 0);
+    EXPECT_EQ(lines().line_count, 0);
+    EXPECT_EQ(program->position.line_counter, 6);
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(Lines, FillerLinesAreCountedButNotStored) {
+    // 9901 lines of 20 and 30 characters with their line feeds: 21 + 31 bytes with their CRs.
+    auto walk = open(adt_line("8000", "0101") + adt_line("9901", std::string(12, 'x')) +
+                     adt_line("3101", "M") + adt_line("9901", std::string(22, 'y')));
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    ASSERT_EQ(lines().line_count, 2);
+    EXPECT_EQ(lines().skipped_9901_bytes, 52);
+    EXPECT_EQ(lines().field(1), 3101);
+    EXPECT_EQ(lines().entries[1].line_number, 3);
+    EXPECT_EQ(lines().entries[1].offset, 11);
+}
+
+TEST_F(Lines, FirstLineIsStoredWhateverItsFieldAndThenNoTypeIsRead) {
+    auto walk = open(adt_line("0101", "1234567") + adt_line("0102", "x"));
+    EXPECT_EQ(zor04::next_record_type(walk), 0);
+    EXPECT_EQ(lines().line_count, 2);
+}
+
+TEST_F(Lines, LineWithoutFieldNumberHasFieldZero) {
+    // The line of index 1 held field 3101 in the record before.
+    auto walk =
+        open(adt_line("8000", "0101") + adt_line("3101", "M") + adt_line("8000", "0101") + "012ab\r\n");
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    EXPECT_EQ(lines().field(1), 3101);
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    ASSERT_EQ(lines().line_count, 2);
+    EXPECT_EQ(lines().field(1), 0);
+}
+
+TEST_F(Lines, LastLineWithoutLineFeedKeepsItsLastCharacter) {
+    auto walk = open(adt_line("8000", "0101") + "0143101Meier");
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    ASSERT_EQ(lines().line_count, 2);
+    EXPECT_EQ(lines().entries[1].length, 12);
+    EXPECT_EQ(lines().content(1), "Meier");
+}
+
+TEST_F(Lines, RecordOf4095LinesIsReadWhole4096EndTheRun) {
+    std::string body;
+    for (int i = 0; i < 4094; ++i) body += adt_line("3101", "x");
+    auto walk = open(adt_line("8000", "0101") + body + adt_line("8000", "0102") + adt_line("8000", "0101") +
+                     body + adt_line("3101", "x") + adt_line("8000", "0102"));
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    EXPECT_EQ(lines().line_count, 4095);
+    EXPECT_EQ(zor04::next_record_type(walk), 102);
+    EXPECT_THROW(zor04::next_record_type(walk), zor04::RunAborted);
+    // Message 8 with the line that filled the table, then message 27.
+    EXPECT_EQ(reported, (std::vector<int>{8, 27}));
+    EXPECT_NE(screen_text().find("Zeile 8192"), std::string::npos);
+}
+
+TEST_F(Lines, RecordOfTooManyBytesEndsTheRun) {
+    // 65 lines of 999 bytes fill the buffer past its limit.
+    std::string body;
+    for (int i = 0; i < 70; ++i) body += adt_line("3101", std::string(990, 'x')).substr(0, 997) + "\r\n";
+    auto walk = open(adt_line("8000", "0101") + body);
+    EXPECT_THROW(zor04::next_record_type(walk), zor04::RunAborted);
+    EXPECT_EQ(reported, (std::vector<int>{8, 27}));
+}
+
+TEST_F(Lines, ForeignByteIsReportedAsSignedValueUnderTheRecordNameAlone) {
+    program->record.type = 101;  // the record checked before
+    auto walk = open(adt_line("8000", "0101") + adt_line("3101", "M\x81ller") + adt_line("3102", "J\xE4n"));
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    EXPECT_EQ(reported, (std::vector<int>{1}));
+    const std::string screen = screen_text();
+    EXPECT_NE(screen.find(" 1      3 (1)  Ung"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("(-28)"), std::string::npos) << screen;
+    // The heading names the record type, and no field of a half-read record.
+    EXPECT_NE(screen.find("K-Schein :"), std::string::npos);
+    EXPECT_EQ(screen.find("ller"), std::string::npos);
+    // The line is kept as read.
+    EXPECT_EQ(lines().content(2), "J\xE4n");
+}
+
+TEST_F(Lines, SevenBitFileIsConvertedAndNotTested) {
+    auto walk = open(adt_line("8000", "0101") + adt_line("3101", "M[LLER") + adt_line("3102", "\xE4{~"),
+                     "S0112345.ges");
+    EXPECT_TRUE(program->position.name.seven_bit);
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    EXPECT_EQ(lines().content(1), "MÄLLER"_cp437.view());
+    EXPECT_EQ(lines().content(2), "\xE4\x84\xE1");
+    EXPECT_TRUE(reported.empty());
+}
+
+}  // namespace
+}  // namespace zor04_test

@@ -1,0 +1,67 @@
+#include "lib/video.h"
+#include "zor04/field_handlers.h"
+#include "zor04/lines.h"
+#include "zor04/main_screen.h"
+#include "zor04/program.h"
+#if __has_include("zor04/record_checks.h")
+#include "zor04/record_checks.h"
+#define ZOR04_RECORD_CHECKS 1
+#endif
+
+namespace zor04 {
+namespace {
+
+// A run starts with nothing of the run before: no name, no counters, no record.
+void reset_run(Program& program) {
+    program.position = SetPosition{};
+    program.record.type = 0;
+    program.record.lines.line_count = 0;
+    program.reporter.heading_printed = false;
+    forget_unread_line(program.reader);
+}
+
+int check_set(Program& program, CheckContext& context) {
+    reset_check_state(context);
+    draw_main_screen();
+    show_drive_letter(program.settings.drive_letter(), 0x07);
+    enter_check_window(false);
+    if (!open_protocol(program.reporter, program.protocol)) return 0;
+    DisketteWalk walk = program.walk();
+    if (!find_first_adt_file(walk)) {
+        window_printf("Bitte Diskette mit ADT-Datei 01 einlegen.");
+        return 2;
+    }
+#ifdef ZOR04_RECORD_CHECKS
+    const RecordStep step = [&context](std::int16_t type) { return check_one_record(context, type); };
+#else
+    const RecordStep step = [](std::int16_t) { return 0; };
+#endif
+    if (walk_diskette_set(walk, step) != walk_set_complete) {
+        report_fatal(program.reporter, message::package_trailer_missing);
+    }
+    // A clean set says so only once its closing 0021 has been checked.
+    report_clean_check(context);
+    return 1;
+}
+
+}  // namespace
+
+int run_check(Program& program) {
+    show_status_line();
+    reset_run(program);
+    CheckContext context{program.tables,   program.settings, program.position, program.record,
+                         program.reporter, program.check,    program.practice};
+    int result = 0;
+    try {
+        result = check_set(program, context);
+    } catch (const RunAborted&) {
+        close_diskette_file(program.reader);
+        result = 0;
+    }
+    close_protocol(program.reporter, program.protocol);
+    show_status_line();
+    show_check_done();
+    return result;
+}
+
+}  // namespace zor04

@@ -1,0 +1,6 @@
+#include "zor04/lists/lists.h"
+#include "zor04/program.h"
+
+int main(int argc, char** argv) {
+    zor04::zor04_main(argc, argv, zor04::run_lists);
+}
