@@ -1,0 +1,285 @@
+#include "zor10/case_keys.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lib/bytes.h"
+#include "lib/format.h"
+#include "lib/german.h"
+#include "lib/screen.h"
+
+namespace zor10 {
+
+namespace {
+
+// Byte offsets of the key's fields behind its text.
+namespace key_at {
+inline constexpr std::size_t distance = 75;
+inline constexpr std::size_t insurer = 76;
+inline constexpr std::size_t subgroup = 80;
+inline constexpr std::size_t unfilled = 81;
+inline constexpr std::size_t birth_date = 85;
+inline constexpr std::size_t status = 89;
+inline constexpr std::size_t case_class = 91;
+inline constexpr std::size_t f4107 = 92;
+inline constexpr std::size_t f4122 = 93;
+inline constexpr std::size_t f4121 = 94;
+}  // namespace key_at
+
+constexpr std::uint8_t end_mark = 0xFF;
+constexpr int class_count = 15;
+
+std::int32_t key_i32(const case_key& k, std::size_t at) {
+    bool ok = true;
+    const std::uint32_t lo = le16_at(k, at, ok);
+    const std::uint32_t hi = le16_at(k, at + 2, ok);
+    return static_cast<std::int32_t>(lo | hi << 16);
+}
+
+// Whether a layout item writes within the key text: one-character items need their first position,
+// the insurer number its digits, the names their width.
+bool item_fits(std::uint8_t letter, int pos, int width) {
+    if (pos < 0 || pos >= static_cast<int>(key_text_size)) return false;
+    if (letter == '}' || letter == '~') return width <= 0 || pos + width <= static_cast<int>(key_text_size);
+    return true;
+}
+
+std::size_t list_start(char letter) {
+    switch (letter) {
+        case 'j':
+            return b74::list_4107;
+        case 'k':
+            return b74::list_4121;
+        case 'l':
+            return b74::list_4122;
+        case 'y':
+            return b74::list_4106;
+        default:
+            return 0;
+    }
+}
+
+std::size_t list_end(std::size_t start) {
+    if (start == b74::list_4107) return b74::list_4121;
+    if (start == b74::list_4121) return b74::list_4122;
+    if (start == b74::list_4122) return b74::list_4106;
+    return b74::list_end;
+}
+
+}  // namespace
+
+bool blocks74_fit(std::span<const std::uint8_t> sect74) {
+    if (sect74.size() < sect74_size) return false;
+    for (int g = 0; g < block74_count; ++g) {
+        const auto block = sect74.subspan(block74_size * static_cast<std::size_t>(g), block74_size);
+        int pos = 0;
+        for (std::size_t p = 0; p < b74::layout_pairs; ++p) {
+            const std::uint8_t letter = block[b74::layout + 2 * p];
+            if (letter == end_mark) break;
+            const int width = static_cast<std::int8_t>(block[b74::layout + 2 * p + 1]);
+            if (!item_fits(letter, pos, width)) return false;
+            pos += width;
+        }
+        const int name_pos = static_cast<std::int8_t>(block[b74::name_pos]);
+        const int compare_len = static_cast<std::int8_t>(block[b74::compare_len]);
+        if (name_pos < 0 || name_pos + static_cast<int>(line_name_width) > static_cast<int>(key_text_size))
+            return false;
+        if (compare_len < 0 || compare_len > static_cast<int>(case_key_size)) return false;
+    }
+    return true;
+}
+
+int load_block74(block74_table& table, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < sect74_size) return -1;
+    std::copy_n(bytes.begin(), sect74_size, table.bytes.begin());
+    table.current = 0;
+    return 0;
+}
+
+int select_block74(block74_table& table, int group) {
+    if (group < 0 || group >= block74_count) return -1;
+    table.current = group;
+    return static_cast<std::int8_t>(table.block()[b74::compare_len]);
+}
+
+int get_block74_flag2(const block74_table& table) {
+    return table.block()[b74::flags] & b74::flag_subgroup_first;
+}
+
+char lookup_block74_code(const block74_table& table, char letter, std::int16_t value) {
+    const std::size_t start = list_start(letter);
+    if (start == 0) return 0;
+    const auto block = table.block();
+    // A list runs to its end mark; one without it ends where its area ends.
+    for (std::size_t p = start; p + 1 < list_end(start); p += 2) {
+        if (block[p] == end_mark) return '0';
+        if (static_cast<std::int8_t>(block[p]) == static_cast<std::int8_t>(value))
+            return static_cast<char>('0' + block[p + 1]);
+    }
+    return '0';
+}
+
+int case_class_of(std::int16_t record_type, std::int16_t f4239) {
+    switch (record_type) {
+        case 101:
+            return f4239 == 0 ? 0 : -1;
+        case 102:
+            return f4239 >= 20 && f4239 <= 26 ? f4239 - 19 : -1;
+        case 103:
+            return f4239 == 30 ? 8 : f4239 == 31 ? 9 : -1;
+        case 104:
+            return f4239 >= 41 && f4239 <= 45 ? f4239 - 31 : -1;
+        default:
+            return -1;
+    }
+}
+
+int convert_case_rec(const block74_table& table, case_key& key, case_rec& c) {
+    const int distance = std::clamp(diff_quarters(c.quarter, c.package_quarter), -15, 0);
+    key[key_at::distance] = static_cast<std::uint8_t>(static_cast<std::int8_t>(distance));
+    put_le32(key, key_at::insurer, static_cast<std::uint32_t>(c.insurer));
+    key[key_at::subgroup] = static_cast<std::uint8_t>(c.subgroup);
+    put_le32(key, key_at::unfilled, static_cast<std::uint32_t>(c.unfilled));
+    put_le32(key, key_at::birth_date, static_cast<std::uint32_t>(c.birth_date));
+    put_le16(key, key_at::status, static_cast<std::uint16_t>(c.status));
+    const int cls = case_class_of(c.record_type, c.f4239);
+    if (cls < 0) return -1;
+    key[key_at::case_class] = static_cast<std::uint8_t>(cls);
+    key[key_at::f4107] = static_cast<std::uint8_t>(c.f4107);
+    key[key_at::f4122] = static_cast<std::uint8_t>(c.f4122);
+    key[key_at::f4121] = static_cast<std::uint8_t>(c.f4121);
+    const auto block = table.block();
+    c.name_pos = static_cast<std::int8_t>(block[b74::name_pos]);
+    c.compare_len = static_cast<std::int8_t>(block[b74::compare_len]);
+    return 0;
+}
+
+int build_case_key(const block74_table& table, case_key& key, case_rec& c) {
+    key.fill(0);
+    if (convert_case_rec(table, key, c) < 0) return -1;
+    const auto block = table.block();
+    const int distance = static_cast<std::int8_t>(key[key_at::distance]);
+    const int cls = key[key_at::case_class];
+    const std::uint8_t class_byte = block[b74::class_bytes + static_cast<std::size_t>(cls)];
+    char* text = reinterpret_cast<char*>(key.data());
+    int pos = 0;
+    for (std::size_t p = 0; p < b74::layout_pairs; ++p) {
+        const std::uint8_t letter = block[b74::layout + 2 * p];
+        if (letter == end_mark) break;
+        const int width = static_cast<std::int8_t>(block[b74::layout + 2 * p + 1]);
+        // The loader refused layouts that leave the key text.
+        char* at = text + pos;
+        switch (letter) {
+            case 'd':
+                *at = distance == 0 ? ' ' : static_cast<char>(64 + distance);
+                break;
+            case 'e':
+                *at = static_cast<char>(' ' + distance);
+                break;
+            case 'f':
+                *at = static_cast<char>(' ' - distance);
+                break;
+            case 'g':
+                *at = distance == 0 ? ' ' : static_cast<char>(-distance);
+                break;
+            case 'j':
+                *at = lookup_block74_code(table, 'j', c.f4107);
+                break;
+            case 'k':
+                *at = lookup_block74_code(table, 'k', c.f4121);
+                break;
+            case 'l':
+                *at = lookup_block74_code(table, 'l', c.f4122);
+                break;
+            case 'y':
+                *at = lookup_block74_code(table, 'y', c.subgroup);
+                break;
+            case 'x': {
+                // The digits and their terminator, cut where the key text ends.
+                std::array<char, 16> digits{};
+                const std::size_t n = format_to(digits, "%05ld", {c.insurer});
+                const std::size_t room = key_text_size - static_cast<std::size_t>(pos);
+                std::copy_n(digits.data(), std::min(n + 1, room), at);
+                break;
+            }
+            case '|':
+                *at = static_cast<char>('0' + c.status);
+                break;
+            case '}':
+                if (width > 0)
+                    copy_padded(std::span<char>(at, static_cast<std::size_t>(width)),
+                                std::string_view(c.name.data()));
+                break;
+            case '~':
+                if (width > 0)
+                    copy_padded(std::span<char>(at, static_cast<std::size_t>(width)),
+                                std::string_view(c.first_name.data()));
+                break;
+            default: {
+                const int bit = std::min(letter & 31, 7);
+                *at = (class_byte >> bit & 1) != 0 ? '1' : '0';
+                break;
+            }
+        }
+        pos += width;
+    }
+    return 0;
+}
+
+void build_case_line(const block74_table& table, case_line& line, const case_key& key, const case_rec& c) {
+    (void)c;
+    const auto block = table.block();
+    const std::size_t name_pos = static_cast<std::size_t>(static_cast<std::int8_t>(block[b74::name_pos]));
+    line.fill(' ');
+    std::copy_n(key.begin() + static_cast<std::ptrdiff_t>(name_pos), line_name_width, line.begin());
+    std::array<char, 16> buf{};
+    format_to(buf, "%08ld", {key_i32(key, key_at::birth_date)});
+    std::copy_n(buf.data(), 8, line.begin() + 40);
+    const int distance = static_cast<std::int8_t>(key[key_at::distance]);
+    line[50] = static_cast<char>('0' - distance);
+    bool ok = true;
+    const auto status = static_cast<std::int16_t>(le16_at(key, key_at::status, ok));
+    line[51] = (block[b74::flags] & b74::flag_status_in_line) != 0 ? static_cast<char>('0' + status) : '0';
+    format_to(buf, "%05lu", {key_i32(key, key_at::insurer)});
+    std::copy_n(buf.data(), 5, line.begin() + 52);
+    format_to(buf, "%02d", {key[key_at::subgroup]});
+    std::copy_n(buf.data(), 2, line.begin() + 57);
+    const std::size_t cls = key[key_at::case_class];
+    line[59] = static_cast<char>(block[b74::class_chars + 2 * cls]);
+    line[60] = static_cast<char>(block[b74::class_chars + 2 * cls + 1]);
+    line[61] = ' ';
+    std::copy_n(key.begin() + 62, 10, line.begin() + 62);
+}
+
+int compare_case_keys(const block74_table& table, const case_key& a, const case_key& b) {
+    const auto n = static_cast<std::size_t>(static_cast<std::int8_t>(table.block()[b74::compare_len]));
+    return compare_folded(a.data(), b.data(), static_cast<std::uint16_t>(std::min(n, case_key_size)));
+}
+
+std::int32_t parse_date_long(std::string_view text) {
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    if (text.size() < 8 ||
+        !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        return 0;
+    auto num = [&](std::size_t at, std::size_t n) {
+        std::int32_t v = 0;
+        for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    return num(4, 4) * 10000 + num(2, 2) * 100 + num(0, 2);
+}
+
+std::int16_t parse_quarter(std::string_view text) {
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    if (text.size() < 5 ||
+        !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        return 0;
+    const int year = (text[1] - '0') * 1000 + (text[2] - '0') * 100 + (text[3] - '0') * 10 + (text[4] - '0');
+    return static_cast<std::int16_t>(year * 10 + (text[0] - '0'));
+}
+
+int diff_quarters(int a, int b) {
+    return (a / 10 * 4 + a % 10) - (b / 10 * 4 + b % 10);
+}
+
+}  // namespace zor10

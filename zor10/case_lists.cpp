@@ -1,0 +1,81 @@
+#include "zor10/case_lists.h"
+
+#include <array>
+#include <string>
+
+#include "lib/format.h"
+#include "zor10/checker.h"
+#include "zor10/insurer_ops.h"
+#include "zor10/messages.h"
+#include "zor10/reporter.h"
+
+namespace zor10 {
+
+namespace {
+
+// A count in its five-character column behind `blanks` blanks; a count too wide for the column grows
+// into the blanks on its left (keeping one) rather than losing digits. Zero shows as blanks.
+void put_count(std::string& line, int blanks, std::int32_t n) {
+    std::array<char, 16> digits{};
+    const std::size_t len = n == 0 ? 0 : format_to(digits, "%ld", {n});
+    const int room = blanks + 5;
+    const int pad = std::max(1, room - static_cast<int>(len));
+    line.append(static_cast<std::size_t>(pad), ' ');
+    line.append(digits.data(), len);
+}
+
+int write_case_list(checker& c, int channel, int mode) {
+    reports& out = c.out;
+    out.totals = list_totals{};
+    if (open_channel(out, channel, c.cfg.case_lists(), mode) != 0) {
+        emit_error(c, msg::cannot_open_file, {c.cfg.case_lists()});
+        emit_error(c, msg::list_file, {c.cfg.case_lists()});
+        c.ds.report_failed = true;
+        return -1;
+    }
+    const bool subgroup_first = get_block74_flag2(c.keys) != 0;
+    std::string line;
+    do {
+        const kas_rec& k = c.kas.rec;
+        const side_counts& s = channel == ambulant_channel ? k.ambulant : k.stationary;
+        const std::int32_t all = s.m + s.f + s.r;
+        if (all == 0) continue;
+        list_totals& t = out.totals;
+        t.m += s.m;
+        t.f += s.f;
+        t.r += s.r;
+        t.other_quarter += s.other_quarter;
+        t.all += all;
+        std::array<char, 64> head{};
+        const std::size_t n =
+            format_to(head, " %s %-22.22s", {format_kas_key(k.key, subgroup_first), k.name.data()});
+        line.assign(head.data(), n);
+        put_count(line, 1, s.m);
+        put_count(line, 3, s.f);
+        put_count(line, 3, s.r);
+        put_count(line, 7, s.other_quarter);
+        std::array<char, 24> total{};
+        line.append(total.data(), format_to(total, "      %6ld", {all}));
+        write_channel(out, channel, line, true);
+    } while (next_insurer(c, 1) == 0);
+    close_channel(out, channel);
+    report_file_failures(c);
+    return 0;
+}
+
+}  // namespace
+
+int write_case_lists(checker& c) {
+    if (c.cfg.case_lists().empty() || c.ds.ambulant_cases + c.ds.stationary_cases == 0) return 0;
+    bool written = false;
+    if (c.ds.ambulant_cases != 0 && next_insurer(c, 0) == 0) {
+        if (write_case_list(c, ambulant_channel, mode_create) != 0) return -1;
+        written = true;
+    }
+    if (c.ds.stationary_cases != 0 && next_insurer(c, 0) == 0) {
+        if (write_case_list(c, stationary_channel, written ? mode_append : mode_create) != 0) return -1;
+    }
+    return 0;
+}
+
+}  // namespace zor10

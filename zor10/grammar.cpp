@@ -1,0 +1,292 @@
+#include "zor10/grammar.h"
+
+#include <algorithm>
+
+#include "lib/bytes.h"
+
+namespace zor10 {
+
+namespace {
+
+constexpr std::size_t head_size = 24;
+constexpr std::size_t rectype_size = 8;
+constexpr std::size_t rule_size = 14;
+constexpr std::size_t desc_size = 12;
+constexpr std::int16_t list_end = -1;
+constexpr int label_fields = 10000;
+
+std::int16_t word(std::span<const std::uint8_t> s, std::size_t at) {
+    bool ok = true;
+    return static_cast<std::int16_t>(le16_at(s, at, ok));
+}
+
+std::size_t list_pos(const grammar& g, std::uint16_t index) {
+    return g.list_at + 2 * static_cast<std::size_t>(index);
+}
+
+std::size_t row_pos(const grammar& g, int row) {
+    return g.rectype_at + rectype_size * static_cast<std::size_t>(row);
+}
+
+std::size_t rule_pos(const grammar& g, int first, int index) {
+    return g.rule_at + rule_size * static_cast<std::size_t>(first + index);
+}
+
+std::size_t desc_pos(const grammar& g, int row) {
+    return g.desc_at + desc_size * static_cast<std::size_t>(row);
+}
+
+bool fits(const grammar& g, std::size_t at, std::size_t n) {
+    return at <= g.section.size() && g.section.size() - at >= n;
+}
+
+// A NUL-terminated text that ends inside the section.
+bool text_fits(const grammar& g, std::size_t at) {
+    if (at >= g.section.size()) return false;
+    return std::find(g.section.begin() + static_cast<std::ptrdiff_t>(at), g.section.end(), 0) !=
+           g.section.end();
+}
+
+// A list of words that ends with -1 inside the section, each entry accepted by `ok`.
+template <class Ok>
+bool list_fits(const grammar& g, std::uint16_t index, Ok&& ok) {
+    for (std::size_t at = list_pos(g, index);; at += 2) {
+        if (!fits(g, at, 2)) return false;
+        const std::int16_t v = word(g.section, at);
+        if (v == list_end) return true;
+        if (!ok(v)) return false;
+    }
+}
+
+std::string_view text_at(const grammar& g, std::size_t at) {
+    const auto* begin = reinterpret_cast<const char*>(g.section.data()) + at;
+    std::size_t n = 0;
+    while (at + n < g.section.size() && begin[n] != '\0') ++n;
+    return {begin, n};
+}
+
+bool desc_fits(const grammar& g, int row, bool with_checks) {
+    if (row < 0 || row >= g.desc_count) return false;
+    const std::size_t at = desc_pos(g, row);
+    if (!text_fits(g, g.name_at + static_cast<std::uint16_t>(word(g.section, at + 8)))) return false;
+    if (!with_checks) return true;
+    // The check list ends at its first negative value.
+    for (std::size_t p = list_pos(g, static_cast<std::uint16_t>(word(g.section, at + 10)));; p += 2) {
+        if (!fits(g, p, 2)) return false;
+        const std::int16_t k = word(g.section, p);
+        if (k < 0) return true;
+        if (k >= field_check_count) return false;
+    }
+}
+
+// A successor list of record-type rows: each entry the end mark or a row inside the section.
+bool rectype_list_fits(const grammar& g, std::uint16_t index, std::vector<int>& rows) {
+    return list_fits(g, index, [&](std::int16_t v) {
+        if (v == may_end_mark) return true;
+        if (v < 0 || !fits(g, row_pos(g, v), rectype_size)) return false;
+        rows.push_back(v);
+        return true;
+    });
+}
+
+bool row_fits(const grammar& g, int row, std::vector<int>& next, std::vector<bool>& desc_checked,
+              int& max_rules) {
+    const std::size_t at = row_pos(g, row);
+    const int first = word(g.section, at + 2);
+    const int count = word(g.section, at + 4);
+    if (first < 0 || count < 0 ||
+        !fits(g, rule_pos(g, first, 0), rule_size * static_cast<std::size_t>(count)))
+        return false;
+    max_rules = std::max(max_rules, count);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t r = rule_pos(g, first, i);
+        const int desc = word(g.section, r + 2);
+        if (desc < 0 || desc >= g.desc_count) return false;
+        if (!desc_checked[static_cast<std::size_t>(desc)]) {
+            if (!desc_fits(g, desc, true)) return false;
+            desc_checked[static_cast<std::size_t>(desc)] = true;
+        }
+        const bool ok = list_fits(g, static_cast<std::uint16_t>(word(g.section, r + 12)),
+                                  [&](std::int16_t v) { return v == may_end_mark || (v >= 0 && v < count); });
+        if (!ok) return false;
+    }
+    return rectype_list_fits(g, static_cast<std::uint16_t>(word(g.section, at + 6)), next);
+}
+
+void enter_row(grammar& g, int row) {
+    const std::size_t at = row_pos(g, row);
+    g.row = row;
+    g.rules_first = word(g.section, at + 2);
+    g.rules_count = word(g.section, at + 4);
+    g.rule = 0;
+    std::fill_n(g.occurrences.begin(), g.rules_count, std::int16_t{0});
+}
+
+std::uint16_t rule_successors(const grammar& g) {
+    return static_cast<std::uint16_t>(word(g.section, rule_pos(g, g.rules_first, g.rule) + 12));
+}
+
+}  // namespace
+
+int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
+    g = grammar{};
+    if (section.size() < head_size) return -1;
+    g.section = section;
+    g.desc_at = static_cast<std::uint16_t>(word(section, 8));
+    g.desc_count = static_cast<std::uint16_t>(word(section, 10));
+    g.rectype_at = static_cast<std::uint16_t>(word(section, 12));
+    g.rule_at = static_cast<std::uint16_t>(word(section, 16));
+    g.list_at = static_cast<std::uint16_t>(word(section, 20));
+    g.name_at = static_cast<std::uint16_t>(word(section, 22));
+    if (!fits(g, g.desc_at, desc_size * static_cast<std::size_t>(g.desc_count))) return -1;
+    if (!fits(g, row_pos(g, 0), rectype_size)) return -1;
+
+    // Every descriptor that get_field_label can find has a name inside the section.
+    g.label_row.assign(label_fields, -1);
+    for (int d = 0; d < g.desc_count; ++d) {
+        const int f = word(section, desc_pos(g, d));
+        if (f < 0 || f >= label_fields || g.label_row[static_cast<std::size_t>(f)] >= 0) continue;
+        if (!desc_fits(g, d, false)) return -1;
+        g.label_row[static_cast<std::size_t>(f)] = static_cast<std::int16_t>(d);
+    }
+    // Fields outside 0-9999 are found by a search; their names are checked when first met.
+    for (int d = 0; d < g.desc_count; ++d) {
+        const int f = word(section, desc_pos(g, d));
+        if ((f < 0 || f >= label_fields) && !desc_fits(g, d, false)) return -1;
+    }
+
+    std::vector<bool> row_seen;
+    std::vector<bool> desc_checked(static_cast<std::size_t>(g.desc_count), false);
+    std::vector<int> todo{0};
+    int max_rules = 0;
+    while (!todo.empty()) {
+        const int row = todo.back();
+        todo.pop_back();
+        if (static_cast<std::size_t>(row) >= row_seen.size())
+            row_seen.resize(static_cast<std::size_t>(row) + 1);
+        if (row_seen[static_cast<std::size_t>(row)]) continue;
+        row_seen[static_cast<std::size_t>(row)] = true;
+        if (!row_fits(g, row, todo, desc_checked, max_rules)) return -1;
+    }
+    g.occurrences.assign(static_cast<std::size_t>(max_rules) + 1, 0);
+    reset_grammar(g);
+    return 0;
+}
+
+void reset_grammar(grammar& g) {
+    enter_row(g, 0);
+}
+
+int enter_record_type(grammar& g, int type) {
+    for (std::size_t at = list_pos(g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + 6)));;
+         at += 2) {
+        const std::int16_t v = word(g.section, at);
+        if (v == list_end) return -1;
+        if (v == may_end_mark) continue;
+        if (word(g.section, row_pos(g, v)) == type) {
+            enter_row(g, v);
+            return 0;
+        }
+    }
+}
+
+int may_end_data(const grammar& g) {
+    for (std::size_t at = list_pos(g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + 6)));;
+         at += 2) {
+        const std::int16_t v = word(g.section, at);
+        if (v == list_end) return -1;
+        if (v == may_end_mark) return may_end_mark;
+    }
+}
+
+int may_end_file(const grammar& g) {
+    return word(g.section, row_pos(g, g.row)) == 21 ? 0 : -1;
+}
+
+int advance_field(grammar& g, int field) {
+    if (g.rules_count == 0) return -1;
+    for (std::size_t at = list_pos(g, rule_successors(g));; at += 2) {
+        const std::int16_t v = word(g.section, at);
+        if (v == list_end) return -1;
+        if (v == may_end_mark) continue;
+        if (word(g.section, rule_pos(g, g.rules_first, v)) == field) {
+            g.rule = v;
+            return 0;
+        }
+    }
+}
+
+int may_end_record(const grammar& g) {
+    if (g.rules_count == 0) return -1;
+    for (std::size_t at = list_pos(g, rule_successors(g));; at += 2) {
+        const std::int16_t v = word(g.section, at);
+        if (v == list_end) return -1;
+        if (v == may_end_mark) return may_end_mark;
+    }
+}
+
+int find_field_rule(grammar& g, int field) {
+    for (int i = 0; i < g.rules_count; ++i) {
+        if (word(g.section, rule_pos(g, g.rules_first, i)) == field) {
+            g.rule = i;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+int count_occurrences(const grammar& g, int field) {
+    for (int i = 0; i < g.rules_count; ++i) {
+        if (word(g.section, rule_pos(g, g.rules_first, i)) == field)
+            return g.occurrences[static_cast<std::size_t>(i)];
+    }
+    return -1;
+}
+
+rule_view rule_at(const grammar& g, int index) {
+    const std::size_t at = rule_pos(g, g.rules_first, index);
+    return {word(g.section, at), word(g.section, at + 2), word(g.section, at + 6), word(g.section, at + 10)};
+}
+
+field_desc desc_at(const grammar& g, int row) {
+    const std::size_t at = desc_pos(g, row);
+    field_desc d;
+    d.field = word(g.section, at);
+    d.min_len = word(g.section, at + 2);
+    d.max_len = word(g.section, at + 4);
+    d.type = word(g.section, at + 6);
+    d.name = text_at(g, g.name_at + static_cast<std::uint16_t>(word(g.section, at + 8)));
+    const std::size_t list = list_pos(g, static_cast<std::uint16_t>(word(g.section, at + 10)));
+    std::size_t n = 0;
+    while (list + 2 * n + 2 <= g.section.size() && word(g.section, list + 2 * n) >= 0) ++n;
+    d.checks = g.section.subspan(std::min(list, g.section.size()), 2 * n);
+    return d;
+}
+
+field_desc current_desc(const grammar& g) {
+    if (g.rules_count == 0) return {};
+    return desc_at(g, rule_at(g, g.rule).desc);
+}
+
+void count_current(grammar& g) {
+    if (g.rules_count == 0) return;
+    ++g.occurrences[static_cast<std::size_t>(g.rule)];
+}
+
+field_label_result get_field_label(const grammar& g, int field) {
+    if (field >= 0 && field < label_fields) {
+        const int row = g.label_row[static_cast<std::size_t>(field)];
+        if (row < 0) return {};
+        return {desc_at(g, row).name, true};
+    }
+    for (int d = 0; d < g.desc_count; ++d) {
+        if (word(g.section, desc_pos(g, d)) == field) return {desc_at(g, d).name, true};
+    }
+    return {};
+}
+
+std::string_view get_current_label(const grammar& g) {
+    return current_desc(g).name;
+}
+
+}  // namespace zor10

@@ -1,0 +1,122 @@
+// The record grammar of section "SF": which record types may follow each other, which fields a record
+// type holds and in which order, which are mandatory, and each field's limits, type, name and numbered
+// checks. Holds the grammar state while a data set is read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zor10 {
+
+// The value in a successor list that lets the data set or the record end there.
+inline constexpr std::int16_t may_end_mark = 10000;
+// The field kind of a mandatory field.
+inline constexpr std::int16_t kind_mandatory = 'M';
+// Field check numbers run from 0 to this bound (exclusive).
+inline constexpr int field_check_count = 17;
+
+// A field descriptor, decoded.
+struct field_desc {
+    std::int16_t field = 0;
+    std::int16_t min_len = -1;  // negative: no test
+    std::int16_t max_len = -1;
+    std::int16_t type = 0;
+    std::string_view name;
+    std::span<const std::uint8_t> checks;  // int16 words up to (not including) the first negative one
+};
+
+struct grammar {
+    std::span<const std::uint8_t> section;
+    std::size_t desc_at = 0;
+    int desc_count = 0;
+    std::size_t rectype_at = 0;
+    std::size_t rule_at = 0;
+    std::size_t list_at = 0;
+    std::size_t name_at = 0;
+    // First descriptor row of each field number 0-9999, or -1.
+    std::vector<std::int16_t> label_row;
+
+    // State: the current record-type row, its field rules and the current rule within them.
+    int row = 0;
+    int rules_first = 0;
+    int rules_count = 0;
+    int rule = 0;
+    // Occurrence counters of the current record type's field rules.
+    std::vector<std::int16_t> occurrences;
+};
+
+// Binds section "SF" and checks everything reachable from the start state: the record-type rows, their
+// field rules and successor lists, the descriptors with their names and check lists. -1 when the
+// section is missing or something lies outside it.
+int load_sect_sf(grammar& g, std::span<const std::uint8_t> section);
+void reset_grammar(grammar& g);
+
+// -1 (state unchanged) when the type may not follow the current record type.
+int enter_record_type(grammar& g, int type);
+// may_end_mark when the data set may end after the current record type, else -1.
+int may_end_data(const grammar& g);
+// 0 when the current record type is the volume trailer, else -1.
+int may_end_file(const grammar& g);
+// 0 when the field may follow the current field (it becomes current), else -1.
+int advance_field(grammar& g, int field);
+// may_end_mark when the record may end after the current field, else -1.
+int may_end_record(const grammar& g);
+// 0 when the current record type has a rule for the field anywhere (it becomes current), else -1.
+int find_field_rule(grammar& g, int field);
+// The number of non-empty occurrences counted for the first rule of the field in the current record
+// type, or -1 when it has none.
+int count_occurrences(const grammar& g, int field);
+// The current field rule's descriptor and its occurrence counter.
+field_desc current_desc(const grammar& g);
+void count_current(grammar& g);
+
+// The name text of the first descriptor of the field; empty with `found` false when there is none.
+struct field_label_result {
+    std::string_view text;
+    bool found = false;
+};
+field_label_result get_field_label(const grammar& g, int field);
+// The name text of the current field rule's descriptor.
+std::string_view get_current_label(const grammar& g);
+
+// One mandatory-field finding of check_required: message 21 (missing) or 22 (not exactly once).
+struct required_finding {
+    int message;
+    std::string_view name;
+};
+// Walks the current record type's mandatory fields and calls `report` for each finding; returns the
+// number of missing fields.
+template <class Report>
+int check_required(const grammar& g, Report&& report);
+
+// The rule rows of the current record type, for check_required.
+struct rule_view {
+    std::int16_t field;
+    std::int16_t desc;
+    std::int16_t once;
+    std::int16_t kind;
+};
+rule_view rule_at(const grammar& g, int index);
+field_desc desc_at(const grammar& g, int row);
+
+template <class Report>
+int check_required(const grammar& g, Report&& report) {
+    int missing = 0;
+    for (int i = 0; i < g.rules_count; ++i) {
+        const rule_view r = rule_at(g, i);
+        if (r.kind != kind_mandatory) continue;
+        const int n = g.occurrences[static_cast<std::size_t>(i)];
+        if (n == 0) {
+            report(required_finding{21, desc_at(g, r.desc).name});
+            ++missing;
+        } else if (r.once == 1 && n != 1) {
+            report(required_finding{22, desc_at(g, r.desc).name});
+        }
+    }
+    return missing;
+}
+
+}  // namespace zor10

@@ -1,0 +1,180 @@
+#include "zor10/record_checks.h"
+
+#include "lib/german.h"
+#include "lib/numbers.h"
+#include "zor10/case_keys.h"
+#include "zor10/checker.h"
+#include "zor10/field_checks.h"
+#include "zor10/grammar.h"
+#include "zor10/insurer_ops.h"
+#include "zor10/messages.h"
+#include "zor10/reporter.h"
+#include "zor10/rule_link.h"
+#include "zor10/status_screen.h"
+
+namespace zor10 {
+
+namespace {
+
+// The number of the first field f of the record, or -1 without it.
+int number_or_absent(const checker& c, int f) {
+    const int i = c.rec.find(f);
+    return i != 0 ? leading_int(c.rec.text(i)) : -1;
+}
+
+void check_package_head(checker& c) {
+    const int occurrences = count_occurrences(c.sf, 9206);
+    int v = 0;
+    if (occurrences == 1) {
+        const int i = c.rec.find(9206);
+        v = i != 0 ? leading_int(c.rec.text(i)) : 0;
+    }
+    if (occurrences >= 1 && v != c.vol.billing_kind) emit_error(c, msg::billing_kind, {label_of(c, 9206)});
+    if (v < 0 || v > 3) v = c.vol.billing_kind;
+    select_block74(c.keys, v);
+}
+
+void check_insurer_record(checker& c) {
+    if (c.rec.find(2001) == 0 || c.rec.find(2008) == 0) return;
+    if (lookup_insurer(c, 2001, 2008) < 0) {
+        emit_error(c, msg::insurer_unknown);
+        return;
+    }
+    if (select_insurer(c, 2001, 2008) != 0) {
+        c.errors.err_classes = static_cast<std::int16_t>(c.errors.err_classes | aborting_class);
+        return;
+    }
+    mark_insurer_seen(c);
+    compare_insurer_totals(c);
+    compare_insurer_ik(c);
+}
+
+int compare_case_parts(checker& c) {
+    const case_line& now = c.ds.current_case_line;
+    const case_line& first = c.ds.first_part_line;
+    bool differs = false;
+    if (compare_folded(now.data(), first.data(), 50) != 0) {
+        emit_error(c, msg::part_person);
+        differs = true;
+    }
+    if (!std::equal(now.begin() + 50, now.begin() + 60, first.begin() + 50)) {
+        emit_error(c, msg::part_insurer);
+        differs = true;
+    }
+    if (static_cast<signed char>(now[60]) < static_cast<signed char>(first[60])) {
+        emit_error(c, msg::part_class);
+        differs = true;
+    }
+    return differs ? -1 : 0;
+}
+
+void check_case_order(checker& c) {
+    dataset_state& ds = c.ds;
+    build_case_key(c.keys, ds.current_key, ds.current_case);
+    build_case_line(c.keys, ds.current_case_line, ds.current_key, ds.current_case);
+    const bool later_part = ds.parts_expected != 0;
+    if (!later_part) {
+        if (compare_case_keys(c.keys, ds.prev_case_key, ds.current_key) != 0)
+            c.carried.case_group_count = 1;
+        else
+            ++c.carried.case_group_count;
+        check_part_total(c, c.carried.case_group_count);
+        if (compare_folded(reinterpret_cast<const char*>(ds.prev_case_key.data()),
+                           reinterpret_cast<const char*>(ds.current_key.data()), order_compare_length) > 0)
+            emit_error(c, msg::case_order, {title_text(c.out, previous_title)});
+        ds.prev_case_key = ds.current_key;
+        ds.first_part_line = ds.current_case_line;
+        const int parts = c.rec.find(8110);
+        if (parts == 0) return;
+        const int p = leading_int(c.rec.text(parts));
+        ds.parts_expected = static_cast<std::int16_t>(p == 0 ? 1 : p);
+        ds.parts_seen = 0;
+    }
+    if (const int part = c.rec.find(8111); part != 0) {
+        ++ds.parts_seen;
+        const int k = leading_int(c.rec.text(part));
+        if (k == ds.parts_seen && ds.parts_seen > ds.parts_expected)
+            emit_error(c, msg::part_too_many, {label_of(c, 8111)});
+        if (k != ds.parts_seen) emit_error(c, msg::part_number, {label_of(c, 8111)});
+    }
+    if (compare_case_parts(c) != 0) return;
+    if (later_part) check_part_total(c, c.carried.case_group_count);
+}
+
+}  // namespace
+
+void check_multipart(checker& c) {
+    dataset_state& ds = c.ds;
+    const int p = number_or_absent(c, 8110);
+    const int k = number_or_absent(c, 8111);
+    if (p == -1 || k == 1) {
+        if (ds.parts_seen != ds.parts_expected) emit_error(c, msg::parts_incomplete, {label_of(c, 8111)});
+        ds.parts_expected = 0;
+        ds.parts_seen = 0;
+        return;
+    }
+    if (k == -1) emit_error(c, msg::field_missing, {label_of(c, 8111)});
+    if (p != ds.parts_expected) {
+        emit_error(c, msg::parts_count, {label_of(c, 8110)});
+        if (p > 1) ds.parts_expected = static_cast<std::int16_t>(p);
+    }
+}
+
+void update_counters(checker& c, std::int32_t count_before) {
+    dataset_state& ds = c.ds;
+    if (count_before != -1 && c.errors.err_count > count_before) {
+        ++ds.faulty_cases;
+        show_faulty(ds.faulty_cases);
+    }
+    const std::int32_t n = ds.checked_cases;
+    if (count_before == -1 || n < 40 || (n < 1000 && n % 7 == 0) || n % 23 == 0) {
+        show_checked(n);
+        show_cases(ds.ambulant_cases + ds.stationary_cases);
+        if (n != 0) show_faulty_pct(ds.faulty_cases * 100 / n);
+    }
+}
+
+int verify_record(checker& c, int t) {
+    record& r = c.rec;
+    const std::int32_t count_before = c.errors.err_count;
+    c.errors.record_bits = 0;
+    if (enter_record_type(c.sf, t) != 0) {
+        emit_error(c, msg::record_order, {static_cast<std::int16_t>(t)});
+        show_errors(c.errors.err_count);
+        return -1;
+    }
+    const int n = r.count();
+    for (int i = 0; i < n; ++i) {
+        r.current_field = static_cast<std::int16_t>(i);
+        const int f = r.at(i + 1).field;
+        if (f == field::checksum) continue;
+        if (f == 0) {
+            emit_error(c, msg::not_a_field_line, {label_of(c, r.at(i).field)});
+        } else if (advance_field(c.sf, f) == 0) {
+            check_content(c);
+        } else if (find_field_rule(c.sf, f) == 0) {
+            emit_error(c, msg::field_order, {get_current_label(c.sf)});
+            check_content(c);
+        } else if (const field_label_result l = get_field_label(c.sf, f); l.found) {
+            emit_error(c, msg::foreign_field, {l.text});
+        } else {
+            emit_error(c, msg::unknown_field, {static_cast<std::int16_t>(f)});
+        }
+    }
+    r.current_field = static_cast<std::int16_t>(n - 1);
+    if (may_end_record(c.sf) != may_end_mark)
+        emit_error(c, msg::record_incomplete, {get_current_label(c.sf)});
+    check_required(c.sf, [&](const required_finding& f) { emit_error(c, f.message, {f.name}); });
+    if (t == rectype::insurer)
+        check_insurer_record(c);
+    else if (t == rectype::package_header)
+        check_package_head(c);
+    else if (t >= rectype::case_k && t <= rectype::case_nv)
+        check_case_order(c);
+    if (c.errors.record_bits == 0) rules_check_record(c, t);
+    if (c.errors.err_count > count_before) show_errors(c.errors.err_count);
+    if (rectype::is_case(t)) update_counters(c, count_before);
+    return (c.errors.err_classes & aborting_class) != 0 ? -1 : 0;
+}
+
+}  // namespace zor10

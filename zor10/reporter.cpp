@@ -1,0 +1,138 @@
+#include "zor10/reporter.h"
+
+#include "lib/cp437.h"
+#include "zor10/checker.h"
+#include "zor10/messages.h"
+#include "zor10/status_screen.h"
+
+namespace zor10 {
+
+namespace {
+
+void show_title(checker& c, int which) {
+    record_title& t = c.out.titles[static_cast<std::size_t>(which)];
+    if (t.pending) msgwin_printf("%s", {t.view()});
+}
+
+void print_title(checker& c, int which) {
+    record_title& t = c.out.titles[static_cast<std::size_t>(which)];
+    if (!t.pending) return;
+    if (get_channel_line(c.out, protocol_channel) > 7) write_channel(c.out, protocol_channel, "", true);
+    write_channel(c.out, protocol_channel, t.view(), true);
+}
+
+void mark_title_done(checker& c, int which) {
+    c.out.titles[static_cast<std::size_t>(which)].pending = false;
+}
+
+int emit_from(checker& c, const msg_table& table, std::string_view section, int n,
+              std::span<const FormatArg> args) {
+    if (!table.has_text(n)) {
+        msgwin_printf("Ungültige Fehlernummer (%d)"_cp437, {n});
+        // A message the table lacks leaves the data less checked than it should be.
+        c.errors.note_table_fault(section);
+        wait_escape();
+        return -1;
+    }
+    const msg_row row = table.row(n);
+    std::array<char, message_buffer_size> text{};
+    const std::size_t length = format_to(text, table.text(n), args);
+
+    std::array<char, prefix_buffer_size> prefix{};
+    std::size_t prefix_length = 0;
+    if ((row.flags & mf::position) != 0) {
+        const std::int32_t line = c.rec.start_line + c.rec.current_field;
+        prefix_length =
+            format_to(prefix, table.text(0), {static_cast<std::int16_t>(c.volume_number()), line});
+        // The prefix format ends with a character that is dropped; the one before it becomes a blank.
+        if (prefix_length > 0) prefix[--prefix_length] = '\0';
+        if (prefix_length > 0) prefix[prefix_length - 1] = ' ';
+    }
+
+    c.errors.err_classes = static_cast<std::int16_t>(c.errors.err_classes | row.err_class);
+    c.errors.record_bits = static_cast<std::int16_t>(c.errors.record_bits | row.record_bits);
+    if (row.err_class != 0) ++c.errors.err_count;
+
+    const int which = (row.flags & mf::prev_title) != 0 ? previous_title : current_title;
+    const std::string_view all(text.data(), length);
+    std::size_t start = 0;
+    for (std::size_t lf = all.find('\n'); lf != std::string_view::npos; lf = all.find('\n', start)) {
+        std::string_view line = all.substr(start, lf - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start = lf + 1;
+        if ((row.flags & mf::window) != 0) {
+            if ((row.flags & mf::title) != 0) show_title(c, which);
+            msgwin_printf("%s", {line});
+        }
+        if ((row.flags & mf::protocol) != 0) {
+            if ((row.flags & mf::title) != 0) print_title(c, which);
+            if ((row.flags & mf::position) != 0) {
+                write_channel(c.out, protocol_channel, std::string_view(prefix.data(), prefix_length), false);
+                // Later lines are indented by the prefix's width.
+                std::fill_n(prefix.begin(), prefix_length, ' ');
+            }
+            write_channel(c.out, protocol_channel, line, true);
+        }
+        if ((row.flags & mf::title) != 0) mark_title_done(c, which);
+    }
+    if (!c.reporting) report_file_failures(c);
+    return 0;
+}
+
+}  // namespace
+
+int emit_error(checker& c, int n, std::span<const FormatArg> args) {
+    return emit_from(c, c.er, "ER", n, args);
+}
+
+int emit_bv_error(checker& c, int n) {
+    emit_from(c, c.bv, "BV", n, {});
+    return 0;
+}
+
+void report_file_failures(checker& c) {
+    c.reporting = true;
+    while (c.out.unreported_failure >= 0) {
+        const int channel = c.out.unreported_failure;
+        c.out.unreported_failure = -1;
+        c.ds.report_failed = true;
+        emit_error(c, msg::cannot_open_file, {c.out.channels[static_cast<std::size_t>(channel)].path});
+    }
+    c.reporting = false;
+}
+
+field_label label_of(const checker& c, int field) {
+    field_label l;
+    const field_label_result r = get_field_label(c.sf, field);
+    if (r.found) {
+        l.name = r.text;
+        l.named = true;
+    } else {
+        format_to(l.digits, "%04d", {field});
+    }
+    return l;
+}
+
+void bind_rule_reporter(checker& c) {
+    reporter& r = c.rule_reporter;
+    r.owner = &c;
+    r.counts = &c.errors;
+    r.emit = [](void* owner, int message, std::span<const FormatArg> args) {
+        return emit_error(*static_cast<checker*>(owner), message, args);
+    };
+    r.emit_bv = [](void* owner, int message) {
+        return emit_bv_error(*static_cast<checker*>(owner), message);
+    };
+    r.field_label = [](void* owner, int field) -> std::string_view {
+        // Names live in the rule-table file; numbers without a name in a ring of texts.
+        static std::array<std::array<char, 8>, 16> ring{};
+        static std::size_t next = 0;
+        const field_label l = label_of(*static_cast<checker*>(owner), field);
+        if (l.named) return l.name;
+        auto& slot = ring[next++ % ring.size()];
+        slot = l.digits;
+        return std::string_view(slot.data());
+    };
+}
+
+}  // namespace zor10

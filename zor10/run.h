@@ -1,0 +1,21 @@
+// The checker's run: start-up (options, configuration, the rule-table file and its four sections, the
+// screen), then data set after data set until the operator leaves or a single named file has been
+// checked. The status of the last data set is the exit code: 0 accepted, 1 rejected, 2 aborted; 1 also
+// for any start-up failure.
+#pragma once
+
+namespace zor10 {
+
+struct checker;
+
+inline constexpr int exit_accepted = 0;
+inline constexpr int exit_rejected = 1;
+inline constexpr int exit_aborted = 2;
+
+// The whole program; returns its exit code.
+int run_zor10(int argc, char** argv);
+
+// Waits until Esc (key_leave) or the start key (key_start) is pressed.
+int wait_start_key(checker& c);
+
+}  // namespace zor10

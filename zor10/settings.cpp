@@ -1,0 +1,148 @@
+#include "zor10/settings.h"
+
+#include <cstdio>
+
+#include "lib/cp437.h"
+#include "lib/format.h"
+#include "lib/numbers.h"
+#include "platform/files.h"
+
+namespace zor10 {
+
+namespace {
+
+template <std::size_t M>
+cfg_key row(std::string_view name, std::array<char, M>& v) {
+    return {name, static_cast<std::uint16_t>(M - 1), std::span<char>(v)};
+}
+
+void warn(std::string_view text) {
+    host::File& err = host::standard_handle(2);
+    err.write(text);
+    err.flush();
+}
+
+// The option scanner: one option character per call, '?' for an unknown option or a missing argument,
+// -1 when the options are exhausted.
+struct option_scanner {
+    int argc;
+    char** argv;
+    int index = 0;
+    int pos = -1;
+    std::string_view arg;
+
+    int next(std::string_view options) {
+        std::string_view current;
+        char c = 0;
+        bool have = false;
+        if (pos != -1) {
+            current = argv[index];
+            ++pos;
+            if (static_cast<std::size_t>(pos) < current.size()) {
+                c = current[static_cast<std::size_t>(pos)];
+                have = true;
+            }
+        }
+        if (!have) {
+            pos = 1;
+            ++index;
+            if (index >= argc) return -1;
+            current = argv[index];
+            if (current.empty() || current[0] != '-') return -1;
+            if (current.size() < 2) {
+                c = 0;
+            } else {
+                c = current[1];
+                if (c == '-') {
+                    ++index;
+                    return -1;
+                }
+            }
+        }
+        const std::size_t at = c == 0 ? std::string_view::npos : options.find(c);
+        int result = c;
+        if (at == std::string_view::npos || c == ':') {
+            result = '?';
+        } else if (at + 1 < options.size() && options[at + 1] == ':') {
+            const auto rest = current.substr(static_cast<std::size_t>(pos) + 1);
+            if (!rest.empty()) {
+                arg = rest;
+                pos = -1;
+            } else if (index + 1 < argc && argv[index + 1][0] != '-') {
+                ++index;
+                arg = argv[index];
+                pos = -1;
+            } else {
+                result = '?';
+            }
+        }
+        if (result == '?') {
+            const auto rest = current.substr(std::min(current.size(), static_cast<std::size_t>(pos)));
+            warn(format_text("warning : ignoring unknown flag '%s'\n", {rest}));
+            pos = -1;
+        }
+        return result;
+    }
+};
+
+}  // namespace
+
+int parse_options(settings& s, int argc, char** argv) {
+    s.single_file = {};
+    s.single_file_mode = false;
+    if (argc <= 1) return 0;
+    option_scanner scan{argc, argv, 0, -1, {}};
+    bool failed = false;
+    for (;;) {
+        const int c = scan.next("c:f:");
+        if (c == -1) break;
+        if (c == 'c') {
+            if (!s.tag.set_name(scan.arg)) {
+                warn(format_text("Name der Konfigurationsdatei zu lang (höchstens 65 Zeichen): %s\n"_cp437,
+                                 {scan.arg}));
+                failed = true;
+            }
+        } else if (c == 'f') {
+            s.single_file = scan.arg;
+            s.single_file_mode = true;
+        } else {
+            failed = true;
+        }
+    }
+    return failed ? -1 : 0;
+}
+
+int read_settings(settings& s) {
+    config_values& v = s.values;
+    const std::array<cfg_key, 16> table{
+        row("Laufwerk", v.drive),
+        row("ArztNr", v.physician),
+        row("Zeilen_pro_Seite", v.page_lines),
+        row("QLMTabelle", v.rule_table),
+        row("QLMTests", v.qlm_tests),
+        row("KVTests", v.kv_tests),
+        row("GOStamm", v.go_master),
+        row("KSTStamm", v.kst_master),
+        row("KSTTab", v.kst_table),
+        row("KVnummer", v.kv_number),
+        row("Protokoll", v.protocol),
+        row("Fallzusammenstellung", v.case_lists),
+        row("TmpPfad", v.tmp_path),
+        row("keine_Anzeige", v.no_display),
+        row("Starttaste", v.start_key),
+        cfg_key{},
+    };
+    if (read_config(table, s.tag) != 0) return -1;
+    s.no_display = leading_int(value_of(v.no_display)) != 0;
+    if (!value_of(v.start_key).empty()) s.start_key = leading_int(value_of(v.start_key));
+    const int lines = leading_int(value_of(v.page_lines));
+    s.page_lines = lines >= 10 ? lines : default_page_lines;
+    // The temporary files' directory always ends so that a file name can follow it.
+    const std::string_view tmp = value_of(v.tmp_path);
+    s.tmp_dir.fill(0);
+    std::copy(tmp.begin(), tmp.end(), s.tmp_dir.begin());
+    if (tmp.empty() || (tmp.back() != '\\' && tmp.back() != ':')) s.tmp_dir[tmp.size()] = '\\';
+    return 0;
+}
+
+}  // namespace zor10

@@ -1,0 +1,265 @@
+#include "zor10/status_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "lib/cp437.h"
+#include "lib/criterr.h"
+#include "lib/keyboard.h"
+#include "lib/message.h"
+#include "lib/screen.h"
+#include "lib/video.h"
+#include "lib/window.h"
+#include "platform/screen.h"
+
+namespace zor10 {
+
+namespace {
+
+// The display as it appears, 80 columns by 24 rows; the value fields are filled in later.
+constexpr auto mask_picture =
+    "████████████████████████████████████████████████████████████████████████████████\n"
+    "██ ┌─────────┐                                                               ▀██\n"
+    "██ ├─ Q L M ─┤  P R Ü F M O D U L           nach Datensatzbeschreibung 10/93  ██\n"
+    "██ └─────────┘                              Programm Version            2.21  ██\n"
+    "███▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄██\n"
+    "██                                                                           ▀██\n"
+    "██ Abrechnung von :                                                           ██\n"
+    "██ Quartal        :                         Abrechnungsdatei :                ██\n"
+    "██ Laufwerk       :                                                           ██\n"
+    "██ Anzahl der Fälle      :      0                                             ██\n"
+    "██ Überprüfte Scheine    :      0           davon fehlerhaft :      0     0%  ██\n"
+    "██ Gesamtzahl der Fehler :      0                 Prüfstatus :                ██\n"
+    "██                                                                            ██\n"
+    "███▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄██\n"
+    "██                                                                           ▀██\n"
+    "██                                                                            ██\n"
+    "██                                                                            ██\n"
+    "██                                                                            ██\n"
+    "██                                                                            ██\n"
+    "██                                                                            ██\n"
+    "██                                                                            ██\n"
+    "███▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄██\n"
+    "██ F2 Prüfung starten                                  Esc Prüfung abbrechen ▀██\n"
+    "███▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄██\n"
+    ""_cp437;
+
+// The attribute of each cell: w 07h frame and shadow, r 4Fh the box, b 1Fh the title panel, c 30h the
+// data and message panels, k 3Eh the key line.
+constexpr std::string_view mask_attributes =
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\n"
+    "wwrrrrrrrrrrrrrbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbwww\n"
+    "wwrrrrrrrrrrrrrbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbwww\n"
+    "wwrrrrrrrrrrrrrbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbwww\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwcccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccwww\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\n"
+    "wwkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkwww\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww\n"
+    "";
+
+constexpr std::array<MaskAttr, 5> mask_legend{{
+    {'w', 0x07},
+    {'r', 0x4F},
+    {'b', 0x1F},
+    {'c', 0x30},
+    {'k', 0x3E},
+}};
+
+// Opening the display also blanks row 25 in black on white.
+constexpr std::array<MessField, 1> status_line{{{"", 25, 1, 80, 0x70, std::nullopt}}};
+
+constexpr int msgwin_col = 4;
+constexpr int msgwin_row = 15;
+
+// Writes the text cell by cell from the 1-based screen column and row in the values' attribute; a
+// text is never interpreted, and cells off the screen are dropped.
+void put_value(int col, int row, std::string_view text) {
+    const int saved = get_attr();
+    set_attr(display().value_attr);
+    for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= host::screen_cols; ++i) {
+        goto_xy_abs(col + static_cast<int>(i), row);
+        put_char(text[i]);
+    }
+    set_attr(saved);
+    host::screen_changed();
+}
+
+void put_number(int col, int row, std::string_view format, std::int32_t n) {
+    if (display().off) return;
+    std::array<char, 16> buf{};
+    const std::size_t len = format_to(buf, format, {n});
+    put_value(col, row, std::string_view(buf.data(), len));
+}
+
+void redraw_msgwin() {
+    std::array<char, 80> buf{};
+    for (int j = 0; j < msgwin_lines; ++j) {
+        const auto& line = display().lines[static_cast<std::size_t>(j)];
+        const std::size_t len = format_to(buf, "%-72.72s", {std::string_view(line.data())});
+        put_value(msgwin_col, msgwin_row + j, std::string_view(buf.data(), len));
+    }
+}
+
+}  // namespace
+
+status_display& display() {
+    static status_display d;
+    return d;
+}
+
+std::string_view status_mask() {
+    static const std::string mask = encode_mask(mask_picture.view(), mask_attributes, mask_legend);
+    return mask;
+}
+
+void start_screen() {
+    if (display().off) return;
+    init_screen();
+    clear_window();
+    install_critical_error_handler();
+}
+
+void draw_status_screen() {
+    status_display& d = display();
+    if (d.off) return;
+    static WinDesc desc;
+    desc = WinDesc{status_mask(), 1, 1, 0, 0, 0x07, status_line};
+    rahmen(desc);
+    goto_xy_abs(21, 7);
+    d.value_attr = static_cast<std::uint8_t>(cell_attr());
+    set_attr(d.value_attr);
+    pop_window();
+    hide_cursor();
+    for (auto& line : d.lines) line.fill(0);
+    host::screen_changed();
+}
+
+void end_screen() {
+    if (display().off) return;
+    set_window(1, 1, 80, 25);
+    set_attr(0x07);
+    clear_window();
+    set_cursor_type(cursor_normal);
+    goto_xy(1, 1);
+    host::present();
+}
+
+void msgwin_printf(std::string_view format, std::span<const FormatArg> args) {
+    status_display& d = display();
+    if (d.off) return;
+    std::size_t j = 0;
+    while (j < d.lines.size() && d.lines[j][0] != '\0') ++j;
+    if (j == d.lines.size()) {
+        for (std::size_t k = 1; k < d.lines.size(); ++k) d.lines[k - 1] = d.lines[k];
+        j = d.lines.size() - 1;
+    }
+    format_to(d.lines[j], format, args);
+    redraw_msgwin();
+}
+
+void show_physician(std::string_view name) {
+    if (!display().off) put_value(21, 7, name);
+}
+void show_quarter(std::string_view quarter) {
+    if (!display().off) put_value(21, 8, quarter);
+}
+void show_drive(std::string_view drive) {
+    if (!display().off) put_value(21, 9, drive);
+}
+void show_file_name(std::string_view name) {
+    if (display().off) return;
+    if (name.size() <= 31) {
+        put_value(64, 8, name);
+        return;
+    }
+    std::array<char, 29> shortened{};
+    std::copy_n(name.begin(), 13, shortened.begin());
+    std::copy_n("...", 3, shortened.begin() + 13);
+    std::copy_n(name.end() - 13, 13, shortened.begin() + 16);
+    put_value(64, 8, std::string_view(shortened.data(), shortened.size()));
+}
+void show_cases(std::int32_t n) {
+    put_number(28, 10, "%6ld", n);
+}
+void show_checked(std::int32_t n) {
+    put_number(28, 11, "%6ld", n);
+}
+void show_errors(std::int32_t n) {
+    put_number(28, 12, "%6ld", n);
+}
+void show_faulty(std::int32_t n) {
+    put_number(64, 11, "%6ld", n);
+}
+void show_faulty_pct(std::int32_t n) {
+    put_number(73, 11, "%3ld", n);
+}
+void show_spare_count(std::int32_t n) {
+    put_number(71, 10, "%4ld", n);
+}
+void show_status(int status) {
+    if (display().off) return;
+    static constexpr std::array<std::string_view, 3> texts{"OK", "abgelehnt", "Abbruch"};
+    if (status >= 0 && status < 3) put_value(64, 12, texts[static_cast<std::size_t>(status)]);
+}
+
+void wait_escape() {
+    host::present();
+    while (get_key() != key::esc) {
+    }
+}
+
+void wait_enter() {
+    host::present();
+    for (;;) {
+        const int k = get_key();
+        if (k == key::enter) return;
+        // At the end of input the keyboard answers Esc for ever; a wait for Enter ends there too.
+        if (k == key::esc && key_was_end_of_input()) return;
+    }
+}
+
+int read_start_key() {
+    host::present();
+    const int start = display().start_key;
+    for (;;) {
+        const int k = get_key();
+        if (k == key::extended) {
+            const int s = get_key();
+            if (s + 256 == start || start == 0) return key_start;
+            continue;
+        }
+        if (k == key::esc) return key_leave;
+        if (k == start) return key_start;
+    }
+}
+
+int poll_disk_error() {
+    if (display().off) return 0;
+    if (criterr_aborted != 0) {
+        criterr_aborted = 0;
+        return -1;
+    }
+    if (criterr_occurred != 0) {
+        criterr_occurred = 0;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace zor10
