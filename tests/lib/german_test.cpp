@@ -1,0 +1,64 @@
+#include "lib/german.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/cp437.h"
+
+namespace {
+
+std::string cp(std::string_view s) {
+    return std::string(s);
+}
+
+TEST(German, CompareFoldedFoldsCaseAndGermanLetters) {
+    struct Case {
+        std::string a, b;
+        int expected;
+    };
+    const Case cases[] = {
+        {cp("MÜLLER"_cp437), "muller", 0},
+        {cp("Maß"_cp437), "mas", 0},
+        {"abc", "abd", -1},
+        {"b", cp("ä"_cp437), 1},
+        {cp("M]LLER"_cp437), cp("Müller"_cp437), 0x5D - 0x75},  // ']' is no letter without the DIN table
+        {"", "", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(compare_folded(c.a.data(), c.b.data(), c.a.size()), c.expected) << c.a << "|" << c.b;
+    EXPECT_EQ(compare_folded_din("M]LLER", cp("Müller"_cp437).data(), 6), 0);
+    EXPECT_EQ(compare_folded_din("[\\]{|}~", "aouaous", 7), 0);
+    // Zero bytes do not end the comparison.
+    EXPECT_LT(compare_folded(std::string("ab\0c", 4).data(), std::string("ab\0d", 4).data(), 4), 0);
+    // Other accented letters compare as themselves: é (82h) is above every ASCII letter.
+    EXPECT_GT(compare_folded("\x82", "z", 1), 0);
+}
+
+TEST(German, FoldTablesDifferInTheSevenDinLettersOnly) {
+    int differences = 0;
+    for (int b = 0; b < 256; ++b)
+        differences += fold_table[static_cast<std::size_t>(b)] != fold_table_din[static_cast<std::size_t>(b)];
+    EXPECT_EQ(differences, 7);
+    EXPECT_EQ(fold_table[0], 0);
+    EXPECT_EQ(fold_table['Z'], 'z');
+    EXPECT_EQ(fold_table[0xE1], 's');
+}
+
+TEST(German, SevenBitLettersBecomeCodePage437) {
+    std::string text = "Gr|~e [x] {y} \\";
+    din_to_cp437(text);
+    EXPECT_EQ(text, cp("Größe ÄxÜ äyü Ö"_cp437));
+    std::string cut("a|\0|", 4);
+    din_to_cp437(cut);  // up to the terminator
+    EXPECT_EQ(cut, cp("aö"_cp437) + std::string("\0|", 2));
+}
+
+TEST(German, ForeignCharIsTheFirstNonGermanHighByte) {
+    EXPECT_EQ(find_foreign_char(cp("Größe"_cp437)), 0u);
+    EXPECT_EQ(find_foreign_char("caf\x82"), 0x82u);
+    EXPECT_EQ(find_foreign_char(cp("ä"_cp437) + "\x80"), 0x80u);
+    EXPECT_EQ(find_foreign_char(std::string("a\0\x82", 3)), 0u);
+}
+
+}  // namespace
