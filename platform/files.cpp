@@ -680,7 +680,8 @@ File& standard_handle(int handle) {
     static std::array<File, 5> handles = [] {
         std::array<File, 5> h;
         for (int i = 0; i < 3; ++i) {
-            h[static_cast<std::size_t>(i)] = File(i, true, true, false);
+            // Binary, so that a form printed to stdout holds the same bytes as one printed to a file.
+            h[static_cast<std::size_t>(i)] = File(i, false, true, false);
             h[static_cast<std::size_t>(i)].critical_word_ = no_hook;
         }
         for (int i = 3; i < 5; ++i) {

@@ -112,7 +112,7 @@ File create_private(std::string_view dos_path);
 
 // The standard handles: 0 stdin, 1 stdout, 2 stderr, 3 stdaux (appends to ZOR_AUX), 4 stdprn (appends
 // to ZOR_PRN). Writing to stdaux or stdprn when the variable is not set, or the device takes no data,
-// goes to the critical-error hook.
+// goes to the critical-error hook. All five are binary: bytes pass as they are written.
 File& standard_handle(int handle);
 
 // True when the name is one of the DOS device names (PRN, AUX, CON, NUL, LPT1-3, COM1-4).

@@ -44,7 +44,6 @@ int last_cursor_style = -1;
 bool last_visible = false;
 int last_cursor_row = -1;
 int last_cursor_col = -1;
-unsigned frame_calls = 0;
 timespec last_frame{};
 detail::Encoding picture_encoding = detail::Encoding::utf8;
 
@@ -207,8 +206,7 @@ void scroll(bool down, int top, int left, int bottom, int right, int n, std::uin
 
 void screen_changed() {
     if (!picture) return;
-    // Reading the clock costs little, but not nothing: look only every sixteenth call.
-    if ((++frame_calls & 15) != 0) return;
+    // The coarse monotonic clock is read from memory the kernel shares, without a system call.
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
     if (elapsed_ns(last_frame, t) >= frame_interval_ns) present();
