@@ -178,7 +178,8 @@ TEST(TableBlock, MissingSectionsAreNamedFormatsFirst) {
     EXPECT_EQ(parse_table_block(bad, b), TableLoad::no_formats);
 
     bad = good;
-    put_le16(bad, l.gnr_section + 2, 9999);  // no section is the fee-number table any more
+    put_le16(bad, l.gnr_section + 2, 9999);  // no section is the fee-number table any more:
+    put_le16(bad, l.gnr_section + 4, 0);     // an empty field list of record type 9999
     EXPECT_EQ(parse_table_block(bad, b), TableLoad::no_gnr);
 
     put_le16(bad, l.gnr_section, 0xFFFF);  // neither: the field formats are named

@@ -1,0 +1,215 @@
+#include "zor04/field_checks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "lib/numbers.h"
+#include "zor04/format_tests.h"
+#include "zor04/record.h"
+#include "zor04/report.h"
+#include "zor04/settings.h"
+
+namespace zor04 {
+namespace {
+
+namespace msg {
+inline constexpr int rule_violated = 44;  // Feld '%s' verletzt Regel %s
+inline constexpr int wrong_format = 45;   // Das Feld '%s' hat einen falschen Datentyp oder falsche Länge
+inline constexpr int same_date = 47;      // Gleiches Leistungsdatum '%s' im Behandlungsfall mehrfach
+inline constexpr int justification = 49;  // GNR %d fordert %s
+}  // namespace msg
+
+constexpr int service_date = 5000;
+constexpr int fee_number = 5001;
+constexpr std::uint32_t justification_check = 0x1;  // context bit that switches the check on
+
+// Which field sets which justification bit, and which name is listed when it is missing.
+struct Justification {
+    std::uint32_t bit;
+    int listed_field;
+};
+constexpr std::array<Justification, 5> justifications{{
+    {justification::time, 5006},
+    {justification::count, 5005},
+    {justification::kind, 5002},
+    {justification::organ, 5015},
+    {justification::text, 5009},
+}};
+
+std::uint32_t justification_of(int field) {
+    switch (field) {
+        case 5002:
+            return justification::kind;
+        case 5005:
+            return justification::count;
+        case 5006:
+        case 5007:
+            return justification::time;
+        case 5009:
+            return justification::text;
+        case 5015:
+            return justification::organ;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::string_view current_field_content(const CurrentRecord& record) {
+    const char* line = record.field_line.data();
+    const std::size_t length = strnlen(line, record.field_line.size());
+    return length > 7 ? std::string_view(line + 7, length - 7) : std::string_view{};
+}
+
+RuleEnv rule_env(const CheckContext& ctx) {
+    return {ctx.tables,       ctx.state.rule_context, ctx.record.type,
+            ctx.record.lines, ctx.state.headers,      ctx.settings.today_yyyymmdd.data()};
+}
+
+int classify_case(const LineTable& lines, int record_type) {
+    if (record_type == record_type::k_schein) return 0;
+    if (record_type == record_type::b_schein) return 7;
+    const int at = find_record_field(lines, 2, 4239, 4239);
+    if (at < 0) return 0;
+    switch (leading_int(found_content(lines, at))) {
+        case 21:
+            return 1;
+        case 26:
+            return 2;
+        case 22:
+            return 3;
+        case 23:
+            return 4;
+        case 24:
+            return 5;
+        case 25:
+            return 6;
+        case 41:
+            return 8;
+        case 42:
+            return 9;
+        case 43:
+            return 10;
+        case 44:
+            return 11;
+        case 45:
+            return 12;
+        default:
+            return 0;
+    }
+}
+
+void set_rule_context(CheckContext& ctx, int record_type) {
+    const LineTable& lines = ctx.record.lines;
+    const auto& masks = ctx.tables.masks;
+    std::uint32_t context = 0xFFFFFFFF;
+    if (record_type > record_type::last_non_case) {
+        const int number_at = find_record_field(lines, 2, 4104, 4104);
+        const int ktug_at = find_record_field(lines, 2, 4106, 4106);
+        const std::int32_t number = number_at < 0 ? 0 : leading_long(found_content(lines, number_at));
+        const std::int32_t ktug = ktug_at < 0 ? 0 : leading_int(found_content(lines, ktug_at));
+        const int group = get_insurer_group(ctx.state.insurers, number * 100 + ktug);
+        const int subtype = classify_case(lines, record_type);
+        context = masks[static_cast<std::size_t>(context_mask_slot + 5 + context_columns * group + subtype)];
+    } else {
+        constexpr std::array<std::int16_t, 5> header_types{record_type::volume_header,
+                                                           record_type::package_header, record_type::practice,
+                                                           record_type::case_counts, record_type::insurers};
+        const auto it = std::find(header_types.begin(), header_types.end(), record_type);
+        if (it != header_types.end()) {
+            context = masks[static_cast<std::size_t>(context_mask_slot + (it - header_types.begin()))];
+        }
+    }
+    ctx.state.rule_context = context;
+}
+
+void remember_header_field(HeaderValues& headers, int field, std::string_view content) {
+    switch (field) {
+        case 1101:
+            headers.billing_kind = leading_int(content);
+            break;
+        case 9104:
+            headers.volume_total = leading_int(content);
+            break;
+        case 9205:
+            headers.package_split = leading_int(content);
+            break;
+        case 9206:
+            headers.package_number = leading_int(content);
+            break;
+        default:
+            break;
+    }
+}
+
+void reset_header_fields(HeaderValues& headers) {
+    headers = HeaderValues{};
+}
+
+void check_duplicate_dates(CheckContext& ctx) {
+    const LineTable& lines = ctx.record.lines;
+    for (int i = find_record_field(lines, 0, service_date, service_date); i >= 0;
+         i = find_record_field(lines, i + 1, service_date, service_date)) {
+        const std::string_view date = found_content(lines, i);
+        for (int j = find_record_field(lines, i + 1, service_date, service_date); j >= 0;
+             j = find_record_field(lines, j + 1, service_date, service_date)) {
+            if (found_content(lines, j) == date) report_message(ctx.reporter, msg::same_date, {date});
+        }
+    }
+}
+
+void check_gnr_justification(CheckContext& ctx, std::string_view content, int line) {
+    const int gnr = scan_first_number(content);
+    const GnrEntry* entry = find_gnr(ctx.tables, gnr);
+    if (entry == nullptr) return;
+    const LineTable& lines = ctx.record.lines;
+    std::uint32_t found = 0;
+    for (int k = line + 1; k < lines.line_count && lines.field(k) > fee_number && lines.field(k) < 5999;
+         ++k) {
+        found |= justification_of(lines.field(k));
+    }
+    found &= entry->required;
+    if (found == entry->required) return;
+    const std::uint32_t missing = entry->required & ~found;
+    // The list of the missing names, cut at the end of its 80-character buffer.
+    std::array<char, 80> list{};
+    bool first = true;
+    for (const Justification& j : justifications) {
+        if ((missing & j.bit) == 0) continue;
+        if (!first) {
+            const std::size_t used = strnlen(list.data(), list.size());
+            if (used + 1 < list.size()) list[used] = ',';
+        }
+        append_field_name(ctx.tables, list, j.listed_field);
+        first = false;
+    }
+    report_message(
+        ctx.reporter, msg::justification,
+        {static_cast<std::int16_t>(gnr), std::string_view(list.data(), strnlen(list.data(), list.size()))});
+}
+
+void check_field(CheckContext& ctx, int format_row, int line) {
+    const FieldFormat& row = ctx.tables.formats[static_cast<std::size_t>(format_row)];
+    const std::string_view content = current_field_content(ctx.record);
+    const RuleEnv env = rule_env(ctx);
+    const auto checks = rule_checks();
+    if (row.rule_slots[0] >= 0) {
+        for (const std::int16_t slot : row.rule_slots) {
+            if (slot < 0) break;
+            const int rule = checks[static_cast<std::size_t>(slot)](env, content, row);
+            if (rule != 0) {
+                report_message(ctx.reporter, msg::rule_violated,
+                               {get_field_name(ctx.tables, row.field), get_rule_text(ctx.tables, rule)});
+            }
+        }
+    } else if (formtest(content, row.min_length, row.max_length, row.type) != 0) {
+        report_message(ctx.reporter, msg::wrong_format, {get_field_name(ctx.tables, row.field)});
+    }
+    if (row.field == fee_number && (ctx.state.rule_context & justification_check) != 0) {
+        check_gnr_justification(ctx, content, line);
+    }
+}
+
+}  // namespace zor04

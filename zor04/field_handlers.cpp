@@ -1,0 +1,469 @@
+#include "zor04/field_handlers.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "lib/numbers.h"
+#include "lib/screen.h"
+#include "zor04/field_checks.h"
+#include "zor04/main_screen.h"
+#include "zor04/placeholders.h"
+#include "zor04/record.h"
+#include "zor04/record_checks.h"
+#include "zor04/report.h"
+
+namespace zor04 {
+namespace {
+
+namespace msg {
+inline constexpr int kind_cases = 3;            // Abrechnungsart '%s' - Fallzahlen IST : %d SOLL : %d
+inline constexpr int unknown_insurer = 7;       // Nicht angekündigte Kasse (Nr. %s)
+inline constexpr int long_insurer_number = 13;  // Kassen-Nr. %ld (>5 Stellen)
+inline constexpr int mask_field = 14;           // (no text)
+inline constexpr int field_missing = 16;        // Feld '%s' fehlt
+inline constexpr int version_structure = 18;
+inline constexpr int version_record_table = 19;
+inline constexpr int version_field_table = 20;
+inline constexpr int too_many_kinds = 21;
+inline constexpr int unknown_kind = 22;
+inline constexpr int unknown_status = 23;
+inline constexpr int too_many_insurers = 24;  // Zu viele Krankenkassen (Maximum ist %d)
+inline constexpr int checked_clean = 25;      // Daten ohne Fehler geprüft
+inline constexpr int insurer_cases = 31;      // Kasse Nr. '%s' - Fallzahlen IST : %d SOLL : %d
+inline constexpr int insurer_twice = 32;      // Kasse-Nr. %ld ist mehrfach.
+inline constexpr int ktug_missing = 37;       // Kostenträgeruntergruppe zu Kasse Nr. %ld fehlt
+inline constexpr int kind_insurers = 42;      // Abrechnungsart '%s' - Kassenzahl IST : %d SOLL : %d
+inline constexpr int wrong_extension = 46;    // Falsche Dateinamenerweiterung (%3.3s)
+}  // namespace msg
+
+constexpr std::array<std::string_view, billing_kinds + 1> kind_names{"", "RVO", "EKK", "SKT"};
+constexpr int current_version = 4;
+constexpr int stationary_referral = 26;
+constexpr int doctor_name_width = 35;
+constexpr int doctor_number_width = 9;
+
+void report(CheckContext& ctx, int number, std::initializer_list<FormatArg> args = {}) {
+    report_message(ctx.reporter, number, args);
+}
+
+// Writes "%05d\n" over the field line's content: the checks then see the renumbered insurer.
+void rewrite_content(CheckContext& ctx, int number) {
+    format_to(std::span<char>(ctx.record.field_line).subspan(7), "%05d\n",
+              {static_cast<std::int16_t>(number)});
+}
+
+InsurerRow* current_insurer(CheckContext& ctx) {
+    InsurerTable& t = ctx.state.insurers;
+    return t.current >= 0 ? &t.rows[static_cast<std::size_t>(t.current)] : nullptr;
+}
+
+// Keeps at most n characters of the content in a zero-filled buffer.
+template <std::size_t N>
+void keep_text(std::array<char, N>& dest, std::string_view content, std::size_t n) {
+    dest.fill('\0');
+    const std::size_t k = std::min({content.size(), n, N - 1});
+    std::copy_n(content.data(), k, dest.data());
+}
+
+void nothing(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
+
+void keep_doctor_number(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    keep_text(ctx.state.doctor_number, content, 19);
+}
+
+template <int Message>
+void check_version(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    if (leading_int(content) != current_version) report_fatal(ctx.reporter, Message);
+}
+
+// No field names this slot: the practice-data field it compares with stays empty.
+void compare_mask_field(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    if (!content.empty()) report(ctx, msg::mask_field, {content});
+}
+
+void set_billing_quarter(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+    remember_header_field(ctx.state.headers, field, content);
+    const int v = leading_int(content);  // Q * 100 + YY
+    ctx.practice.billing_quarter = static_cast<std::int16_t>(v / 100 + 4 * (v % 100));
+    ctx.state.billing_quarter_code = static_cast<std::int16_t>((v % 100) * 10 + v / 100);
+    set_attr(attr::normal);
+    print_at(quarter_row, doctor_column, content.substr(0, 13));
+}
+
+void add_insurer_field(CheckContext& ctx, int field, std::string_view content) {
+    InsurerTable& t = ctx.state.insurers;
+    if (t.full) {
+        report(ctx, msg::too_many_insurers, {static_cast<std::int16_t>(max_insurers)});
+        return;
+    }
+    if (field == 2001) {
+        if (t.count == max_insurers) {
+            // The last insurer that fits was taken whole; from the next one on nothing is.
+            t.full = true;
+            report(ctx, msg::too_many_insurers, {static_cast<std::int16_t>(max_insurers)});
+            return;
+        }
+        std::int32_t number = leading_long(content);
+        if (number > largest_insurer_number) {
+            t.renumbered[static_cast<std::size_t>(t.renumbered_count++)] = number;
+            rewrite_content(ctx, t.renumbered_count);
+            report(ctx, msg::long_insurer_number, {number});
+            number = t.renumbered_count;
+        }
+        if (!t.ktug_seen && t.current >= 0)
+            report(ctx, msg::ktug_missing, {t.rows[static_cast<std::size_t>(t.current)].kasse_key / 100});
+        t.current = t.count++;
+        InsurerRow& row = t.rows[static_cast<std::size_t>(t.current)];
+        row = InsurerRow{};
+        row.kasse_key = number * 100;
+        return;
+    }
+    InsurerRow* row = current_insurer(ctx);
+    if (row == nullptr) return;  // before any 2001: no row to fill
+    const std::int16_t value = leading_int(content);
+    switch (field) {
+        case 2002:
+            t.ktug_seen = false;
+            break;
+        case 2003:
+        case 2004:
+        case 2005:
+            row->counts[static_cast<std::size_t>(field - 2003)].soll = value;
+            break;
+        case 2006:
+            row->insurer_group = value;
+            break;
+        case 2007:
+            if (value == 1) row->insurer_group = 0;
+            if (value == 2) row->insurer_group = 1;
+            if (value == 3 && row->insurer_group != 3) row->insurer_group = 2;
+            break;
+        case 2008: {
+            t.ktug_seen = true;
+            row->kasse_key += leading_long(content);
+            const int first = find_insurer(t, row->kasse_key);
+            if (first >= 0 && first < t.current) report(ctx, msg::insurer_twice, {row->kasse_key / 100});
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void insurer_field(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+    add_insurer_field(ctx, field, content);
+}
+
+void find_case_insurer(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    InsurerTable& t = ctx.state.insurers;
+    const std::int32_t number = ctx.state.current_case.insurer_number;
+    if (number > largest_insurer_number) {
+        t.current = -1;  // message 7 came with its 4104
+        return;
+    }
+    const std::int32_t key = number * 100 + leading_long(content);
+    t.current = find_insurer(t, key);
+    if (t.current < 0) {
+        std::array<char, 24> text{};
+        report(ctx, msg::unknown_insurer, {format_insurer_number(text, key)});
+    }
+}
+
+void add_billing_kind(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+    CheckState& s = ctx.state;
+    remember_header_field(s.headers, field, content);
+    if (s.accepted_kinds >= billing_kinds) {
+        report(ctx, msg::too_many_kinds);
+        return;
+    }
+    const int v = leading_int(content);
+    if (v < 1 || v > billing_kinds) {
+        report(ctx, msg::unknown_kind, {content});
+        return;
+    }
+    ++s.accepted_kinds;
+    s.current_kind = static_cast<std::int16_t>(v);
+}
+
+void keep_package_split(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+    ctx.state.package_split = leading_int(content);
+    remember_header_field(ctx.state.headers, field, content);
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(char_at(a, i)) != lower(char_at(b, i))) return false;
+    }
+    return true;
+}
+
+void check_file_extension(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+    remember_header_field(ctx.state.headers, field, content);
+    std::string_view expected;
+    if (ctx.state.package_split == 1) {
+        expected = "ges";
+    } else {
+        const int v = leading_int(content);
+        if (v >= 1 && v <= billing_kinds)
+            expected = std::array<std::string_view, 3>{"rvo", "ekk", "skt"}[static_cast<std::size_t>(v - 1)];
+    }
+    const std::string_view letters = ctx.position.name.extension().substr(1);
+    if (!expected.empty() && !same_letters(letters, expected)) report(ctx, msg::wrong_extension, {letters});
+}
+
+void set_case_quarter(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    const int v = leading_int(content);  // Q * 100 + YY
+    ctx.state.current_case.quarter_code = static_cast<std::int16_t>((v % 100) * 10 + v / 100);
+}
+
+void set_insured_status(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    CaseState& c = ctx.state.current_case;
+    c.status = 0;
+    const int v = leading_int(content);
+    if (v != 1 && v != 3 && v != 5) {
+        report(ctx, msg::unknown_status, {content});
+        return;
+    }
+    switch (char_at(content, 0)) {
+        case '1':
+            c.status = 0;
+            break;
+        case '3':
+            c.status = 1;
+            break;
+        case '5':
+            c.status = 2;
+            break;
+        default:  // 1, 3 or 5 written with a sign or a blank
+            c.status = -1;
+            report(ctx, msg::unknown_status, {content});
+            break;
+    }
+}
+
+void map_case_insurer_number(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    std::int32_t number = leading_long(content);
+    if (number > largest_insurer_number) {
+        const int k = renumbered_position(ctx.state.insurers, number);
+        if (k == 0) {
+            report(ctx, msg::unknown_insurer, {content});
+        } else {
+            rewrite_content(ctx, k);
+            number = k;
+        }
+    }
+    ctx.state.current_case.insurer_number = number;
+}
+
+void set_referral_stationary(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    if (ctx.record.type == record_type::u_schein) {
+        ctx.state.current_case.stationary = leading_int(content) == stationary_referral;
+    }
+}
+
+void keep_doctor_name(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    if (ctx.state.doctor_name_kept) return;
+    keep_text(ctx.state.doctor_name, content, 29);
+    ctx.state.doctor_name_kept = true;
+}
+
+void keep_header_field(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+    remember_header_field(ctx.state.headers, field, content);
+}
+
+void count_billing_kind_cases(CheckContext& ctx, int field, std::string_view content,
+                              const RecordFieldEntry&) {
+    CheckState& s = ctx.state;
+    const int v = leading_int(content);
+    if (field == 1102) {
+        if (s.current_kind < 0) {
+            report(ctx, msg::field_missing, {get_field_name(ctx.tables, 1101)});
+        } else {
+            s.kinds[static_cast<std::size_t>(s.current_kind)].soll_cases = static_cast<std::int16_t>(v);
+        }
+    } else if (v >= 1 && v <= billing_kinds) {
+        ++s.kinds[static_cast<std::size_t>(v)].ist_cases;
+    }
+}
+
+void count_billing_kind_insurers(CheckContext& ctx, int field, std::string_view content,
+                                 const RecordFieldEntry&) {
+    CheckState& s = ctx.state;
+    const int v = leading_int(content);
+    if (field == 1103) {
+        if (s.current_kind < 0) {
+            report(ctx, msg::field_missing, {get_field_name(ctx.tables, 1101)});
+        } else {
+            s.kinds[static_cast<std::size_t>(s.current_kind)].soll_insurers = static_cast<std::int16_t>(v);
+            s.current_kind = -1;
+        }
+        return;
+    }
+    if (v >= 1 && v <= billing_kinds) ++s.kinds[static_cast<std::size_t>(v)].ist_insurers;
+    add_insurer_field(ctx, field, content);
+}
+
+constexpr std::array<FieldHandler, field_handler_slots> handlers{
+    &keep_doctor_number,                        // 0: 0201
+    &check_version<msg::version_structure>,     // 1: 9210
+    &check_version<msg::version_record_table>,  // 2: 9211
+    &check_version<msg::version_field_table>,   // 3: 9212
+    &nothing,                                   // 4: 0202, practice type
+    &compare_mask_field,                        // 5: no field
+    &nothing,                                   // 6: 0101, software version
+    &set_billing_quarter,                       // 7: 9204
+    &insurer_field,                             // 8: 2001-2006, 2008, 2009
+    &find_case_insurer,                         // 9: 4106
+    &add_billing_kind,                          // 10: 1101
+    &keep_package_split,                        // 11: 9205
+    &check_file_extension,                      // 12: 9206
+    &set_case_quarter,                          // 13: 4101
+    &set_insured_status,                        // 14: 3108
+    &nothing,                                   // 15: 9208, cases of earlier quarters
+    &nothing,                                   // 16: 9201, password
+    &map_case_insurer_number,                   // 17: 4104
+    &set_referral_stationary,                   // 18: 4239
+    &nothing,                                   // 19: 9203
+    &keep_doctor_name,                          // 20: 0203
+    &keep_header_field,                         // 21: 9104
+    &count_billing_kind_cases,                  // 22: 1102, 4107
+    &count_billing_kind_insurers,               // 23: 1103, 2007
+};
+
+void check_billing_kind_cases(CheckContext& ctx) {
+    for (int k = 1; k <= billing_kinds; ++k) {
+        const BillingKindTotals& t = ctx.state.kinds[static_cast<std::size_t>(k)];
+        if (t.ist_cases != t.soll_cases)
+            report(ctx, msg::kind_cases,
+                   {kind_names[static_cast<std::size_t>(k)], t.ist_cases, t.soll_cases});
+    }
+}
+
+void check_billing_kind_insurers(CheckContext& ctx) {
+    for (int k = 1; k <= billing_kinds; ++k) {
+        const BillingKindTotals& t = ctx.state.kinds[static_cast<std::size_t>(k)];
+        if (t.ist_insurers != t.soll_insurers) {
+            report(ctx, msg::kind_insurers,
+                   {kind_names[static_cast<std::size_t>(k)], t.ist_insurers, t.soll_insurers});
+        }
+    }
+}
+
+void check_insurer_case_counts(CheckContext& ctx) {
+    const InsurerTable& t = ctx.state.insurers;
+    for (int i = 0; i < t.count; ++i) {
+        const InsurerRow& row = t.rows[static_cast<std::size_t>(i)];
+        std::int16_t ist = 0;
+        std::int16_t soll = 0;
+        for (const InsurerCounts& c : row.counts) {
+            ist = static_cast<std::int16_t>(ist + c.ist_ambulant + c.ist_stationary);
+            soll = static_cast<std::int16_t>(soll + c.soll);
+        }
+        if (ist != soll) {
+            std::array<char, 24> text{};
+            report(ctx, msg::insurer_cases, {format_insurer_number(text, row.kasse_key), ist, soll});
+        }
+    }
+}
+
+}  // namespace
+
+std::span<const FieldHandler, field_handler_slots> field_handlers() {
+    return handlers;
+}
+
+void reset_check_state(CheckContext& ctx) {
+    CheckState& s = ctx.state;
+    reset_header_fields(s.headers);
+    clear_insurers(s.insurers);
+    s.kinds = {};
+    s.accepted_kinds = 0;
+    s.current_kind = -1;
+    s.package_split = 0;
+    s.billing_quarter_code = 0;
+    s.current_case = CaseState{};
+    s.rule_context = 0xFFFFFFFF;
+    s.fields.list = nullptr;
+    s.doctor_number.fill('\0');
+    s.doctor_name.fill('\0');
+    s.doctor_name_kept = false;
+    s.clean_pending = false;
+    s.clean_line = 0;
+    ctx.practice = PracticeData{};
+}
+
+void begin_case(CheckContext& ctx, int record_type) {
+    CaseState& c = ctx.state.current_case;
+    c.quarter_code = 0;
+    c.stationary = record_type == record_type::b_schein;
+    c.status = -1;
+    ctx.state.insurers.current = -1;
+}
+
+void count_case(CheckContext& ctx) {
+    InsurerRow* row = current_insurer(ctx);
+    const CaseState& c = ctx.state.current_case;
+    if (row == nullptr || c.status < 0) return;
+    InsurerCounts& counts = row->counts[static_cast<std::size_t>(c.status)];
+    if (c.stationary)
+        ++counts.ist_stationary;
+    else
+        ++counts.ist_ambulant;
+}
+
+void end_record(CheckContext& ctx, int record_type) {
+    switch (record_type) {
+        case record_type::practice:
+            show_practice_mask(ctx);
+            break;
+        case record_type::insurers: {
+            const InsurerRow* last = current_insurer(ctx);
+            if (!ctx.state.insurers.ktug_seen && last != nullptr)
+                report(ctx, msg::ktug_missing, {last->kasse_key / 100});
+            check_billing_kind_insurers(ctx);
+            check_insurer_completeness(ctx);
+            break;
+        }
+        case record_type::package_trailer:
+            check_billing_kind_cases(ctx);
+            check_insurer_case_counts(ctx);
+            // Message 25 waits until the closing 0021 has been checked as well.
+            ctx.state.clean_pending = ctx.reporter.message_count == 0;
+            ctx.state.clean_line = ctx.position.message_line;
+            break;
+        default:
+            break;
+    }
+    if (record_type > 99) {
+        check_duplicate_dates(ctx);
+        count_case(ctx);
+    }
+}
+
+void report_clean_check(CheckContext& ctx) {
+    if (!ctx.state.clean_pending || ctx.reporter.message_count != 0) return;
+    ctx.state.clean_pending = false;
+    const std::int16_t type = ctx.record.type;
+    ctx.record.type = record_type::package_trailer;
+    ctx.position.message_line = ctx.state.clean_line;
+    report_message(ctx.reporter, 0);
+    report(ctx, msg::checked_clean);
+    ctx.record.type = type;
+}
+
+void show_practice_mask(CheckContext& ctx) {
+    std::array<char, doctor_name_width> name{};
+    std::array<char, doctor_number_width> number{};
+    copy_padded(name, std::string_view(ctx.state.doctor_name.data()));
+    copy_padded(number, std::string_view(ctx.state.doctor_number.data()));
+    set_attr(attr::normal);
+    print_at(doctor_name_row, doctor_column, std::string_view(name.data(), name.size()));
+    print_at(doctor_number_row, doctor_column, std::string_view(number.data(), number.size()));
+    keep_text(ctx.practice.doctor_name, std::string_view(name.data(), name.size()), doctor_name_width);
+    keep_text(ctx.practice.doctor_number, std::string_view(number.data(), number.size()),
+              doctor_number_width);
+}
+
+}  // namespace zor04

@@ -1,0 +1,48 @@
+#include "zor04/insurer_table.h"
+
+#include "lib/format.h"
+
+namespace zor04 {
+
+void clear_insurers(InsurerTable& table) {
+    table.rows.fill(InsurerRow{});
+    table.count = 0;
+    table.current = -1;
+    table.renumbered.fill(0);
+    table.renumbered_count = 0;
+    table.ktug_seen = true;
+    table.full = false;
+}
+
+int find_insurer(const InsurerTable& table, std::int32_t kasse_key) {
+    for (int i = 0; i < table.count; ++i) {
+        if (table.rows[static_cast<std::size_t>(i)].kasse_key == kasse_key) return i;
+    }
+    return -1;
+}
+
+int get_insurer_group(const InsurerTable& table, std::int32_t kasse_key) {
+    const int row = find_insurer(table, kasse_key);
+    if (row < 0) return 0;
+    const int group = table.rows[static_cast<std::size_t>(row)].insurer_group;
+    // A 2006 above 3 without a 2007 of 1-3 would point outside the context masks.
+    return group >= 0 && group <= 3 ? group : 0;
+}
+
+int renumbered_position(const InsurerTable& table, std::int32_t insurer_number) {
+    for (int i = 0; i < table.renumbered_count; ++i) {
+        if (table.renumbered[static_cast<std::size_t>(i)] == insurer_number) return i + 1;
+    }
+    return 0;
+}
+
+std::string_view format_insurer_number(std::span<char> dest, std::int32_t kasse_key) {
+    const std::size_t n = format_to(dest, "%05ld/%02ld", {kasse_key / 100, kasse_key % 100});
+    return {dest.data(), n};
+}
+
+int compare_table_key(std::int32_t a, std::int32_t b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+}  // namespace zor04

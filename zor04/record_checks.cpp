@@ -1,0 +1,186 @@
+#include "zor04/record_checks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "lib/numbers.h"
+#include "lib/services.h"
+#include "zor04/field_checks.h"
+#include "zor04/field_handlers.h"
+#include "zor04/record.h"
+#include "zor04/report.h"
+
+namespace zor04 {
+namespace {
+
+namespace msg {
+inline constexpr int unknown_record_type = 2;  // Satzkennung unbekannt (%d)
+inline constexpr int line_length = 5;          // Zeilenlänge falsch : '%-20.20s'
+inline constexpr int unknown_field = 9;        // Feld '%s' unbekannt
+inline constexpr int sort_fields_missing = 10;
+inline constexpr int record_length = 15;       // Falsche Satzlänge (Satzart %04d)
+inline constexpr int field_missing = 16;       // Feld '%s' fehlt
+inline constexpr int field_empty = 17;         // Feld '%s' ist leer
+inline constexpr int field_repeated = 33;      // Feld '%s' mehrfach
+inline constexpr int line_incomplete = 43;     // Zeilenlänge oder Satzkennung unvollständig!
+inline constexpr int insurer_incomplete = 48;  // Unvollständiger Kassensatz, Feld '%s' fehlt
+}  // namespace msg
+
+constexpr int content_start = 7;  // the content begins with a line's 8th character
+constexpr int shortest_line = 8;  // length, field number and the line feed
+constexpr int untrimmed_field = 207;
+
+std::string_view zero_terminated(const std::array<char, line_copy_size>& line) {
+    return {line.data(), strnlen(line.data(), line.size())};
+}
+
+// The line as read into `dest`, without its line feed, terminated. A last line without a line feed
+// keeps its last character.
+std::size_t copy_line(std::array<char, line_copy_size>& dest, std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    const std::size_t n = std::min(line.size(), dest.size() - 1);
+    std::copy_n(line.data(), n, dest.data());
+    dest[n] = '\0';
+    return n;
+}
+
+void trim_line(std::array<char, line_copy_size>& line) {
+    const std::string_view t = trimmed(zero_terminated(line));
+    const std::size_t n = t.size();
+    std::memmove(line.data(), t.data(), n);
+    line[n] = '\0';
+}
+
+void check_record_length(CheckContext& ctx, int record_type) {
+    const LineTable& lines = ctx.record.lines;
+    if (lines.line_count < 2 || lines.field(1) != field::record_length) {
+        // A record of one line has no second line: the message stands at its own line.
+        const int at = lines.line_count < 2 ? 0 : 1;
+        ctx.position.message_line = lines.entries[static_cast<std::size_t>(at)].line_number;
+        report_message(ctx.reporter, msg::field_missing, {get_field_name(ctx.tables, field::record_length)});
+        return;
+    }
+    const LineEntry& last = lines.entries[static_cast<std::size_t>(lines.line_count - 1)];
+    const std::int32_t length = last.offset + last.length + lines.line_count + lines.skipped_9901_bytes;
+    if (leading_long(lines.content(1)) != length) {
+        report_message(ctx.reporter, msg::record_length, {static_cast<std::int16_t>(record_type)});
+    }
+}
+
+void check_line(CheckContext& ctx, int i) {
+    CurrentRecord& r = ctx.record;
+    const LineEntry& entry = r.lines.entries[static_cast<std::size_t>(i)];
+    ctx.position.message_line = entry.line_number;
+    const std::string_view line = r.lines.line(i);
+    const std::size_t copied = copy_line(r.trimmed_line, line);
+    if (entry.length < shortest_line) {
+        report_message(ctx.reporter, msg::line_incomplete);
+        return;
+    }
+    std::copy_n(r.trimmed_line.data(), copied + 1, r.field_line.data());
+    if (leading_int(line.substr(0, 3)) != entry.length + 1) {
+        report_message(ctx.reporter, msg::line_length, {zero_terminated(r.field_line)});
+    }
+    if (entry.field != untrimmed_field) trim_line(r.trimmed_line);
+    const std::string_view content = current_field_content(r);
+    if (content.find_first_not_of(' ') == std::string_view::npos) {
+        report_message(ctx.reporter, msg::field_empty, {get_field_name(ctx.tables, entry.field)});
+    }
+    if (entry.field == field::record_type) {
+        check_field(ctx, format_row_record_type, i);
+    } else if (entry.field == field::record_length) {
+        check_field(ctx, format_row_record_length, i);
+    } else {
+        dispatch_field(ctx, entry.field, i);
+    }
+}
+
+}  // namespace
+
+int check_one_record(CheckContext& ctx, std::int16_t record_type) {
+    const LineTable& lines = ctx.record.lines;
+    ctx.record.type = record_type;
+    report_message(ctx.reporter, 0);
+    ctx.position.message_line = lines.entries[0].line_number;
+    if (record_type > record_type::last_non_case && record_type < 199) begin_case(ctx, record_type);
+    if (select_record_type(ctx, record_type) != 0) return -1;
+    check_record_length(ctx, record_type);
+    set_rule_context(ctx, record_type);
+    for (int i = 0; i < lines.line_count; ++i) check_line(ctx, i);
+    end_record(ctx, record_type);
+    check_field_presence(ctx);
+    return 0;
+}
+
+int select_record_type(CheckContext& ctx, int record_type) {
+    const RecordFieldList* list = find_field_list(ctx.tables, record_type);
+    if (list == nullptr) {
+        report_message(ctx.reporter, msg::unknown_record_type, {static_cast<std::int16_t>(record_type)});
+        return -1;
+    }
+    FieldCounts& f = ctx.state.fields;
+    f.list = list;
+    f.counts.assign(list->rows.size(), 0);
+    return 0;
+}
+
+void dispatch_field(CheckContext& ctx, int field, int line) {
+    FieldCounts& f = ctx.state.fields;
+    const auto& rows = f.list->rows;
+    const auto it = std::lower_bound(rows.begin(), rows.end(), field,
+                                     [](const RecordFieldEntry& e, int v) { return e.field < v; });
+    if (it == rows.end() || it->field != field) {
+        report_message(ctx.reporter, msg::unknown_field, {get_field_name(ctx.tables, field)});
+        return;
+    }
+    const RecordFieldEntry& row = *it;
+    if (row.handler >= 0) {
+        const std::string_view trimmed = zero_terminated(ctx.record.trimmed_line);
+        const std::string_view content =
+            trimmed.size() > content_start ? trimmed.substr(content_start) : std::string_view{};
+        field_handlers()[static_cast<std::size_t>(row.handler)](ctx, field, content, row);
+    }
+    if (row.format >= 0) check_field(ctx, row.format, line);
+    ++f.counts[static_cast<std::size_t>(it - rows.begin())];
+}
+
+void check_field_presence(CheckContext& ctx) {
+    const FieldCounts& f = ctx.state.fields;
+    bool insured_name_missing = false;
+    bool family_name_missing = false;
+    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
+        const RecordFieldEntry& row = f.list->rows[i];
+        const std::int16_t count = f.counts[i];
+        if (row.presence == presence_mandatory && count == 0 && row.field != 2008) {
+            report_message(ctx.reporter, msg::field_missing, {get_field_name(ctx.tables, row.field)});
+            if (row.field == 3101) insured_name_missing = true;
+            if (row.field == 3201) family_name_missing = true;
+            if (row.field == 3108 || row.field == 4101 || row.field == 4104) {
+                report_message(ctx.reporter, msg::sort_fields_missing);
+            }
+        }
+        if (row.max_count > 0 && count > row.max_count) {
+            report_message(ctx.reporter, msg::field_repeated, {get_field_name(ctx.tables, row.field)});
+        }
+    }
+    if (ctx.record.type > record_type::last_non_case && insured_name_missing && family_name_missing) {
+        report_message(ctx.reporter, msg::sort_fields_missing);
+    }
+}
+
+void check_insurer_completeness(CheckContext& ctx) {
+    const FieldCounts& f = ctx.state.fields;
+    const auto is_insurer_field = [](int field) { return field >= 2001 && field <= 2008; };
+    std::int16_t most = 0;
+    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
+        if (is_insurer_field(f.list->rows[i].field)) most = std::max(most, f.counts[i]);
+    }
+    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
+        const RecordFieldEntry& row = f.list->rows[i];
+        if (is_insurer_field(row.field) && f.counts[i] < most) {
+            report_message(ctx.reporter, msg::insurer_incomplete, {get_field_name(ctx.tables, row.field)});
+        }
+    }
+}
+
+}  // namespace zor04

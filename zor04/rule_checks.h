@@ -1,0 +1,55 @@
+// The built-in rules: one table of 72 rule-check slots that the field formats name. A rule check looks
+// at a field's content (and, for the cross-field rules, at the record's other lines, the header values,
+// the date or the record type) and returns 0 when the content passes or the rule does not apply, else
+// its rule number, which the field check reports as message 44 with the rule's text.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "zor04/check_state.h"
+#include "zor04/record.h"
+#include "zor04/table_block.h"
+
+namespace zor04 {
+
+// What a rule check may read besides the content and the field's format row.
+struct RuleEnv {
+    const TableBlock& tables;
+    std::uint32_t context = 0;  // the current record's context mask
+    std::int16_t record_type = 0;
+    const LineTable& lines;
+    const HeaderValues& headers;
+    std::string_view today;  // "YYYYMMDD"
+};
+
+using RuleCheck = int (*)(const RuleEnv& env, std::string_view content, const FieldFormat& row);
+
+// The rule checks by slot; slot 0 and the slots without a rule always pass.
+std::span<const RuleCheck, rule_check_slots> rule_checks();
+
+// The rule's mask and the record's context have a bit in common.
+bool rule_applies(const RuleEnv& env, int rule);
+
+// The first number greater than 0 that starts at some position of the text, or 0.
+int scan_first_number(std::string_view text);
+
+// A line's content as the rules see it: as read, at most 29 characters.
+std::string_view found_content(const LineTable& lines, int line);
+
+// The line index of the first field of the record within low..high, or -1.
+inline int find_field_line(const LineTable& lines, int low, int high) {
+    return find_record_field(lines, 0, low, high);
+}
+
+// Character i of the content, or 0 beyond its end.
+inline char char_at(std::string_view text, std::size_t i) {
+    return i < text.size() ? text[i] : '\0';
+}
+
+// The cross-field rule checks (slots 37 to 70).
+std::span<const RuleCheck> cross_rule_checks();
+inline constexpr int first_cross_rule_slot = 37;
+
+}  // namespace zor04
