@@ -95,14 +95,17 @@ const MessBuf& mess_slot(int slot) {
 }
 
 std::string_view mess_lookup(int number, MessBuf& buf, std::span<char> out) {
-    if (number == 0) {
-        if (!indexed(buf)) return {};
+    if (number != 0) return mess_lookup(number, static_cast<const MessBuf&>(buf), out);
+    if (indexed(buf)) {
         buf.start = 0;
         const std::size_t first = mess_find(buf, 1);
         if (first != 0) buf.start = static_cast<std::int16_t>(first - 3);
-        return {};
     }
-    if (out.empty()) return {};
+    return {};
+}
+
+std::string_view mess_lookup(int number, const MessBuf& buf, std::span<char> out) {
+    if (number == 0 || out.empty()) return {};
     const std::size_t pos = mess_find(buf, number);
     std::size_t n = 0;
     if (pos == 0) {

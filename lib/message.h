@@ -91,6 +91,8 @@ void pmess_blank(const MessField& field, std::uint8_t attribute);
 // buffer does not hold gives "Fehler - Nr. %02d". Number 0 indexes a freshly loaded buffer instead and
 // returns an empty text.
 std::string_view mess_lookup(int number, MessBuf& buf, std::span<char> out);
+// The same for a buffer that is indexed already; number 0 gives the empty text.
+std::string_view mess_lookup(int number, const MessBuf& buf, std::span<char> out);
 // The position just behind the two digits of message `number` in the buffer, or 0 when none.
 std::size_t mess_find(const MessBuf& buf, int number);
 // Expands the text at `pos` up to the next CR (or the end) into out from `out_pos` on, replacing control
