@@ -1,0 +1,212 @@
+#include "zor10/tevql04/compare.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/cp437.h"
+#include "tests/zor10/tevql04/rule_fixture.h"
+
+namespace {
+
+using rules_test::lines;
+using Compare = rules_test::RuleFixture;
+
+// A rule that loads field 3000, sets the mode and compares; it fires when the comparison is true.
+std::string compare_rule(const std::string& mode, int function, const std::string& operand) {
+    return rules_test::single_rule("open_scope -1, done\n find_field 3000\n load_value\n " + mode +
+                                   "\n compare " + std::to_string(function) + ", " + operand +
+                                   "\n halt\ndone:\n halt\n");
+}
+
+struct Case {
+    const char* mode;
+    int function;
+    std::string value;
+    std::string operand;  // as written in the rule source
+    bool expected;
+};
+
+TEST_F(Compare, CompareFunctionsUnderTheirModes) {
+    const Case cases[] = {
+        // 1: A-Z folded, nothing else
+        {"mode_eq", 1, "ABC", "\"abc\"", true},
+        {"mode_eq", 1, "Ä"_cp437.c_str(), "\"ä\"", false},
+        {"mode_lt", 1, "abc", "\"abd\"", true},
+        {"mode_gt", 1, "abcd", "\"ABC\"", true},
+        // 3: wildcard, folded through the German letters too
+        {"mode_eq", 3, "Ä"_cp437.c_str(), "\"ä\"", true},
+        {"mode_eq", 3, "", "\"*\"", true},
+        {"mode_eq", 3, "a", "\"a**\"", false},
+        {"mode_eq", 3, "a", "\"a*\"", true},
+        {"mode_eq", 3, "MÜLLER"_cp437.c_str(), "\"mü*\"", true},
+        {"mode_gt", 3, "xyz", "\"a*\"", true},  // no fit is 1
+        // an empty operand is false in every mode, an empty value included
+        {"mode_ge", 1, "", "\"\"", false},
+        {"mode_le", 100, "010195", "\"\"", false},
+        // 100: dates by year, month, day; two-digit years 00-59 are 20xx, 60-99 19xx
+        {"mode_lt", 100, "01011995", "\"01012000\"", true},
+        {"mode_lt", 100, "311299", "\"010100\"", true},
+        {"mode_lt", 100, "010160", "\"010199\"", true},
+        {"mode_eq", 100, "15031994", "\"150394\"", true},
+        {"mode_gt", 100, "02011994", "\"31121993\"", true},
+        {"mode_lt", 100, "01021994", "\"02011994\"", false},  // month before day
+        // 101 and 103: numbers; far-apart values keep their order
+        {"mode_gt", 101, "30000", "\"-30000\"", true},
+        {"mode_eq", 101, "70000", "\"4464\"", true},  // read as 16 bits
+        {"mode_gt", 103, "2000000000", "\"-2000000000\"", true},
+        {"mode_lt", 103, " -5", "\"+3\"", true},
+        {"mode_eq", 103, "abc", "\"0\"", true},
+        // 102: quarters
+        {"mode_lt", 102, "41999", "\"100\"", true},
+        {"mode_gt", 102, "294", "\"194\"", true},
+        // 104: months, the year 99 after 00
+        {"mode_gt", 104, "1299", "\"0100\"", true},
+        {"mode_lt", 104, "0194", "\"0294\"", true},
+        // 201-206: a date against a quarter, a date against a month, a month against a quarter
+        {"mode_eq", 201, "15031994", "\"11994\"", true},
+        {"mode_lt", 201, "15031994", "\"21994\"", true},
+        {"mode_gt", 204, "15031994", "\"21994\"", true},
+        {"mode_eq", 201, "15001994", "\"11994\"", true},  // month 00 is quarter 1
+        {"mode_eq", 202, "15031994", "\"031994\"", true},
+        {"mode_lt", 202, "15031994", "\"0494\"", true},
+        {"mode_gt", 205, "15031994", "\"0494\"", true},
+        {"mode_eq", 203, "0594", "\"294\"", true},
+        {"mode_gt", 203, "1294", "\"394\"", true},
+        {"mode_lt", 206, "1294", "\"394\"", true},
+        // 14: the first positive number of the value, or a folded comparison for a non-number
+        {"mode_eq", 14, "A4", "\"4\"", true},
+        {"mode_eq", 14, "04", "\"4\"", true},
+        {"mode_eq", 14, "x4y", "\"4\"", true},
+        {"mode_eq", 14, "-4", "\"4\"", true},
+        {"mode_eq", 14, "14", "\"4\"", false},
+        {"mode_eq", 14, "ABC", "\"abc\"", true},
+        {"mode_eq", 14, "A0", "\"0\"", false},
+        // functions outside the list are false in every mode
+        {"mode_eq", 4, "x", "\"x\"", false},
+        {"mode_le", 99, "x", "\"y\"", false},
+        {"mode_ge", 207, "x", "\"x\"", false},
+        {"mode_eq", -1, "x", "\"x\"", false},
+        // an operand taken from another field
+        {"mode_eq", 1, "abc", "field 3001", true},
+        {"mode_eq", 1, "abc", "field 3002", false},
+        {"mode_le", 1, "abc", "field 3002", false},
+    };
+    for (const auto& c : cases) {
+        load(compare_rule(c.mode, c.function, c.operand));
+        const auto result = fired(10, {{3000, c.value}, {3001, "ABC"}});
+        EXPECT_EQ(result.size(), c.expected ? 1u : 0u)
+            << c.mode << " " << c.function << " '" << c.value << "' " << c.operand;
+        EXPECT_TRUE(counts.table_fault.empty());
+    }
+}
+
+TEST_F(Compare, TheModeFallsBackToEqualAfterEachComparison) {
+    load(rules_test::single_rule(R"(
+  open_scope -1, done
+  find_field 3000
+  load_value
+  mode_lt
+  compare 1, "x"
+  drop
+  compare 1, "x"
+  halt
+done:
+  halt
+)"));
+    EXPECT_EQ(fired(10, {{3000, "x"}}), std::vector<int>{1});
+}
+
+TEST_F(Compare, WithoutLoadTheCurrentLineIsCompared) {
+    load(rules_test::single_rule(R"(
+  open_scope -1, done
+  find_field 3000
+  compare 1, "abc"
+  halt
+done:
+  halt
+)"));
+    EXPECT_EQ(fired(10, {{3000, "ABC"}}), std::vector<int>{1});
+}
+
+TEST_F(Compare, SkipMarkersMakeTheMarkedComparisonsFalse) {
+    for (const int function : {11, 12, 13, 14}) {
+        for (const int marker : {0, 4, 7, 10, 13}) {
+            const bool skip = marker == 4 || marker == 10 || marker == 13;
+            load(compare_rule("mode_eq", function, function == 12 ? "gnr \"1\"" : "\"abc\""));
+            make_record(101, {{5000, "d"}, {3000, "abc"}});
+            // 3000 is not a fee-number line: function 12 is false whatever the marker.
+            rec.at(3).set_marker(marker);
+            const bool expected = function != 12 && !skip;
+            EXPECT_EQ(fired_again(10).size(), expected ? 1u : 0u) << function << " marker " << marker;
+        }
+    }
+}
+
+TEST_F(Compare, FeeNumberComparisonsUseTheRegisteredCode) {
+    // On each fee-number line: equal to 1234A, then less than 2000.
+    load(R"(
+message 1 3 1 0 "equal\n"
+message 2 3 1 0 "below\n"
+message 3 3 1 0 "on the day line\n"
+group 100
+rule 1
+  open_scope 5000, done
+  find_field 5001
+  compare 2, gnr "1234A"
+  halt
+done:
+  halt
+rule 2
+  open_scope 5000, done
+  find_field 5001
+  mode_lt
+  compare 2, gnr "2000"
+  halt
+done:
+  halt
+rule 3
+  open_scope 5000, done
+  find_field 5000
+  mode_le
+  compare 2, gnr "9999"
+  halt
+done:
+  halt
+)");
+    EXPECT_EQ(fired(101, {{5000, "d"}, {5001, "1234a"}}), (std::vector<int>{1, 2}));
+    // An invalid fee number is registered nowhere: false in every mode.
+    EXPECT_TRUE(fired(101, {{5000, "d"}, {5001, "12A3"}}).empty());
+}
+
+TEST_F(Compare, TheOperandCacheServesOneInstructionAndRecord) {
+    // Compares every 3000 line with the first 3001 line; the cache must follow the record.
+    load(rules_test::single_rule(R"(
+  open_scope -1, done
+loop:
+  find_field 3000
+  compare 1, field 3001
+  end_item
+  test_count 2, 2
+  return
+done:
+  halt
+)"));
+    EXPECT_EQ(fired(10, {{3000, "a"}, {3000, "a"}, {3001, "a"}, {3001, "b"}}), std::vector<int>{1});
+    // The next record holds "a" where the last one's 3001 value stood: the cache must not serve it.
+    EXPECT_TRUE(fired(10, {{3001, "b"}, {3000, "a"}, {3000, "a"}}).empty());
+}
+
+TEST(CompareFunctions, ShortValuesReadAsIfEndedEarly) {
+    // Layout positions behind a value's end read as its terminator: no reads past the value.
+    EXPECT_GT(zor10::cmp_dates("01", "010195"), 0);  // the missing year reads as 0, that is 2000
+    EXPECT_EQ(zor10::cmp_mmjj("9", "9"), 0);
+    EXPECT_EQ(zor10::cmp_quarters("", ""), 0);
+    EXPECT_EQ(zor10::full_year(59), 2059);
+    EXPECT_EQ(zor10::full_year(60), 1960);
+    EXPECT_EQ(zor10::full_year(100), 100);
+    EXPECT_EQ(zor10::full_year(1994), 1994);
+}
+
+}  // namespace

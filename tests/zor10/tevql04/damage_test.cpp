@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/zor10/tevql04/rule_fixture.h"
+
+namespace {
+
+using rules_test::lines;
+using Damage = rules_test::RuleFixture;
+
+// A damaged first rule, then a rule that always fires: the damaged one stops unfired, the data set
+// learns that table "BV" let it down, and the next rule runs as usual.
+std::string damaged_then_sound(const std::string& body) {
+    return "message 1 3 1 0 \"a\\n\"\nmessage 2 3 1 0 \"b\\n\"\ngroup 10\nrule 1\n  test_class 0, 0\n  "
+           "end_rule\n" +
+           body + "\nrule 2\n  test_class 0, 0\n  halt\n";
+}
+
+TEST_F(Damage, DamagedRulesStopUnfired) {
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    std::string overflow;
+    for (int i = 0; i < 65; ++i) overflow += "  test_class 0, 0\n";
+    const Case cases[] = {
+        {"opcode 0", "  .insn 0\n  halt"},
+        {"opcode 67", "  .insn 67\n  halt"},
+        {"negative opcode", "  .insn -3\n  halt"},
+        {"jump behind the code", "  test_class 0, 0\n  jump_true 40\n  halt"},
+        {"negative jump", "  test_class 0, 0\n  jump_true -1\n  halt"},
+        {"no halt", "  test_class 0, 0"},
+        {"pop of an empty truth stack", "  drop\n  test_class 0, 0\n  halt"},
+        {"halt with nothing on the truth stack", "  halt"},
+        {"truth stack beyond 64", overflow + "  halt"},
+        {"empty number stack", "  num_push 1\n  num_add\n  test_class 0, 0\n  halt"},
+        {"return without target", "  return\n  halt"},
+        {"count without scope", "  count\n  test_class 0, 0\n  halt"},
+        {"find_field without scope", "  find_field 3000\n  test_class 0, 0\n  halt"},
+        {"field test without scope", "  test_length 9, 0\n  halt"},
+        {"marker test without scope", "  test_marker 1\n  halt"},
+        {"points without a current line", "  num_push 0\n  add_points\n  test_class 0, 0\n  halt"},
+        {"compare of the current line without scope", "  compare 1, \"x\"\n  halt"},
+        {"pool offset behind the pool", "  compare 1, 200\n  halt"},
+        {"pattern outside the pool", "  match_pattern 9\n  halt"},
+        {"pattern with an empty pool", "  match_pattern 0\n  halt"},
+        {"nested scope before any range",
+         "  open_scope -1, out\n  open_scope 0, out\n  find_field 3000\nout:\n  halt"},
+    };
+    for (const auto& c : cases) {
+        counts = {};
+        load(damaged_then_sound(c.body));
+        EXPECT_EQ(fired(10, {{3000, "x"}}), std::vector<int>{2}) << c.what;
+        EXPECT_EQ(counts.table_fault, "BV") << c.what;
+    }
+}
+
+TEST_F(Damage, SoundProgramsLeaveNoFault) {
+    load(damaged_then_sound("  test_class 1, 0\n  halt"));
+    EXPECT_EQ(fired(10, {{3000, "x"}}), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(counts.table_fault.empty());
+    EXPECT_EQ(engine.damaged_rules, 0);
+}
+
+TEST_F(Damage, TheStepLimitStopsARuleForTheRestOfTheDataSet) {
+    // Spins for ever when the record holds a 3000 line, else fires.
+    load(R"(
+message 1 3 1 0 "a\n"
+group 10
+rule 1
+  open_scope -1, none
+  find_field 3000
+  test_class 0, 14
+spin:
+  jump_true spin
+none:
+  not
+  halt
+)");
+    engine.vm.step_limit = 1000;
+    EXPECT_TRUE(fired(10, {{3000, "x"}}).empty());
+    EXPECT_EQ(counts.table_fault, "BV");
+    EXPECT_EQ(engine.damaged_rules, 1);
+    // Left out for the rest of the data set, even where it would fire.
+    EXPECT_TRUE(fired(10, {{3001, "x"}}).empty());
+    EXPECT_EQ(engine.damaged_rules, 1);
+    zor10::reset_rules_data_set(engine);
+    EXPECT_EQ(fired(10, {{3001, "x"}}), std::vector<int>{1});
+}
+
+TEST_F(Damage, TheStepLimitCountsEveryInstruction) {
+    // 3 + 3 x 10 + 1 steps: a counting loop of ten rounds, then the halt.
+    const char* source = R"(
+message 1 3 1 0 "a\n"
+group 10
+rule 1
+  open_scope -1, done
+  drop
+  test_class 0, 0
+loop:
+  count
+  test_count 1, 10
+  jump_true loop
+  halt
+done:
+  halt
+)";
+    load(source);
+    engine.vm.step_limit = 3 + 3 * 10 + 1;
+    EXPECT_TRUE(fired(10, {}).empty());  // ends false: the count reached 10
+    EXPECT_TRUE(counts.table_fault.empty());
+    engine.vm.step_limit -= 1;
+    EXPECT_TRUE(fired(10, {}).empty());
+    EXPECT_EQ(counts.table_fault, "BV");
+    EXPECT_EQ(zor10::rule_step_limit, 100'000'000u);
+}
+
+TEST_F(Damage, TheLoaderRefusesTablesOutsideTheSection) {
+    const std::string good = test_support::assemble_bv(R"(
+message 1 3 1 0 "a\n"
+group 10
+rule 1
+  test_class 0, 0
+  halt
+)");
+    auto bind = [&](const std::string& bytes) {
+        file.bytes.assign(bytes.begin(), bytes.end());
+        return zor10::load_sect_bv(file, engine);
+    };
+    auto patched = [&](std::size_t at, std::uint16_t v) {
+        std::string b = good;
+        b[at] = static_cast<char>(v & 0xFF);
+        b[at + 1] = static_cast<char>(v >> 8);
+        return b;
+    };
+    EXPECT_EQ(bind(good), 0);
+    const std::size_t size = good.size();
+    const std::size_t groups = 28, rules = groups + 6;
+    EXPECT_EQ(bind(patched(12, 500)), -1) << "group count";
+    EXPECT_EQ(bind(patched(groups + 2, 900)), -1) << "first rule behind the section";
+    EXPECT_EQ(bind(patched(groups + 2, 0xFFFF)), -1) << "negative first rule";
+    EXPECT_EQ(bind(patched(rules, static_cast<std::uint16_t>(size - 2))), -1) << "program behind the section";
+    EXPECT_EQ(bind(patched(rules + 4, 900)), -1) << "program length";
+    EXPECT_EQ(bind(patched(24, 300)), -1) << "message rows";
+    EXPECT_EQ(bind(patched(26, static_cast<std::uint16_t>(size + 1))), -1) << "text area";
+    EXPECT_EQ(bind(std::string{'B', 'V', 4, 0}), -1) << "no head";
+    file.bytes.clear();
+    EXPECT_EQ(zor10::load_sect_bv(file, engine), -1) << "missing";
+    // What is not reachable is not refused: a group of no rules pointing anywhere, a case type's row.
+    EXPECT_EQ(bind(patched(groups + 4, 0)), 0);
+    std::string case_row = patched(groups, 150);
+    case_row[groups + 2] = 'x';
+    case_row[groups + 3] = 'x';
+    EXPECT_EQ(bind(case_row), 0);
+}
+
+TEST_F(Damage, ARuleFiringWithoutMessageTextIsTheReportersToJudge) {
+    // Message 5 has no row: the rule fires and the reporter is asked for it all the same.
+    load("message 1 3 1 0 \"a\\n\"\ngroup 10\nrule 5\n  test_class 0, 0\n  halt\n");
+    EXPECT_EQ(fired(10, {}), std::vector<int>{5});
+}
+
+}  // namespace
