@@ -97,14 +97,16 @@ int walk_diskette_file(DisketteWalk& walk, const RecordStep& step) {
         if (step(t) == -1) report_fatal(walk.reporter, message::program_abort);
         if (key_ready()) offer_interrupt(walk);
     }
+    const int result = t == record_type::package_trailer ? walk_set_complete : walk_more_diskettes;
     if (t == record_type::package_trailer) {
         step(t);
-        t = next_record_type(walk);
-        if (t != record_type::volume_trailer) report_fatal(walk.reporter, message::volume_trailer_missing);
+        if (next_record_type(walk) != record_type::volume_trailer) {
+            report_fatal(walk.reporter, message::volume_trailer_missing);
+        }
     }
-    step(t);
+    step(record_type::volume_trailer);
     close_diskette_file(walk.reader);
-    return t;
+    return result;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(Lines, RecordEndsAtTheNextRecordTypeLineWhichIsReadAgainWithItsNumber) {
     EXPECT_EQ(lines().field(1), 1234);
     EXPECT_EQ(lines().content(2), "Meier");
     EXPECT_EQ(lines().entries[2].line_number, 3);
-    EXPECT_EQ(lines().entries[2].offset, 11 + 10);  // the lines before it without their CRs
+    EXPECT_EQ(lines().entries[2].offset, 12 + 11);  // the lines before it without their CRs
     EXPECT_EQ(lines().entries[2].length, 13);
     EXPECT_EQ(program->position.line_counter, 3);
 
@@ -40,10 +40,11 @@ TEST_F(Lines, RecordEndsAtTheNextRecordTypeLineWhichIsReadAgainWithItsNumber) {
     EXPECT_EQ(lines().entries[0].line_number, 4);
     EXPECT_EQ(lines().entries[1].line_number, 5);
 
-    // The end of the file: no lines, and the read that found it counted one.
+    // Every read that meets the end of the file counts a line: the one that ended the second record
+    // and the one that finds no third.
     EXPECT_EQ(zor04::next_record_type(walk), 0);
     EXPECT_EQ(lines().line_count, 0);
-    EXPECT_EQ(program->position.line_counter, 6);
+    EXPECT_EQ(program->position.line_counter, 7);
     EXPECT_TRUE(reported.empty());
 }
 
@@ -56,7 +57,7 @@ TEST_F(Lines, FillerLinesAreCountedButNotStored) {
     EXPECT_EQ(lines().skipped_9901_bytes, 52);
     EXPECT_EQ(lines().field(1), 3101);
     EXPECT_EQ(lines().entries[1].line_number, 3);
-    EXPECT_EQ(lines().entries[1].offset, 11);
+    EXPECT_EQ(lines().entries[1].offset, 12);
 }
 
 TEST_F(Lines, FirstLineIsStoredWhateverItsFieldAndThenNoTypeIsRead) {

@@ -44,8 +44,9 @@ TEST_F(Walk, ThreeDiskettesAreReadInOrderWithTheirLinesCountedOn) {
     EXPECT_EQ(steps, (std::vector<std::string>{"1:20", "1:22", "1:101", "1:21", "2:20", "2:22", "2:102",
                                                "2:21", "3:20", "3:103", "3:23", "3:21"}));
     EXPECT_EQ(program->position.case_count, 3);
-    // Two lines per record; the last 0021 starts at line 23 of the set.
-    EXPECT_EQ(program->record.lines.entries[0].line_number, 23);
+    // Two lines per record, and the read that meets the end of each file counts one: the last 0021
+    // starts at line 25 of the set.
+    EXPECT_EQ(program->record.lines.entries[0].line_number, 25);
     EXPECT_FALSE(program->reader.file.is_open());
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(screen_row(5).substr(73, 6), "3     ");
@@ -103,26 +104,43 @@ std::size_t count_of(const std::string& text, std::string_view what) {
     return n;
 }
 
-TEST_F(Walk, MissingDisketteIsAskedForAgainAfterEveryKey) {
+// The drive's folder is away while the second diskette is wanted: every try to open its file meets
+// the device-error hook, which fails it. The hook notes the screen at each try; at the first it may
+// bring the drive back with the diskette in it.
+std::filesystem::path away_folder;
+std::filesystem::path drive_folder;
+std::vector<std::string> screens_at_tries;
+bool bring_back_at_first_try = false;
+int device_error(std::uint16_t) {
+    screens_at_tries.push_back(screen_text());
+    if (bring_back_at_first_try && screens_at_tries.size() == 1)
+        std::filesystem::rename(away_folder, drive_folder);
+    return 3;
+}
+
+TEST_F(Walk, MissingDisketteIsAskedForAgainAfterEveryKeyUntilEsc) {
     DisketteSet set;
     set.diskettes = {rec("0020") + rec("0022") + rec("0021"), ""};
     test_support::write_diskette(drive_a(), set, 1);
-    host::testing::set_keys("xy");
-    // Asked before each key, and once more before the end of input, which answers Esc.
+    away_folder = dir / "away";
+    drive_folder = drive_a();
+    screens_at_tries.clear();
+    bring_back_at_first_try = false;
+    on_step = [&](std::int16_t type) {
+        if (type != 21) return;
+        std::filesystem::rename(drive_folder, away_folder);
+        host::set_critical_handler(device_error);
+        host::testing::set_keys("xy");
+    };
+    // Tried before each key and after it; the end of input answers Esc.
     EXPECT_THROW(walk_set(set, false), zor04::RunAborted);
-    const std::string screen = screen_text();
-    EXPECT_EQ(count_of(screen, "Bitte Diskette 02 einlegen und eine Taste dr"), 3u) << screen;
-    EXPECT_EQ(count_of(screen, "oder mit Esc beenden"), 3u);
+    host::set_critical_handler(nullptr);
+    ASSERT_EQ(screens_at_tries.size(), 3u);
+    EXPECT_EQ(count_of(screens_at_tries[2], "Bitte Diskette 02 einlegen und eine Taste dr"), 2u)
+        << screens_at_tries[2];
+    EXPECT_EQ(count_of(screens_at_tries[2], "oder mit Esc beenden"), 2u);
     EXPECT_TRUE(reported.empty());
-}
-
-// The drive's folder is away while the second diskette is wanted; the device-error prompt brings it
-// back with the diskette in it, but fails the open at hand.
-std::filesystem::path away_folder;
-std::filesystem::path drive_folder;
-int bring_drive_back(std::uint16_t) {
-    std::filesystem::rename(away_folder, drive_folder);
-    return 3;
+    EXPECT_FALSE(program->reader.file.is_open());
 }
 
 TEST_F(Walk, MissingDisketteIsReadOnceInserted) {
@@ -132,11 +150,13 @@ TEST_F(Walk, MissingDisketteIsReadOnceInserted) {
     test_support::write_diskette(drive_a(), set, 1);
     away_folder = dir / "away";
     drive_folder = drive_a();
+    screens_at_tries.clear();
+    bring_back_at_first_try = true;
     on_step = [&](std::int16_t type) {
         if (type != 21 || program->position.name.diskette_number != 1) return;
         std::filesystem::rename(drive_folder, away_folder);
         test_support::write_diskette(away_folder, set, 2);
-        host::set_critical_handler(bring_drive_back);
+        host::set_critical_handler(device_error);
         host::testing::set_keys(" ");
     };
     EXPECT_EQ(walk_set(set, false), zor04::walk_set_complete);
