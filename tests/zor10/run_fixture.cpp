@@ -1,0 +1,33 @@
+#include "tests/zor10/run_fixture.h"
+
+namespace zor10_test {
+
+std::vector<test_support::adt_rec> one_volume(const std::vector<test_support::adt_rec>& body) {
+    auto v = test_support::standard_head();
+    v.insert(v.end(), body.begin(), body.end());
+    const auto tail = test_support::standard_tail();
+    v.insert(v.end(), tail.begin(), tail.end());
+    return v;
+}
+
+std::string protocol_head(int page, const std::string& file, const std::string& kind) {
+    // "QLM-Prüfmodul 1/94" in code page 437, in columns 32-49.
+    const std::string title = std::string(31, '-') +
+                              "QLM-Pr\x81"
+                              "fmodul 1/94" +
+                              std::string(31, '-') + "\r\n";
+    std::string p = std::to_string(page);
+    while (p.size() < 4) p.insert(p.begin(), ' ');
+    std::string f = file.substr(0, 12);
+    while (f.size() < 12) f.insert(f.begin(), ' ');
+    std::string name = "Praxis Dr. Muster";
+    name.resize(30, ' ');
+    std::string nr = "1234567";
+    nr.resize(9, ' ');
+    return title + " Fehlerprotokoll       " + f + "     Seite " + p + "        Datum   : 05.01.94\r\n" +
+           " ===============                                          Uhrzeit : 09:41\r\n" +
+           " Arzt :  " + name + " Nr.: " + nr + "    Quartal : 3 / 1993\r\n" + " " + kind + "\r\n" +
+           std::string(80, '-') + "\r\n";
+}
+
+}  // namespace zor10_test

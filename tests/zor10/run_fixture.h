@@ -1,0 +1,67 @@
+// Whole runs of the checker: a rule-table file, a configuration and data volumes in a scratch
+// directory, then the program's exit code, protocol and case summaries.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+#include "tests/support/rule_table_builder.h"
+#include "tests/support/scratch.h"
+#include "tests/support/zor10_dataset.h"
+#include "zor10/run.h"
+
+namespace zor10_test {
+
+struct RunFixture : ::testing::Test {
+    test_support::ScratchDir dir;
+    test_support::rule_table_def table = test_support::standard_table();
+    std::string config =
+        "Laufwerk=\nArztNr=1234567\nQLMTabelle=QLM.TAB\nProtokoll=PROT.TXT\nFallzusammenstellung=FALL.TXT\n"
+        "TmpPfad=\nkeine_Anzeige=1\nStarttaste=0\nZeilen_pro_Seite=66\n";
+    std::string keys;
+
+    RunFixture() { unsetenv("TEVCFG"); }
+
+    void write(const std::string& name, const std::string& bytes) {
+        test_support::write_file(dir / name, bytes);
+    }
+    std::string read(const std::string& name) const { return test_support::read_file(dir / name); }
+
+    // Writes the data set as volumes X01..., X02... of physician 1234567 with the extension.
+    void data_set(const std::vector<std::vector<test_support::adt_rec>>& volumes,
+                  const std::string& ext = "GES", char prefix = 'X') {
+        const auto bytes = test_support::build_volumes(volumes);
+        for (std::size_t v = 0; v < bytes.size(); ++v) {
+            std::string name(1, prefix);
+            name += (v + 1 < 10 ? "0" : "") + std::to_string(v + 1) + "34567." + ext;
+            write(name, bytes[v]);
+        }
+    }
+
+    int run(std::vector<std::string> args = {}) {
+        write("QLM.TAB", test_support::build_rule_table(table));
+        write("ZOR.CFG", config);
+        host::testing::reset();
+        host::testing::set_now({1994, 1, 5, 9, 41, 0, 0});
+        host::testing::set_keys(keys);
+        std::vector<std::string> storage{"zor10"};
+        storage.insert(storage.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : storage) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        return zor10::run_zor10(static_cast<int>(storage.size()), argv.data());
+    }
+};
+
+// The standard data set of one volume: head, the given cases, an insurer record per insurer, tail.
+std::vector<test_support::adt_rec> one_volume(const std::vector<test_support::adt_rec>& body);
+
+// The protocol's page head for the date and time the fixture sets.
+std::string protocol_head(int page, const std::string& file = "X0134567.GES",
+                          const std::string& kind = "Gesamtabrechnung");
+
+}  // namespace zor10_test
