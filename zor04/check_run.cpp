@@ -3,10 +3,7 @@
 #include "zor04/lines.h"
 #include "zor04/main_screen.h"
 #include "zor04/program.h"
-#if __has_include("zor04/record_checks.h")
 #include "zor04/record_checks.h"
-#define ZOR04_RECORD_CHECKS 1
-#endif
 
 namespace zor04 {
 namespace {
@@ -31,11 +28,7 @@ int check_set(Program& program, CheckContext& context) {
         window_printf("Bitte Diskette mit ADT-Datei 01 einlegen.");
         return 2;
     }
-#ifdef ZOR04_RECORD_CHECKS
     const RecordStep step = [&context](std::int16_t type) { return check_one_record(context, type); };
-#else
-    const RecordStep step = [](std::int16_t) { return 0; };
-#endif
     if (walk_diskette_set(walk, step) != walk_set_complete) {
         report_fatal(program.reporter, message::package_trailer_missing);
     }
