@@ -26,7 +26,7 @@ constexpr int esc_wait_ms = 25;  // a lone Esc from a person arrives after this,
 // Scan codes of the keyboard BIOS.
 namespace scan {
 constexpr std::uint8_t esc = 1, backspace = 14, tab = 15, enter = 28;
-constexpr std::uint8_t f1 = 59, f10 = 68, f11 = 133, f12 = 134;
+constexpr std::uint8_t f1 = 59, f11 = 133, f12 = 134;  // F1-F10 are 59-68
 constexpr std::uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79, down = 80,
                        page_down = 81, insert = 82, del = 83;
 }  // namespace scan

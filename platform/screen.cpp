@@ -234,7 +234,8 @@ void present() {
         const int r = source_row(t, last_row_shown);
         for (int c = 0; c < cols; ++c) {
             const Cell& cl = cell(r, c);
-            std::uint32_t& seen = shown[static_cast<std::size_t>(t * screen_cols + c)];
+            std::uint32_t& seen =
+                shown[static_cast<std::size_t>(t) * screen_cols + static_cast<std::size_t>(c)];
             if (seen == cell_key(cl)) continue;
             if (!cursor_hidden) {
                 out += "\x1b[?25l";
