@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "lib/cp437.h"
 #include "platform/files.h"
 #include "tests/lib/screen_fixture.h"
 
@@ -19,6 +18,7 @@ class CriticalErrors : public Screen {
 };
 
 constexpr std::uint16_t printer = 0x8000;
+constexpr std::string_view printer_text = "Drucker nicht bereit, abbrechen oder wiederholen (A/W)  ";
 
 TEST_F(CriticalErrors, PromptTextsStandAtTheirColumnsWithTheDriveLetter) {
     struct Case {
@@ -28,10 +28,9 @@ TEST_F(CriticalErrors, PromptTextsStandAtTheirColumnsWithTheDriveLetter) {
         int col;
         bool abortable;
     };
-    const std::string printer_text("Drucker nicht bereit, abbrechen oder wiederholen (A/W)  "_cp437.view());
     const Case cases[] = {
-        {printer, 0, printer_text, 12, true},
-        {printer | 1, 1, printer_text, 12, true},
+        {printer, 0, std::string(printer_text), 12, true},
+        {printer | 1, 1, std::string(printer_text), 12, true},
         {1, 1, "Laufwerk B: meldet einen Fehler, abbrechen oder wiederholen (A/W)  ", 6, true},
         {0, 1, "Laufwerk A: meldet einen Fehler, abbrechen oder wiederholen (A/W)  ", 6, true},
         {1, 0, "Laufwerk B: meldet einen Fehler. Wiederholung der Operation mit <\xC4\xC4\xD9", 6, false},
