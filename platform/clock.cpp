@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/internal.h"
+#include "platform/screen.h"
 #include "platform/testing.h"
 
 namespace host {
@@ -50,6 +51,7 @@ std::uint16_t largest_free_paragraphs() {
 }
 
 void pause_briefly() {
+    present();  // whatever the loop asks for is on the screen while it waits
     timespec ts{0, 200'000'000};
     while (nanosleep(&ts, &ts) != 0) {
     }

@@ -293,7 +293,8 @@ File::File(File&& other) noexcept
       fill_(std::exchange(other.fill_, 0)),
       writing_(std::exchange(other.writing_, false)),
       critical_word_(other.critical_word_),
-      lazy_device_(std::exchange(other.lazy_device_, -1)) {}
+      lazy_device_(std::exchange(other.lazy_device_, -1)),
+      standard_(other.standard_) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -311,6 +312,7 @@ File& File::operator=(File&& other) noexcept {
         writing_ = std::exchange(other.writing_, false);
         critical_word_ = other.critical_word_;
         lazy_device_ = std::exchange(other.lazy_device_, -1);
+        standard_ = other.standard_;
     }
     return *this;
 }
@@ -529,6 +531,15 @@ bool File::flush() {
 bool File::close() {
     if (!is_open()) return false;
     bool ok = flush() && !error_;
+    if (standard_) {
+        // A standard handle stays usable; a device behind stdaux or stdprn is opened again when needed.
+        if (lazy_device_ >= 0 && fd_ >= 0) {
+            if (::close(fd_) != 0) ok = false;
+            fd_ = -1;
+        }
+        error_ = false;
+        return ok;
+    }
     if (owns_fd_ && fd_ >= 0) {
         const bool injected = detail::file_operation_fails();
         if (::close(fd_) != 0 || injected) ok = false;
@@ -676,9 +687,24 @@ void detail::remove_private_files() {
     }
 }
 
+namespace {
+
+bool standard_gone = false;  // the handles have been destroyed at the end of the program
+
+struct StandardHandles {
+    std::array<File, 5> h;
+    StandardHandles() = default;
+    StandardHandles(const StandardHandles&) = delete;
+    StandardHandles& operator=(const StandardHandles&) = delete;
+    ~StandardHandles() { standard_gone = true; }
+};
+
+}  // namespace
+
 File& standard_handle(int handle) {
-    static std::array<File, 5> handles = [] {
-        std::array<File, 5> h;
+    static StandardHandles handles;
+    static const bool ready = [] {
+        std::array<File, 5>& h = handles.h;
         for (int i = 0; i < 3; ++i) {
             // Binary, so that a form printed to stdout holds the same bytes as one printed to a file.
             h[static_cast<std::size_t>(i)] = File(i, false, true, false);
@@ -690,12 +716,15 @@ File& standard_handle(int handle) {
             f.critical_word_ = character_device;
             f.lazy_device_ = i;
         }
-        return h;
+        for (File& f : h) f.standard_ = true;
+        return true;
     }();
-    return handles[static_cast<std::size_t>(std::clamp(handle, 0, 4))];
+    static_cast<void>(ready);
+    return handles.h[static_cast<std::size_t>(std::clamp(handle, 0, 4))];
 }
 
 void detail::flush_standard_handles() {
+    if (standard_gone) return;
     for (int i = 1; i < 5; ++i) standard_handle(i).flush();
 }
 

@@ -93,6 +93,7 @@ class File {
     bool writing_ = false;             // buf_ holds bytes to be written
     std::uint16_t critical_word_ = 2;  // what the critical-error hook is told about this handle
     int lazy_device_ = -1;             // stdaux (3) or stdprn (4): the device is opened at the first write
+    bool standard_ = false;            // one of the standard handles, which close() flushes but keeps open
 
     friend File& standard_handle(int handle);
     friend File open_file(std::string_view dos_path, Mode mode, bool text);

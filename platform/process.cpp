@@ -23,18 +23,19 @@ namespace {
 std::string program_argv0;
 std::terminate_handler previous_terminate = nullptr;
 
+// Private files go first: what follows writes to the terminal, which may be gone.
 void finish() {
+    detail::remove_private_files();
     detail::flush_standard_handles();
     detail::give_terminal_back();
     detail::write_held_console_texts();
-    detail::remove_private_files();
 }
 
 void on_fatal_signal(int sig) {
     const int saved = errno;
+    detail::remove_private_files();
     detail::give_terminal_back();
     detail::write_held_console_texts();
-    detail::remove_private_files();
     // The handler was reset on entry (SA_RESETHAND), so this ends the process by the same signal.
     sigset_t set;
     sigemptyset(&set);
@@ -68,9 +69,9 @@ void on_resize(int) {
 
 void on_terminate() {
     // An internal failure: its text must be readable after the end, so the terminal goes back first.
+    detail::remove_private_files();
     detail::give_terminal_back();
     detail::write_held_console_texts();
-    detail::remove_private_files();
     if (previous_terminate != nullptr) previous_terminate();
     std::abort();
 }
