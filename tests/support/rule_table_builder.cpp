@@ -281,6 +281,7 @@ rule_table_def standard_table() {
         {2002, 1, 28, 1, "Kassenname", {}},
         {2003, 7, 7, 2, "IK", {}},
         {2011, 1, 6, 2, "Anzahl Fälle", {}},
+        {2012, 1, 6, 2, "Fälle anderer Quartale", {}},
     };
 
     const std::vector<int> cases{4, 5, 6, 7};
@@ -324,7 +325,8 @@ rule_table_def standard_table() {
                                 {2008, true},
                                 {2002, false},
                                 {2003, false, true},
-                                {2011, false}}),
+                                {2011, false},
+                                {2012, false}}),
                        {},
                        {8, 9},
                        false};

@@ -72,15 +72,20 @@ std::vector<adt_rec> standard_head(const std::string& physician, int volume, con
 adt_rec standard_case(const std::string& type, const std::string& name, const std::string& first_name,
                       const std::string& insurer, const std::string& status, const std::string& quarter,
                       const std::string& subgroup) {
-    return {type,
-            {{"8100", ""},
-             {"3101", name},
-             {"3102", first_name},
-             {"3103", "01021950"},
-             {"3108", status},
-             {"4101", quarter},
-             {"4104", insurer},
-             {"4106", subgroup}}};
+    adt_rec r{type,
+              {{"8100", ""},
+               {"3101", name},
+               {"3102", first_name},
+               {"3103", "01021950"},
+               {"3108", status},
+               {"4101", quarter},
+               {"4104", insurer},
+               {"4106", subgroup}}};
+    // Every kind of case but the K-Schein needs its subgroup to have a case class.
+    if (type == "0102") r.fields.emplace_back("4239", "20");
+    if (type == "0103") r.fields.emplace_back("4239", "30");
+    if (type == "0104") r.fields.emplace_back("4239", "41");
+    return r;
 }
 
 std::vector<adt_rec> standard_tail(int volumes) {

@@ -22,7 +22,7 @@ std::string record_bytes(const adt_rec& r);
 // The header records of the shared table's grammar: volume header, package header, practice data.
 std::vector<adt_rec> standard_head(const std::string& physician = "1234567", int volume = 1,
                                    const std::string& quarter = "31993", const std::string& kind = "0");
-// A case record of the shared table's grammar.
+// A case record of the shared table's grammar; types 0102-0104 get the first subgroup of their kind.
 adt_rec standard_case(const std::string& type, const std::string& name, const std::string& first_name,
                       const std::string& insurer = "12345", const std::string& status = "1",
                       const std::string& quarter = "31993", const std::string& subgroup = "07");
