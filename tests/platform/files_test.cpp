@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -274,6 +275,10 @@ TEST(Files, PrivateFilesAreGoneAfterExitAndAfterASignal) {
     for (const int how : {0, SIGTERM, SIGINT}) {
         const pid_t child = fork();
         if (child == 0) {
+            // No terminal for this program, whoever runs the tests.
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
             char name[] = "prog";
             char* argv[] = {name, nullptr};
             host::start_program(1, argv);
