@@ -39,6 +39,13 @@ inline std::string screen_text() {
     return s;
 }
 
+// How often `what` stands in `text`.
+inline std::size_t count_of_text(const std::string& text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 class RunFixture : public ::testing::Test {
   protected:
     void SetUp() override {
