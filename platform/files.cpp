@@ -574,8 +574,11 @@ int open_flags(Mode mode) {
 File open_device(DeviceKind kind, Mode mode, bool text) {
     const bool reading = mode == Mode::read || mode == Mode::update;
     switch (kind) {
-        case DeviceKind::con:
-            return File(reading ? 0 : 1, text, true, false);
+        case DeviceKind::con: {
+            File f(reading ? 0 : 1, text, true, false);
+            f.critical_word_ = no_hook;
+            return f;
+        }
         case DeviceKind::nul: {
             const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
             return File(fd, text, true, true);
