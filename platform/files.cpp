@@ -574,11 +574,8 @@ int open_flags(Mode mode) {
 File open_device(DeviceKind kind, Mode mode, bool text) {
     const bool reading = mode == Mode::read || mode == Mode::update;
     switch (kind) {
-        case DeviceKind::con: {
-            File f(reading ? 0 : 1, text, true, false);
-            f.critical_word_ = no_hook;
-            return f;
-        }
+        case DeviceKind::con:
+            return File(reading ? 0 : 1, text, true, false);
         case DeviceKind::nul: {
             const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
             return File(fd, text, true, true);
@@ -602,8 +599,11 @@ File open_device(DeviceKind kind, Mode mode, bool text) {
 
 File open_file(std::string_view dos_path, Mode mode, bool text) {
     if (detail::file_operation_fails()) return File();
-    if (const DeviceKind kind = device_kind(dos_path); kind != DeviceKind::none)
-        return open_device(kind, mode, text);
+    if (const DeviceKind kind = device_kind(dos_path); kind != DeviceKind::none) {
+        File f = open_device(kind, mode, text);
+        if (kind == DeviceKind::con) f.critical_word_ = no_hook;
+        return f;
+    }
     const bool writing = mode != Mode::read;
     for (;;) {
         const Resolved r = resolve(dos_path);
