@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -321,7 +322,17 @@ std::optional<BiosKey> next_key(int wait_ms) {
 bool key_waiting() {
     if (waiting_key) return true;
     if (!is_terminal() || ended) return false;
-    if (pending.empty() && !read_more(0)) return false;
+    if (pending.empty()) {
+        // A long run asks after every record; the terminal is asked a hundred times a second at most.
+        static timespec last_look{};
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+        if ((t.tv_sec - last_look.tv_sec) * 1'000'000'000L + (t.tv_nsec - last_look.tv_nsec) < 10'000'000L) {
+            return false;
+        }
+        last_look = t;
+        if (!read_more(0)) return false;
+    }
     waiting_key = next_key(0);  // kept until read_key() takes it
     return waiting_key.has_value();
 }
