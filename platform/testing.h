@@ -21,7 +21,9 @@ void set_video_mode(int mode);
 void set_enhanced_keyboard(bool present);
 
 // Makes the n-th file operation from now on fail (1 = the next one); 0 turns it off. File operations
-// are opens, creations, reads, writes, seeks, closes, renames, removals and searches.
+// are opens, creations, reads, writes, seeks, closes, renames, removals, existence checks and searches.
+// Reads and writes count where they reach the host: a buffered handle reads ahead and writes in blocks,
+// so a failed write of a small text shows at the flush or the close.
 void fail_file_operation(long n);
 // How many file operations have been made since the last reset().
 long file_operations();
