@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/zor04/lists/list_fixture.h"
+
+namespace zor04_test {
+namespace {
+
+const std::vector<InsurerSource> two_insurers = {{"12345", "AOK Testhausen", "01"},
+                                                 {"22222", "BKK Muster", "00"}};
+
+// Berg and Meier at the AOK this quarter (Meier twice: a K-Schein and a U-Schein of kind 21, which
+// link), Abel at the AOK a quarter before, Zander's Belschein at the BKK, and Nobody at an insurer
+// that the insurer records do not name.
+std::vector<CaseSource> practice_cases() {
+    std::vector<CaseSource> c(6);
+    c[0].name = "Meier";
+    c[0].first_name = "Hans";
+    c[0].birth = "010150";
+    c[1] = c[0];
+    c[1].type = "0102";
+    c[1].scheinart = "21";
+    c[1].early_detection = true;
+    c[2].name = "Abel";
+    c[2].first_name = "Eva";
+    c[2].birth = "020260";
+    c[2].status = "3";
+    c[2].quarter = "493";
+    c[3].type = "0103";
+    c[3].name = "Zander";
+    c[3].first_name = "Udo";
+    c[3].birth = "";
+    c[3].insurer = "22222";
+    c[3].subgroup = "00";
+    c[3].status = "5";
+    c[4].name = "Nobody";
+    c[4].first_name = "N";
+    c[4].birth = "111111";
+    c[4].insurer = "99999";
+    c[4].subgroup = "00";
+    c[5].name = "Berg";
+    c[5].first_name = "Karl";
+    c[5].birth = "050505";
+    return c;
+}
+
+std::string leer(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "leer\n";
+    return s;
+}
+
+const std::string sorted_head =
+    "SORTIERLISTE Dr. Test   4712345 Seite  1\n"
+    "Quartal 1 / 94 Ersatzkassen     03.04.94\n";
+
+TEST_F(ListRun, SortierlisteKlammerlisteAndBothSummaries) {
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    test_support::write_file(dir / "OUT" / "KLAMMER.ges", "an older list");
+    run_lists();
+
+    // Group by quarter and insurer; Meier's U-Schein follows its head with the head's number and is
+    // not counted again; Nobody's insurer is not in the insurer file: own number, blank name.
+    EXPECT_EQ(list("SORT.ges"), sorted_head +
+                                    "Kasse 12345/01 AOK Testhausen\n"
+                                    "1   Berg               05.05.05 M ---- Kraschein\n"
+                                    "2   Meier              01.01.50 M ---- Kraschein\n"
+                                    "2   Meier              01.01.50 M ---- UE/Konsil  ja\n"
+                                    "Kasse 22222/00 BKK Muster\n"
+                                    "1   Zander                      R ---- Belschein\n"
+                                    "Kasse 99999/00\n"
+                                    "1   Nobody             11.11.11 M ---- Kraschein\n"
+                                    "Kasse 12345/01 AOK Testhausen\n"
+                                    "1   Abel               02.02.60 F 4/93 Kraschein\n" +
+                                    leer(48) + "fuss  2\f");
+    EXPECT_EQ(list("KLAMMER.ges"),
+              "KLAMMERLISTE Dr. Test   Seite  1\n"
+              "Quartal 1 / 94 Ersatzkassen     03.04.94\n"
+              "Kasse 12345/01 AOK Testhausen\n"
+              "2   Meier              01.01.50 M ---- Kraschein\n"
+              "2   Meier              01.01.50 M ---- UE/Konsil  ja\n" +
+                  leer(55) + "fuss  2\f");
+    // AOK ambulant: Berg and Meier M, Abel F and of an earlier quarter; BKK stationary: Zander R.
+    const std::string columns = "Kasse   Name            M   F   R   N   S\n";
+    EXPECT_EQ(list("FALL.ges"), "AMBULANT Seite  1\n" + columns +
+                                    "12345/01 AOK Testhausen   2   1   0   1   3\n" + leer(55) +
+                                    "Summe                    2   1   0   1   3\f" + "STATIONAER Seite  1\n" +
+                                    columns + "22222/00 BKK Muster       0   0   1   0   1\n" + leer(55) +
+                                    "Summe                    0   0   1   0   1\f");
+    const std::string w = window();
+    EXPECT_NE(w.find("2 Scheine geklammert\n"), std::string::npos) << w;
+    EXPECT_NE(w.find("Alle Listen sind erstellt."), std::string::npos) << w;
+    EXPECT_EQ(screen_row(6).substr(39, 7), "KV Test");
+    EXPECT_TRUE(work_files_gone());
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(ListRun, PagesBreakWithFootHeadsAndInsurerContinuation) {
+    write_form(list_form(5));
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    run_lists();
+    EXPECT_EQ(list("SORT.ges"), sorted_head +
+                                    "Kasse 12345/01 AOK Testhausen\n"
+                                    "1   Berg               05.05.05 M ---- Kraschein\n"
+                                    "2   Meier              01.01.50 M ---- Kraschein\n"
+                                    "fuss  2\f"
+                                    "SORTIERLISTE Dr. Test   4712345 Seite  2\n"
+                                    "Quartal 1 / 94 Ersatzkassen     03.04.94\n"
+                                    "Kasse 12345/01 AOK Testhausen Forts.  1\n"
+                                    "2   Meier              01.01.50 M ---- UE/Konsil  ja\n"
+                                    "Kasse 22222/00 BKK Muster\n"
+                                    "1   Zander                      R ---- Belschein\n"
+                                    "fuss  3\f"
+                                    "SORTIERLISTE Dr. Test   4712345 Seite  3\n"
+                                    "Quartal 1 / 94 Ersatzkassen     03.04.94\n"
+                                    "Kasse 99999/00\n"
+                                    "1   Nobody             11.11.11 M ---- Kraschein\n"
+                                    "Kasse 12345/01 AOK Testhausen\n"
+                                    "1   Abel               02.02.60 F 4/93 Kraschein\n"
+                                    "fuss  4\f");
+}
+
+TEST_F(ListRun, FormWithoutLinesPerPageOrWithSilentLeerStillEnds) {
+    auto f = list_form(0);
+    f.params.clear();  // no "ADZ": one page
+    write_form(f);
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    run_lists();
+    const std::string sorted = list("SORT.ges");
+    EXPECT_EQ(sorted.find("SORTIERLISTE", 1), std::string::npos) << sorted;
+    EXPECT_EQ(sorted.substr(sorted.size() - 8), "fuss  2\f");
+
+    auto silent = list_form(10);
+    for (auto& s : silent.sections) {
+        if (s.name == "leer") s.lines = {""};  // a line that is never printed
+    }
+    write_form(silent);
+    run_lists();
+    EXPECT_NE(window().find("Alle Listen sind erstellt."), std::string::npos);
+    EXPECT_EQ(list("SORT.ges").find("leer"), std::string::npos);
+}
+
+TEST_F(ListRun, WithoutLinkingThereIsNoKlammerlisteAndAnOldOneIsGone) {
+    test_support::sort_order_source order;
+    order.codes = {47};
+    order.name = "KV Test";
+    for (auto& d : order.defs) {
+        d = list_definition("ohne Klammern");
+        d.link.clear();
+    }
+    write_sort_order({order});
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    test_support::write_file(dir / "OUT" / "KLAMMER.ges", "an older list");
+    run_lists();
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUT" / "KLAMMER.ges"));
+    // Meier's two cases are listed apart, each with its own number.
+    EXPECT_NE(list("SORT.ges")
+                  .find("2   Meier              01.01.50 M ---- Kraschein\n"
+                        "3   Meier              01.01.50 M ---- UE/Konsil  ja\n"),
+              std::string::npos);
+    EXPECT_EQ(window().find("Klammerliste"), std::string::npos);
+    EXPECT_EQ(window().find("geklammert"), std::string::npos);
+}
+
+TEST_F(ListRun, PackageNumberOutsideZeroToThreeUsesTheFirstDefinition) {
+    test_support::sort_order_source order;
+    order.codes = {47};
+    order.name = "KV Test";
+    for (auto& d : order.defs) d = list_definition("by insurer");
+    order.defs[0].codes = {{'}', 38}, {'x', 8}};  // by name alone
+    order.defs[0].compare_length = 0;
+    write_sort_order({order});
+    write_diskette(list_diskette(two_insurers, practice_cases(), "2", "5"));
+    run_lists();
+    const std::string sorted = list("SORT.ges");
+    EXPECT_NE(sorted.find("Gesamtabrechnung"), std::string::npos);
+    const auto at = [&](const char* name) { return sorted.find(name); };
+    EXPECT_LT(at("Abel"), at("Berg"));
+    EXPECT_LT(at("Berg"), at("Meier"));
+    EXPECT_LT(at("Nobody"), at("Zander"));
+}
+
+TEST_F(ListRun, AnEmptySetOfCasesIsNoSortFailure) {
+    write_diskette(list_diskette(two_insurers, {}));
+    run_lists();
+    const std::string w = window();
+    EXPECT_EQ(w.find("(53)"), std::string::npos) << w;
+    EXPECT_NE(w.find("Alle Listen sind erstellt."), std::string::npos) << w;
+    EXPECT_EQ(list("SORT.ges"), "");
+    EXPECT_TRUE(work_files_gone());
+}
+
+TEST_F(ListRun, DistrictOfficeAndSortDefinitionFaultsEndTheRunWithMessage58) {
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    std::copy_n("XX12345", 7, program->practice.doctor_number.begin());
+    run_lists();
+    EXPECT_NE(window().find("Bezirksstelle XX (Arztnr.: XX12345)"), std::string::npos) << window();
+    EXPECT_EQ(reported, std::vector<int>({58, 27}));
+
+    reported.clear();
+    std::copy_n("3312345", 7, program->practice.doctor_number.begin());  // no record serves 33
+    run_lists();
+    EXPECT_EQ(reported, std::vector<int>({58, 27}));
+
+    // A definition without the name code keys no case.
+    reported.clear();
+    std::copy_n("4712345", 7, program->practice.doctor_number.begin());
+    test_support::sort_order_source order;
+    order.codes = {47};
+    order.name = "KV Test";
+    for (auto& d : order.defs) d = list_definition("ok");
+    order.defs[2].codes = {{'d', 1}, {'x', 8}};
+    write_sort_order({order});
+    run_lists();
+    EXPECT_EQ(reported, std::vector<int>({58, 27}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUT" / "SORT.ges"));
+    EXPECT_TRUE(work_files_gone());
+}
+
+TEST_F(ListRun, EscapeAtThePromptOrAtTheFirstDisketteEndsWithoutAMessage) {
+    host::testing::set_keys("\x1b");
+    zor04::run_lists(*program);
+    EXPECT_FALSE(std::filesystem::exists(dir / "WORK" / "kvkey$$.$%$"));
+    EXPECT_TRUE(reported.empty());
+
+    run_lists("x\x1b");  // no data file: the prompt twice, then Esc
+    EXPECT_NE(screen_text().find("D A T E N T E S T"), std::string::npos);
+    EXPECT_TRUE(reported.empty());
+    EXPECT_TRUE(work_files_gone());
+}
+
+TEST_F(ListRun, ListThatCannotBeCreatedEndsAllLists) {
+    set("C:\\NODIR\\SORT.TXT", program->settings.sorted_list);
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    run_lists();
+    const std::string w = window();
+    EXPECT_NE(w.find("Liste C:\\NODIR\\SORT.ges l\x84\xe1t sich nicht erstellen"), std::string::npos) << w;
+    EXPECT_EQ(w.find("Alle Listen"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUT" / "FALL.ges"));
+}
+
+TEST_F(ListRun, ListWhoseNewNameIsAnotherOutputOrADataFileIsNotMade) {
+    // The Klammerliste would become the Sortierliste's file.
+    set("C:\\OUT\\SORT.DOC", program->settings.linked_list);
+    const std::string disk = list_diskette(two_insurers, practice_cases());
+    write_diskette(disk);
+    run_lists();
+    EXPECT_NE(window().find("Liste C:\\OUT\\SORT.ges l"), std::string::npos) << window();
+    EXPECT_NE(list("SORT.ges").find("SORTIERLISTE"), std::string::npos);
+    EXPECT_EQ(list("SORT.ges").find("KLAMMERLISTE"), std::string::npos);
+
+    // The summary would become the data file of diskette 01: it is neither deleted nor written.
+    set("C:\\OUT\\KLAMMER.TXT", program->settings.linked_list);
+    set("A:X0112345.TXT", program->settings.case_summary);
+    run_lists();
+    EXPECT_NE(window().find("Liste A:X0112345.ges l"), std::string::npos) << window();
+    EXPECT_EQ(test_support::read_file(drive_a() / "X0112345.ges"), disk);
+}
+
+TEST_F(ListRun, MoreCasesThanKeyIndexesEndTheRunWithMessage55) {
+    std::string cases;
+    CaseSource a;
+    a.name = "A";
+    const std::string one = case_record(a);
+    cases.reserve(one.size() * 65536);
+    for (int i = 0; i < 65536; ++i) cases += one;
+    std::string file = test_support::sized_record("0020", {});
+    file += test_support::sized_record("0022", {{"9204", "194"}, {"9205", "1"}});
+    file += cases;
+    file += test_support::sized_record("0023", {});
+    file += test_support::sized_record("0021", {});
+    write_diskette(file);
+    run_lists();
+    EXPECT_EQ(reported, std::vector<int>({55, 27}));
+    EXPECT_TRUE(work_files_gone());
+}
+
+// Every file operation of a list run, made to fail one at a time: the run never reports all lists
+// made unless they are exactly those of a run without failure, and its work files are always gone.
+TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    host::testing::fail_file_operation(0);
+    const long before = host::testing::file_operations();
+    run_lists();
+    const long operations = host::testing::file_operations() - before;
+    const std::string good_sorted = list("SORT.ges");
+    const std::string good_linked = list("KLAMMER.ges");
+    const std::string good_summary = list("FALL.ges");
+    ASSERT_NE(window().find("Alle Listen sind erstellt."), std::string::npos);
+    std::set<int> messages;
+    for (long n = 1; n <= operations; ++n) {
+        reported.clear();
+        set_window(1, 1, 80, 25);
+        clear_window();
+        // A key after F2 answers a diskette prompt: the diskette is tried again.
+        host::testing::set_keys(std::string(key_f2) + "x");
+        host::testing::fail_file_operation(n);
+        zor04::run_lists(*program);
+        host::testing::fail_file_operation(0);
+        messages.insert(reported.begin(), reported.end());
+        const std::string w = window();
+        if (w.find("Alle Listen sind erstellt.") != std::string::npos) {
+            EXPECT_TRUE(reported.empty()) << "operation " << n;
+            EXPECT_EQ(list("SORT.ges"), good_sorted) << "operation " << n;
+            EXPECT_EQ(list("KLAMMER.ges"), good_linked) << "operation " << n;
+            EXPECT_EQ(list("FALL.ges"), good_summary) << "operation " << n;
+        } else {
+            EXPECT_TRUE(!reported.empty() || w.find("sich nicht erstellen") != std::string::npos)
+                << "operation " << n << "\n"
+                << w;
+        }
+        EXPECT_TRUE(work_files_gone()) << "operation " << n;
+    }
+    // The failures reach the work files' own messages, and the sort's.
+    for (int m : {51, 52, 53, 54, 55}) EXPECT_TRUE(messages.count(m) == 1) << m;
+}
+
+}  // namespace
+}  // namespace zor04_test
