@@ -13,16 +13,37 @@ namespace zor10 {
 
 namespace {
 
-// A count in its five-character column behind `blanks` blanks; a count too wide for the column grows
-// into the blanks on its left (keeping one) rather than losing digits. Zero shows as blanks.
+// A count in its five-character column behind `blanks` blanks, ending where the column ends. A count
+// too wide for the column is printed whole and grows into the blanks on its left, keeping one blank
+// after the text before it; only when there are not enough does the rest of the line move right. Zero
+// shows as blanks.
 void put_count(std::string& line, int blanks, std::int32_t n) {
     std::array<char, 16> digits{};
     const std::size_t len = n == 0 ? 0 : format_to(digits, "%ld", {n});
-    const int room = blanks + 5;
-    const int pad = std::max(1, room - static_cast<int>(len));
-    line.append(static_cast<std::size_t>(pad), ' ');
+    const std::size_t column_end = line.size() + static_cast<std::size_t>(blanks) + 5;
+    const std::size_t last_text = line.find_last_not_of(' ');
+    const std::size_t earliest = last_text == std::string::npos ? 0 : last_text + 2;
+    const std::size_t start = column_end >= len && column_end - len >= earliest ? column_end - len : earliest;
+    line.resize(start, ' ');
     line.append(digits.data(), len);
+    if (line.size() < column_end) line.resize(column_end, ' ');
 }
+
+}  // namespace
+
+std::string format_insurer_line(std::string_view key, std::string_view name, const side_counts& s) {
+    std::array<char, 64> head{};
+    std::string line(head.data(), format_to(head, " %s %-22.22s", {key, name}));
+    put_count(line, 1, s.m);
+    put_count(line, 3, s.f);
+    put_count(line, 3, s.r);
+    put_count(line, 7, s.other_quarter);
+    std::array<char, 24> total{};
+    line.append(total.data(), format_to(total, "      %6ld", {s.m + s.f + s.r}));
+    return line;
+}
+
+namespace {
 
 int write_case_list(checker& c, int channel, int mode) {
     reports& out = c.out;

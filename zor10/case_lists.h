@@ -3,9 +3,18 @@
 // "Fallzusammenstellung", each with its totals at the end.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "zor10/insurers.h"
+
 namespace zor10 {
 
 struct checker;
+
+// One insurer's line of a list: key, name, the M, F and R counts and the other-quarter count (blank for
+// 0), and the total. A count too wide for its column is printed whole, taking blanks from its left.
+std::string format_insurer_line(std::string_view key, std::string_view name, const side_counts& s);
 
 // Writes both lists; 0, or -1 when a list file could not be opened.
 int write_case_lists(checker& c);
