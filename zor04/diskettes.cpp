@@ -50,8 +50,7 @@ int read_whole_key() {
 // run without a message.
 void open_diskette_file(DisketteWalk& walk, std::string_view name) {
     forget_unread_line(walk.reader);
-    walk.reader.file = host::open_file(name, host::Mode::read, true);
-    while (!walk.reader.file.is_open()) {
+    while (!open_adt_file(walk.reader, name)) {
         window_printf("Bitte Diskette %02d einlegen und eine Taste drücken\n"_cp437.view(),
                       {walk.position.name.diskette_number});
         window_printf("oder mit Esc beenden\n");
@@ -60,7 +59,6 @@ void open_diskette_file(DisketteWalk& walk, std::string_view name) {
             clear_window();
             throw RunAborted{};
         }
-        walk.reader.file = host::open_file(name, host::Mode::read, true);
     }
 }
 

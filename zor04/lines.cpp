@@ -20,6 +20,62 @@ std::int16_t line_field(std::string_view line) {
     return line.size() > 3 ? leading_int(line.substr(3, 4)) : std::int16_t{0};
 }
 
+// Makes room at the buffer's end and reads more of the file; false when nothing more came.
+bool refill(AdtReader& reader) {
+    if (reader.stream_ended) return false;
+    const std::size_t left = reader.stream_end - reader.stream_pos;
+    std::memmove(reader.stream.data(), reader.stream.data() + reader.stream_pos, left);
+    reader.stream_pos = 0;
+    reader.stream_end = left;
+    const std::size_t got = reader.file.read(std::span<char>(reader.stream).subspan(left));
+    if (got == 0) reader.stream_ended = true;
+    reader.stream_end += got;
+    return got != 0;
+}
+
+// The next line of the file as text mode gives it: at most buffer.size() - 1 characters, up to and
+// including a line feed, CR LF read as LF, nothing from a byte 1Ah on. Returns its length, or -1 when
+// nothing was left. The file is read in large blocks and the lines are cut from them, so a line costs
+// no call into the file layer.
+int read_stream_line(AdtReader& reader, std::span<char> buffer) {
+    const std::size_t limit = buffer.size() - 1;
+    const char* lf = nullptr;
+    for (;;) {
+        const std::size_t avail = reader.stream_end - reader.stream_pos;
+        // A line of `limit` characters may come with a CR before its LF.
+        const std::size_t look = std::min(avail, limit + 1);
+        lf = static_cast<const char*>(std::memchr(reader.stream.data() + reader.stream_pos, '\n', look));
+        if (lf != nullptr || avail > limit || !refill(reader)) break;
+    }
+    const char* start = reader.stream.data() + reader.stream_pos;
+    const std::size_t avail = reader.stream_end - reader.stream_pos;
+    std::size_t raw = lf != nullptr ? static_cast<std::size_t>(lf - start) + 1 : std::min(avail, limit);
+    if (const void* eof = std::memchr(start, 0x1A, raw); eof != nullptr) {
+        raw = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
+        lf = nullptr;
+        reader.stream_ended = true;
+        reader.stream_end = reader.stream_pos + raw;
+    }
+    const bool crlf = lf != nullptr && raw >= 2 && start[raw - 2] == '\r';
+    std::size_t n = crlf ? raw - 1 : raw;
+    bool whole = true;
+    if (n > limit) {
+        // Too long for the buffer: its first characters now, the rest as the next line.
+        raw = n = limit;
+        whole = false;
+    }
+    if (n == 0) return -1;
+    if (crlf && whole) {
+        std::memcpy(buffer.data(), start, n - 1);
+        buffer[n - 1] = '\n';
+    } else {
+        std::memcpy(buffer.data(), start, n);
+    }
+    buffer[n] = '\0';
+    reader.stream_pos += raw;
+    return static_cast<int>(n);
+}
+
 // One line into `buffer`, the held-back one first; returns its length or -1 at the end of the file.
 int read_disk_line(DisketteWalk& walk, std::span<char> buffer) {
     AdtReader& reader = walk.reader;
@@ -31,7 +87,7 @@ int read_disk_line(DisketteWalk& walk, std::span<char> buffer) {
         forget_unread_line(reader);
         return static_cast<int>(n);
     }
-    const int n = reader.file.gets(buffer);
+    const int n = read_stream_line(reader, buffer);
     if (n < 0) return -1;
     const auto line = buffer.first(static_cast<std::size_t>(n));
     if (walk.position.name.seven_bit) {
@@ -60,6 +116,13 @@ bool unread_disk_line(AdtReader& reader, std::string_view line) {
 void forget_unread_line(AdtReader& reader) {
     reader.held_back[0] = '\0';
     reader.held_back_length = 0;
+}
+
+bool open_adt_file(AdtReader& reader, std::string_view name) {
+    reader.file = host::open_file(name, host::Mode::read, false);
+    reader.stream_pos = reader.stream_end = 0;
+    reader.stream_ended = false;
+    return reader.file.is_open();
 }
 
 int read_adt_line(DisketteWalk& walk, std::span<char> buffer) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "zor04/diskettes.h"
 
@@ -12,6 +13,10 @@ namespace zor04 {
 
 // Empties the held-back line; called whenever a data file is opened.
 void forget_unread_line(AdtReader& reader);
+
+// Opens a data file for the reader, as text: CR LF reads as LF and a byte 1Ah ends it. False when it
+// cannot be opened.
+bool open_adt_file(AdtReader& reader, std::string_view name);
 
 // The next line of the data file into `buffer` (at most 999 characters with the line feed, no
 // terminator needed by callers); counts it, also at the end of the file. Returns its length, 0 at the

@@ -1,5 +1,29 @@
 # Installs the build into a scratch prefix, with and without stripping, and checks that the installed
-# zor04 ends with exactly the table block that the build made.
+# zor04 ends with exactly the table block that the build made and starts from there; a zor04 whose block
+# was stripped off refuses to start.
+set(work ${PREFIX}-run)
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+file(WRITE ${work}/zor.cfg "Laufwerk=A:\nSortierCFG=sort.cfg\n")
+file(WRITE ${work}/sort.cfg "")
+string(ASCII 27 escape)
+file(WRITE ${work}/esc "${escape}")
+
+function(start program expect_block)
+  execute_process(COMMAND ${program} zor.cfg WORKING_DIRECTORY ${work} INPUT_FILE ${work}/esc
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  string(FIND "${out}" "Fehler beim Laden des Programms" refused)
+  if(NOT code EQUAL 1)
+    message(FATAL_ERROR "${program} ended with ${code}, not 1: ${out}${err}")
+  endif()
+  if(expect_block AND NOT refused EQUAL -1)
+    message(FATAL_ERROR "${program} did not find its table block: ${out}")
+  endif()
+  if(NOT expect_block AND refused EQUAL -1)
+    message(FATAL_ERROR "${program} started without its table block: ${out}")
+  endif()
+endfunction()
+
 foreach(strip "" "--strip")
   file(REMOVE_RECURSE ${PREFIX})
   execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} ${strip}
@@ -16,4 +40,14 @@ foreach(strip "" "--strip")
   if(NOT installed_tail STREQUAL block)
     message(FATAL_ERROR "the installed zor04 (${strip}) does not end with the table block")
   endif()
+  start(${program} TRUE)
 endforeach()
+
+if(STRIP)
+  file(COPY_FILE ${PROGRAM} ${work}/stripped)
+  execute_process(COMMAND ${STRIP} ${work}/stripped RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "strip failed")
+  endif()
+  start(${work}/stripped FALSE)
+endif()

@@ -17,7 +17,7 @@ class Lines : public RunFixture {
     zor04::DisketteWalk open(std::string_view bytes, std::string_view name = "X0112345.ges") {
         write_file(dir / "data", bytes);
         zor04::parse_adt_file_name(name, program->position.name, program->settings);
-        program->reader.file = host::open_file("data", host::Mode::read, true);
+        zor04::open_adt_file(program->reader, "data");
         return program->walk();
     }
     const zor04::LineTable& lines() const { return program->record.lines; }

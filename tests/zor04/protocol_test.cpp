@@ -41,7 +41,7 @@ class Protocol : public RunFixture {
     // Makes `bytes` the current record, as the reader splits it.
     void record(std::int16_t type, std::string_view bytes) {
         write_file(dir / "record", bytes);
-        program->reader.file = host::open_file("record", host::Mode::read, true);
+        zor04::open_adt_file(program->reader, "record");
         auto walk = program->walk();
         zor04::next_record_type(walk);
         zor04::close_diskette_file(program->reader);
