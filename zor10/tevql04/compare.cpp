@@ -5,11 +5,6 @@
 namespace zor10 {
 namespace {
 
-std::string_view until_zero(std::string_view s) {
-    const auto z = s.find('\0');
-    return z == std::string_view::npos ? s : s.substr(0, z);
-}
-
 // Byte k of a value; positions behind its end read as the terminator.
 int byte_at(std::string_view s, std::size_t k) {
     return k < s.size() ? static_cast<unsigned char>(s[k]) : 0;
@@ -44,8 +39,6 @@ std::int32_t full_year(std::int32_t year) {
 }
 
 int compare_folded_ascii(std::string_view a, std::string_view b) {
-    a = until_zero(a);
-    b = until_zero(b);
     auto fold = [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
@@ -59,8 +52,6 @@ int compare_folded_ascii(std::string_view a, std::string_view b) {
 }
 
 int cmp_dates(std::string_view a, std::string_view b) {
-    a = until_zero(a);
-    b = until_zero(b);
     if (const auto d = year_from(a, 4) - year_from(b, 4)) return sign(d);
     for (const std::size_t k : {2u, 3u, 0u, 1u})
         if (const int d = byte_at(a, k) - byte_at(b, k)) return sign(d);
@@ -68,53 +59,41 @@ int cmp_dates(std::string_view a, std::string_view b) {
 }
 
 int cmp_ints(std::string_view a, std::string_view b) {
-    return sign(std::int64_t{leading_int(until_zero(a))} - leading_int(until_zero(b)));
+    return sign(std::int64_t{leading_int(a)} - leading_int(b));
 }
 
 int cmp_quarters(std::string_view a, std::string_view b) {
-    a = until_zero(a);
-    b = until_zero(b);
     if (const auto d = year_from(a, 1) - year_from(b, 1)) return sign(d);
     return sign(byte_at(a, 0) - byte_at(b, 0));
 }
 
 int cmp_longs(std::string_view a, std::string_view b) {
-    return sign(std::int64_t{leading_long(until_zero(a))} - leading_long(until_zero(b)));
+    return sign(std::int64_t{leading_long(a)} - leading_long(b));
 }
 
 int cmp_mmjj(std::string_view a, std::string_view b) {
-    a = until_zero(a);
-    b = until_zero(b);
     auto last_two = [](std::string_view s) { return s.size() > 2 ? s.substr(s.size() - 2) : s; };
     if (const auto d = std::int64_t{leading_long(last_two(a))} - leading_long(last_two(b))) return sign(d);
     return sign(std::int64_t{leading_int(a)} - leading_int(b));
 }
 
 int cmp_date_quarter(std::string_view a, std::string_view b) {
-    a = until_zero(a);
-    b = until_zero(b);
     if (const auto d = year_from(a, 4) - year_from(b, 1)) return sign(d);
     return sign(quarter_of_month(a, 2) - (byte_at(b, 0) - '0'));
 }
 
 int cmp_date_month(std::string_view a, std::string_view b) {
-    a = until_zero(a);
-    b = until_zero(b);
     if (const auto d = year_from(a, 4) - year_from(b, 2)) return sign(d);
     if (const int d = byte_at(a, 2) - byte_at(b, 0)) return sign(d);
     return sign(byte_at(a, 3) - byte_at(b, 1));
 }
 
 int cmp_month_quarter(std::string_view a, std::string_view b) {
-    a = until_zero(a);
-    b = until_zero(b);
     if (const auto d = year_from(a, 2) - year_from(b, 1)) return sign(d);
     return sign(quarter_of_month(a, 0) - (byte_at(b, 0) - '0'));
 }
 
 int match_number(std::string_view n, std::string_view t) {
-    n = until_zero(n);
-    t = until_zero(t);
     const std::int32_t wanted = leading_long(n);
     if (wanted == 0) return compare_folded_ascii(n, t);
     for (std::size_t i = 0; i < t.size(); ++i) {

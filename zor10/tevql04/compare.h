@@ -1,6 +1,7 @@
 // The compare functions of the rule machine: three-way comparisons of a field's value (the subject)
 // with an operand as dates, quarters, months and numbers, and the number match. Each result is
-// negative, 0 or positive as the subject lies before, on or after the operand.
+// negative, 0 or positive as the subject lies before, on or after the operand. A value is the whole of
+// its view: the machine hands over contents that end before any zero byte.
 #pragma once
 
 #include <cstdint>

@@ -16,15 +16,6 @@ constexpr std::int16_t services_class = -2;
 constexpr std::int16_t field_stay_begin = 3103;
 constexpr std::int16_t field_stay_end = 3203;
 
-struct insn {
-    op code;
-    std::int16_t o1, o2, o3;
-    std::int32_t imm() const {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(o2)) |
-                                         static_cast<std::uint32_t>(static_cast<std::uint16_t>(o3)) << 16);
-    }
-};
-
 std::int16_t le16(const std::uint8_t* p) {
     return static_cast<std::int16_t>(p[0] | p[1] << 8);
 }
@@ -41,16 +32,11 @@ std::int32_t wrap(std::int64_t v) {
 struct run {
     machine& m;
     rule_context& ctx;
-    const std::uint8_t* code = nullptr;
+    const insn* code = nullptr;
     int insn_count = 0;
     std::string_view pool;
     int pc = 0;
     int fire_count = 0;
-
-    insn fetch(int index) const {
-        const std::uint8_t* p = code + static_cast<std::size_t>(index) * insn_size;
-        return {static_cast<op>(static_cast<std::int8_t>(p[0])), le16(p + 1), le16(p + 3), le16(p + 5)};
-    }
 
     // The top scope's current line, which must be an entry of the field table.
     bool current(int& index) {
@@ -87,12 +73,9 @@ struct run {
         return true;
     }
 
-    bool pool_text(std::int16_t offset, std::string_view& text) const {
-        if (offset < 0 || static_cast<std::size_t>(offset) >= pool.size()) return false;
-        const std::string_view rest = pool.substr(static_cast<std::size_t>(offset));
-        const std::size_t end = rest.find('\0');
-        if (end == std::string_view::npos) return false;
-        text = rest.substr(0, end);
+    bool pool_text(const insn& in, std::string_view& text) const {
+        if (in.o2 < 0 || in.text_length == no_pool_text) return false;
+        text = pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
         return true;
     }
 
@@ -107,13 +90,22 @@ struct run {
 
     bool push_truth(bool v) { return m.bools.push(v ? 1 : 0); }
 
+    // Every jump is checked where it is taken; running off the end meets the stop instruction behind the
+    // code instead.
+    bool jump(int target) {
+        if (target < 0 || target >= insn_count) return false;
+        pc = target;
+        return true;
+    }
+
     // The value tests read the loaded value as it stands.
     step value_test(int (*predicate)(std::string_view)) {
         return push_truth(predicate(m.loaded()) != 0) ? step::next : step::damaged;
     }
 
     step compare(const insn& in);
-    step execute(const insn& in);
+    // Inlined into the fetch loop: dispatch is the machine's hot path.
+    [[gnu::always_inline]] inline step execute(const insn& in);
     step open_day_scope(const insn& in, bool later);
     step number_compare(op code_seen);
     step number_arithmetic(op code_seen);
@@ -168,7 +160,7 @@ step run::compare(const insn& in) {
     std::string_view operand;
     if (fn != cmp::gnr && fn != cmp::unmarked_gnr) {
         if (in.o2 >= 0) {
-            if (!pool_text(in.o2, operand)) return step::damaged;
+            if (!pool_text(in, operand)) return step::damaged;
         } else {
             operand = cached_value(pc - 1, -static_cast<int>(in.o2));
         }
@@ -267,8 +259,7 @@ step run::open_day_scope(const insn& in, bool later) {
     if (first >= 0 && !seek(field::service_day, first + 1, 0, temporary.last, second)) return step::damaged;
     if (first < 0 || (later && second < 0)) {
         m.scopes.depth--;
-        pc = in.o2;
-        return step::next;
+        return jump(in.o2) ? step::next : step::damaged;
     }
     scope_range& s = *m.scopes.top();
     if (later) {
@@ -332,9 +323,9 @@ step run::number_arithmetic(op code_seen) {
     return step::next;
 }
 
-step run::execute(const insn& in) {
+inline step run::execute(const insn& in) {
     std::int16_t v = 0;
-    switch (in.code) {
+    switch (static_cast<op>(in.code)) {
         case op::test_count: {
             if (in.o1 < 1 || in.o1 > 6) return step::next;
             const std::int16_t* cnt = m.counts.top();
@@ -419,8 +410,7 @@ step run::execute(const insn& in) {
             if (s->current >= s->last) {
                 std::int16_t target = 0;
                 if (!m.pcs.pop(target)) return step::damaged;
-                pc = target;
-                return step::next;
+                return jump(target) ? step::next : step::damaged;
             }
             int k = -1;
             if (!seek(in.o1, s->current + 1, field::service_day, s->last, k)) return step::damaged;
@@ -432,8 +422,8 @@ step run::execute(const insn& in) {
         case op::jump_false: {
             const std::int16_t* top = m.bools.top();
             if (!top) return step::damaged;
-            if ((*top != 0) == (in.code == op::jump_true)) pc = in.o1;
-            return step::next;
+            if ((*top != 0) != (static_cast<op>(in.code) == op::jump_true)) return step::next;
+            return jump(in.o1) ? step::next : step::damaged;
         }
         case op::op_not: {
             std::int16_t* top = m.bools.top();
@@ -444,22 +434,20 @@ step run::execute(const insn& in) {
         case op::exit_false:
         case op::exit_true: {
             if (!m.bools.pop(v)) return step::damaged;
-            if ((v != 0) != (in.code == op::exit_true)) return step::next;
+            if ((v != 0) != (static_cast<op>(in.code) == op::exit_true)) return step::next;
             std::int16_t target = 0;
             if (!m.pcs.pop(target)) return step::damaged;
-            pc = target;
-            return step::next;
+            return jump(target) ? step::next : step::damaged;
         }
         case op::op_return:
         case op::close_scope: {
             std::int16_t target = 0;
-            if (in.code == op::close_scope) {
+            if (static_cast<op>(in.code) == op::close_scope) {
                 scope_range s{};
                 if (!m.scopes.pop(s) || !m.counts.pop(v)) return step::damaged;
             }
             if (!m.pcs.pop(target)) return step::damaged;
-            pc = target;
-            return step::next;
+            return jump(target) ? step::next : step::damaged;
         }
         case op::test_class: {
             const int c = ctx.view.case_class;
@@ -481,8 +469,7 @@ step run::execute(const insn& in) {
             scope_range gone{};
             std::int16_t target = 0;
             if (!m.scopes.pop(gone) || !m.counts.pop(v) || !m.pcs.pop(target)) return step::damaged;
-            pc = target;
-            return step::next;
+            return jump(target) ? step::next : step::damaged;
         }
         case op::compare: {
             const step s = compare(in);
@@ -511,12 +498,12 @@ step run::execute(const insn& in) {
         case op::num_le:
         case op::num_ge:
         case op::num_ne:
-            return number_compare(in.code);
+            return number_compare(static_cast<op>(in.code));
         case op::num_add:
         case op::num_sub:
         case op::num_div:
         case op::num_mul:
-            return number_arithmetic(in.code);
+            return number_arithmetic(static_cast<op>(in.code));
         case op::num_push:
             return m.numbers.push(in.imm()) ? step::next : step::damaged;
         case op::add_points: {
@@ -540,7 +527,7 @@ step run::execute(const insn& in) {
         }
         case op::match_pattern: {
             std::string_view pattern;
-            if (!pool_text(in.o2, pattern)) return step::damaged;
+            if (!pool_text(in, pattern)) return step::damaged;
             return push_truth(match_pattern(m.loaded(), pattern) != 0) ? step::next : step::damaged;
         }
         case op::is_ttmmjj:
@@ -662,23 +649,45 @@ void reset_value_cache(machine& m) {
     m.cache_value = {};
 }
 
-rule_result run_rule(machine& m, std::span<const std::uint8_t> program, rule_context& ctx) {
-    m.bools.depth = m.pcs.depth = m.scopes.depth = m.counts.depth = m.numbers.depth = 0;
-    if (program.size() < program_head) return {rule_end::damaged, 0};
-    const auto code_size = static_cast<std::uint16_t>(le16(program.data() + 2));
-    const std::size_t code_end = std::min<std::size_t>(program_head + code_size, program.size());
-    run r{m, ctx, nullptr, 0, {}, 0, 0};
-    r.code = program.data() + program_head;
-    r.insn_count = static_cast<int>((code_end - program_head) / insn_size);
-    if (program_head + code_size < program.size())
-        r.pool = {reinterpret_cast<const char*>(program.data()) + program_head + code_size,
-                  program.size() - program_head - code_size};
+rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<insn>& code) {
+    rule_program program;
+    if (stored.size() < program_head) {
+        program.has_head = false;
+        return program;
+    }
+    const auto code_size = static_cast<std::uint16_t>(le16(stored.data() + 2));
+    const std::size_t code_end = std::min<std::size_t>(program_head + code_size, stored.size());
+    if (program_head + code_size < stored.size())
+        program.pool = {reinterpret_cast<const char*>(stored.data()) + program_head + code_size,
+                        stored.size() - program_head - code_size};
+    for (std::size_t at = program_head; at + insn_size <= code_end; at += insn_size) {
+        const std::uint8_t* p = stored.data() + at;
+        insn in;
+        in.code = static_cast<std::int8_t>(p[0]);
+        in.o1 = le16(p + 1);
+        in.o2 = le16(p + 3);
+        in.o3 = le16(p + 5);
+        if (in.o2 >= 0 && static_cast<std::size_t>(in.o2) < program.pool.size()) {
+            const std::size_t end = program.pool.find('\0', static_cast<std::size_t>(in.o2));
+            if (end != std::string_view::npos)
+                in.text_length = static_cast<std::uint16_t>(end - static_cast<std::size_t>(in.o2));
+        }
+        code.push_back(in);
+    }
+    code.push_back(insn{});  // opcode 0: a program that runs past its code stops damaged
+    return program;
+}
 
-    std::uint64_t steps = 0;
+rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx) {
+    m.bools.depth = m.pcs.depth = m.scopes.depth = m.counts.depth = m.numbers.depth = 0;
+    if (!program.has_head) return {rule_end::damaged, 0};
+    if (program.code.empty()) return {rule_end::damaged, 0};
+    run r{m, ctx, program.code.data(), static_cast<int>(program.code.size()) - 1, program.pool, 0, 0};
+
+    std::uint64_t steps_left = m.step_limit;
     for (;;) {
-        if (r.pc < 0 || r.pc >= r.insn_count) return {rule_end::damaged, 0};
-        if (++steps > m.step_limit) return {rule_end::too_long, 0};
-        const insn in = r.fetch(r.pc++);
+        if (steps_left-- == 0) return {rule_end::too_long, 0};
+        const insn& in = r.code[r.pc++];
         const step s = r.execute(in);
         if (s == step::next) continue;
         if (s == step::damaged) return {rule_end::damaged, 0};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "zor10/record.h"
 #include "zor10/tevql04/gnr.h"
@@ -84,6 +85,34 @@ struct rule_result {
     bool fired() const { return end == rule_end::halted && fire_count != 0; }
 };
 
+// One instruction as decoded from its 7 stored bytes. `text_length` is the length of the pool string
+// that o2 names when o2 is an offset inside the pool and the string ends there, else no_pool_text;
+// whether an operation may use it is decided when the instruction runs.
+inline constexpr std::uint16_t no_pool_text = 0xFFFF;
+struct insn {
+    std::int8_t code = 0;
+    std::int16_t o1 = 0, o2 = 0, o3 = 0;
+    std::uint16_t text_length = no_pool_text;
+
+    std::int32_t imm() const {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(o2)) |
+                                         static_cast<std::uint32_t>(static_cast<std::uint16_t>(o3)) << 16);
+    }
+};
+
+// A rule program ready to run: its decoded instructions, followed by one instruction of opcode 0 that
+// stops a program running past its end, and its string pool.
+struct rule_program {
+    std::span<const insn> code;
+    std::string_view pool;
+    bool has_head = true;  // false when the stored program is too short for its 4-byte head
+};
+
+// Decodes a stored program (a 4-byte head whose second word is the code size, the code, the pool),
+// appending its whole instructions and the stop instruction to `code`; returns the program with `code` left empty, for the
+// caller to point at the appended range. Nothing is validated.
+rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<insn>& code);
+
 // What a rule reads and may change while it runs: the record (read only), its view, and the data set's
 // fee-number table, which the point lookup extends.
 struct rule_context {
@@ -92,7 +121,7 @@ struct rule_context {
     gnr_register& gnrs;
 };
 
-// Runs one stored rule program (a 4-byte head whose second word is the code size, the code, the pool).
-rule_result run_rule(machine& m, std::span<const std::uint8_t> program, rule_context& ctx);
+// Runs one rule program, checking each instruction as it runs.
+rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx);
 
 }  // namespace zor10

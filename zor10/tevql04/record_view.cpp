@@ -37,12 +37,16 @@ void clear_gnr_of_field(record_view& view) {
 }
 
 std::string_view get_field_value(const record& rec, int i) {
-    return rec.text(i);
+    // Contents are short: a plain scan beats a library call here.
+    const std::string_view text = rec.text(i);
+    std::size_t n = 0;
+    while (n < text.size() && text[n] != '\0') ++n;
+    return text.substr(0, n);
 }
 
 std::string_view get_value_by_code(const record& rec, int code) {
     const int i = rec.find(code);
-    return i == 0 ? std::string_view{} : rec.text(i);
+    return i == 0 ? std::string_view{} : get_field_value(rec, i);
 }
 
 void compute_part_bounds(const record& rec, record_view& view) {

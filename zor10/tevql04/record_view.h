@@ -37,6 +37,7 @@ struct record_view {
 // No fee number: every word of gnr_of_field that the last record wrote goes back to -1.
 void clear_gnr_of_field(record_view& view);
 
+// Contents are read as texts: up to their length or a zero byte inside them, whichever comes first.
 // The content of the first entry with field number `code`, or the empty text.
 std::string_view get_value_by_code(const record& rec, int code);
 // The content of entry i (1 <= i < field_table_entries; entries behind the count are empty).

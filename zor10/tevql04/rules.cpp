@@ -1,5 +1,8 @@
 #include "zor10/tevql04/rules.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "lib/bytes.h"
 
 namespace zor10 {
@@ -21,7 +24,14 @@ struct rule_row {
     std::uint16_t message;
 };
 
-group_row read_group(const bv_section& bv, int g) {
+struct raw_section {
+    std::span<const std::uint8_t> bytes;
+    std::size_t groups = 0;
+    int group_count = 0;
+    std::size_t rules = 0;
+};
+
+group_row read_group(const raw_section& bv, int g) {
     LeReader r(bv.bytes, bv.groups + static_cast<std::size_t>(g) * group_row_size);
     group_row row{};
     row.record_type = r.i16();
@@ -30,7 +40,7 @@ group_row read_group(const bv_section& bv, int g) {
     return row;
 }
 
-rule_row read_rule(const bv_section& bv, int index) {
+rule_row read_rule(const raw_section& bv, int index) {
     LeReader r(bv.bytes, bv.rules + static_cast<std::size_t>(index) * rule_row_size);
     rule_row row{};
     row.program = r.u16();
@@ -41,7 +51,7 @@ rule_row read_rule(const bv_section& bv, int index) {
 }
 
 // The group a record type looks up: the first row with its type. Case types have none of their own.
-bool reachable_group(const bv_section& bv, int g) {
+bool reachable_group(const raw_section& bv, int g) {
     const group_row row = read_group(bv, g);
     if (rectype::is_case(row.record_type)) return false;
     for (int earlier = 0; earlier < g; ++earlier)
@@ -49,7 +59,7 @@ bool reachable_group(const bv_section& bv, int g) {
     return true;
 }
 
-bool group_fits(const bv_section& bv, const group_row& row) {
+bool group_fits(const raw_section& bv, const group_row& row) {
     if (row.count <= 0) return true;
     if (row.first < 0) return false;
     const std::size_t end =
@@ -69,26 +79,51 @@ int load_sect_bv(const rule_file& file, rule_engine& engine) {
     const std::span<const std::uint8_t> section = find_rule_section(file, "BV");
     if (section.size() < bv_head_size) return -1;
     bool ok = true;
-    bv_section bv;
-    bv.bytes = section;
-    bv.groups = le16_at(section, 8, ok);
-    bv.group_count = le16_at(section, 12, ok);
-    bv.rules = le16_at(section, 14, ok);
+    raw_section raw;
+    raw.bytes = section;
+    raw.groups = le16_at(section, 8, ok);
+    raw.group_count = le16_at(section, 12, ok);
+    raw.rules = le16_at(section, 14, ok);
     const std::size_t rows = le16_at(section, 20, ok);
     const int message_count = le16_at(section, 24, ok);
     const std::size_t texts = le16_at(section, 26, ok);
-    if (!ok || bv.groups + static_cast<std::size_t>(bv.group_count) * group_row_size > section.size())
+    if (!ok || raw.groups + static_cast<std::size_t>(raw.group_count) * group_row_size > section.size())
         return -1;
     if (rows + static_cast<std::size_t>(message_count) * msg_row_size > section.size() ||
         texts > section.size())
         return -1;
+    bv_section bv;
+    bv.bytes = section;
     bv.messages.rows = section.subspan(rows, static_cast<std::size_t>(message_count) * msg_row_size);
     bv.messages.count = message_count;
     bv.messages.texts = section.subspan(texts);
     if (!msg_table_fits(bv.messages)) return -1;
-    for (int g = 0; g < bv.group_count; ++g)
-        if (reachable_group(bv, g) && !group_fits(bv, read_group(bv, g))) return -1;
-    engine.bv = bv;
+    for (int g = 0; g < raw.group_count; ++g) {
+        if (!reachable_group(raw, g)) continue;
+        const group_row row = read_group(raw, g);
+        if (!group_fits(raw, row)) return -1;
+        bv.groups.push_back({row.record_type, row.first, std::max<int>(row.count, 0)});
+    }
+    for (const bv_group& g : bv.groups) {
+        if (g.count > 0 && static_cast<std::size_t>(g.first + g.count) > bv.rules.size())
+            bv.rules.resize(static_cast<std::size_t>(g.first + g.count));
+    }
+    std::vector<bool> decoded(bv.rules.size());
+    for (const bv_group& g : bv.groups) {
+        for (int r = g.first; r < g.first + g.count; ++r) {
+            if (decoded[static_cast<std::size_t>(r)]) continue;
+            decoded[static_cast<std::size_t>(r)] = true;
+            const rule_row row = read_rule(raw, r);
+            bv_rule& rule = bv.rules[static_cast<std::size_t>(r)];
+            rule.code_at = bv.code.size();
+            const rule_program program = decode_program(section.subspan(row.program, row.length), bv.code);
+            rule.code_count = bv.code.size() - rule.code_at;
+            rule.pool = program.pool;
+            rule.has_head = program.has_head;
+            rule.message = row.message;
+        }
+    }
+    engine.bv = std::move(bv);
     return 0;
 }
 
@@ -101,14 +136,15 @@ void reset_rules_data_set(rule_engine& engine) {
 int run_rule_group(rule_engine& engine, const record& rec, const reporter& out, int record_type) {
     const bv_section& bv = engine.bv;
     if (rectype::is_case(record_type)) record_type = rectype::case_group;
-    for (int g = 0; g < bv.group_count; ++g) {
-        const group_row group = read_group(bv, g);
+    for (const bv_group& group : bv.groups) {
         if (group.record_type != record_type) continue;
         rule_context ctx{rec, engine.view, engine.gnrs};
         for (int r = group.first; r < group.first + group.count; ++r) {
             if (engine.left_out.test(static_cast<std::size_t>(r))) continue;
-            const rule_row rule = read_rule(bv, r);
-            const rule_result result = run_rule(engine.vm, bv.bytes.subspan(rule.program, rule.length), ctx);
+            const bv_rule& rule = bv.rules[static_cast<std::size_t>(r)];
+            const rule_program program{std::span<const insn>(bv.code).subspan(rule.code_at, rule.code_count),
+                                       rule.pool, rule.has_head};
+            const rule_result result = run_rule(engine.vm, program, ctx);
             if (result.end == rule_end::damaged || result.end == rule_end::too_long) {
                 ++engine.damaged_rules;
                 if (result.end == rule_end::too_long) engine.left_out.set(static_cast<std::size_t>(r));

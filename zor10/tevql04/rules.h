@@ -6,6 +6,8 @@
 #include <bitset>
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "zor10/record.h"
 #include "zor10/rule_file.h"
@@ -15,13 +17,30 @@
 
 namespace zor10 {
 
+// A rule group in use: the first group row of its record type. Its rules are the rule rows first ...
+// first + count - 1.
+struct bv_group {
+    std::int16_t record_type = 0;
+    int first = 0;
+    int count = 0;
+};
+
+// A rule row, its program decoded once when the section is bound.
+struct bv_rule {
+    std::size_t code_at = 0;  // its first instruction in bv_section::code
+    std::size_t code_count = 0;
+    std::string_view pool;
+    bool has_head = true;
+    std::uint16_t message = 0;  // raised from the section's message table when the rule fires
+};
+
 // Section "BV" as bound: the rule groups (one per record type that has rules), the rule rows they
 // index, and the section's own message table, which the reporter raises fired rules from.
 struct bv_section {
     std::span<const std::uint8_t> bytes;  // the whole section, from its tag
-    std::size_t groups = 0;               // offset of the group table
-    int group_count = 0;
-    std::size_t rules = 0;  // offset of the rule-row table
+    std::vector<bv_group> groups;
+    std::vector<bv_rule> rules;  // by rule-row index; rows that no group uses stay empty
+    std::vector<insn> code;
     msg_table messages;
 };
 

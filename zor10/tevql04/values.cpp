@@ -6,11 +6,6 @@
 namespace zor10 {
 namespace {
 
-std::string_view until_zero(std::string_view s) {
-    const auto z = s.find('\0');
-    return z == std::string_view::npos ? s : s.substr(0, z);
-}
-
 constexpr std::array<std::uint8_t, 256> make_lower_table() {
     std::array<std::uint8_t, 256> t{};
     for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>(i);
@@ -49,7 +44,6 @@ bool time_parts(std::string_view v, bool seconds) {
 const std::array<std::uint8_t, 256> lower_table = make_lower_table();
 
 int is_digit_string(std::string_view v) {
-    v = until_zero(v);
     if (v.empty()) return 0;
     for (const char c : v)
         if (!is_digit(c)) return 0;
@@ -67,21 +61,18 @@ int is_day_in_month(std::int32_t day, std::int32_t month, std::int32_t year) {
 }
 
 int is_ttmmjj(std::string_view v) {
-    v = until_zero(v);
     if (!layout(v, 6)) return 0;
     const std::int32_t jj = group(v, 4, 2);
     return jj >= 1 && date_parts(group(v, 0, 2), group(v, 2, 2), jj);
 }
 
 int is_ttmmjjjj(std::string_view v) {
-    v = until_zero(v);
     if (!layout(v, 8)) return 0;
     const std::int32_t jjjj = group(v, 4, 4);
     return jjjj >= 1000 && date_parts(group(v, 0, 2), group(v, 2, 2), jjjj);
 }
 
 int is_ttmmjjjj_zero(std::string_view v) {
-    v = until_zero(v);
     if (!layout(v, 8)) return 0;
     if (v == "00000000") return 1;
     const std::int32_t tt = group(v, 0, 2), mm = group(v, 2, 2), jjjj = group(v, 4, 4);
@@ -90,65 +81,54 @@ int is_ttmmjjjj_zero(std::string_view v) {
 }
 
 int is_time4(std::string_view v) {
-    v = until_zero(v);
     return layout(v, 4) && time_parts(v, false);
 }
 
 int is_time6(std::string_view v) {
-    v = until_zero(v);
     return layout(v, 6) && time_parts(v, true);
 }
 
 int is_date6_range(std::string_view v) {
-    v = until_zero(v);
     return layout(v, 12) && is_ttmmjj(v.substr(0, 6)) && is_ttmmjj(v.substr(6));
 }
 
 int is_date8_range(std::string_view v) {
-    v = until_zero(v);
     return layout(v, 16) && is_ttmmjjjj(v.substr(0, 8)) && is_ttmmjjjj(v.substr(8));
 }
 
 int is_time4_range(std::string_view v) {
-    v = until_zero(v);
     return layout(v, 8) && is_time4(v.substr(0, 4)) && is_time4(v.substr(4));
 }
 
 int is_time6_range(std::string_view v) {
-    v = until_zero(v);
     return layout(v, 12) && is_time6(v.substr(0, 6)) && is_time6(v.substr(6));
 }
 
 int is_qjj(std::string_view v) {
-    v = until_zero(v);
     if (!layout(v, 3)) return 0;
     const std::int32_t q = group(v, 0, 1);
     return q >= 1 && q <= 4 && group(v, 1, 2) >= 1;
 }
 
 int is_qjjjj(std::string_view v) {
-    v = until_zero(v);
     if (!layout(v, 5)) return 0;
     const std::int32_t q = group(v, 0, 1);
     return q >= 1 && q <= 4 && group(v, 1, 4) >= 1000;
 }
 
 int is_mmjj(std::string_view v) {
-    v = until_zero(v);
     if (!layout(v, 4)) return 0;
     const std::int32_t mm = group(v, 0, 2);
     return mm >= 1 && mm <= 12 && group(v, 2, 2) >= 1;
 }
 
 int is_mmjjjj(std::string_view v) {
-    v = until_zero(v);
     if (!layout(v, 6)) return 0;
     const std::int32_t mm = group(v, 0, 2);
     return mm >= 1 && mm <= 12 && group(v, 2, 4) >= 1000;
 }
 
 int is_all_alpha(std::string_view v) {
-    v = until_zero(v);
     if (v.empty()) return 0;
     for (const char c : v)
         if (!letter(c)) return 0;
@@ -156,7 +136,6 @@ int is_all_alpha(std::string_view v) {
 }
 
 int is_all_alnum(std::string_view v) {
-    v = until_zero(v);
     if (v.empty()) return 0;
     for (const char c : v)
         if (!letter(c) && !is_digit(c)) return 0;
@@ -168,8 +147,6 @@ int is_all_digit(std::string_view v) {
 }
 
 int match_pattern(std::string_view value, std::string_view pattern) {
-    value = until_zero(value);
-    pattern = until_zero(pattern);
     if (value.empty() || pattern.empty()) return 0;
     std::size_t v = 0;
     // Consumes one or more bytes of a class, as many as there are.
@@ -210,8 +187,6 @@ int match_pattern(std::string_view value, std::string_view pattern) {
 }
 
 int match_wildcard(std::string_view text, std::string_view pattern, bool fold) {
-    text = until_zero(text);
-    pattern = until_zero(pattern);
     auto same = [fold](char a, char b) {
         if (a == b) return true;
         return fold && lower_table[static_cast<std::uint8_t>(a)] == lower_table[static_cast<std::uint8_t>(b)];

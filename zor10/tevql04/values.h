@@ -1,6 +1,7 @@
 // Value-format predicates of the rule machine: dates, times, quarters and months in the ADT layouts,
 // letters and digits, the digit pattern language, and the one case-folding wildcard match.
-// Every predicate answers 1 or 0 and leaves its value unchanged; a value ends at its end or first zero.
+// Every predicate answers 1 or 0 and leaves its value unchanged; a value is the whole of its view (the
+// machine hands over contents that end before any zero byte).
 #pragma once
 
 #include <array>
