@@ -20,9 +20,18 @@ class FieldHandlers : public CheckFixture {
     // A case of insurer `number` (field 4104) with KTUG 01, billing kind `kind` and status `status`.
     void check_case(std::string_view type, std::string_view number, std::string_view status = "1",
                     std::string_view kind = "2", std::string_view subgroup = "00") {
-        check(type, {{"3101", "Huber"}, {"3102", "Anna"}, {"3103", "010150"}, {"3108", status},
-                     {"4100", "1"},     {"4101", "194"},  {"4104", number},   {"4106", "01"},
-                     {"4107", kind},    {"4239", subgroup}, {"5000", "150194"}, {"5001", "1"},
+        check(type, {{"3101", "Huber"},
+                     {"3102", "Anna"},
+                     {"3103", "010150"},
+                     {"3108", status},
+                     {"4100", "1"},
+                     {"4101", "194"},
+                     {"4104", number},
+                     {"4106", "01"},
+                     {"4107", kind},
+                     {"4239", subgroup},
+                     {"5000", "150194"},
+                     {"5001", "1"},
                      {"6000", "Grippe"}});
     }
     void check_insurers(std::initializer_list<std::string_view> numbers) {
@@ -84,8 +93,8 @@ TEST_F(FieldHandlers, AnnouncedAndCountedCasesPerBillingKind) {
 }
 
 TEST_F(FieldHandlers, BillingKindFieldsInTheWrongOrderOrTooOften) {
-    check(sized_record("0011", {{"1102", "40"}, {"1101", "2"}, {"1101", "1"}, {"1101", "3"}, {"1101", "1"},
-                                {"1101", "7"}}));
+    check(sized_record(
+        "0011", {{"1102", "40"}, {"1101", "2"}, {"1101", "1"}, {"1101", "3"}, {"1101", "1"}, {"1101", "7"}}));
     const V m = messages();
     EXPECT_EQ(std::count(m.begin(), m.end(), 16), 2);  // 1102 without 1101; 1103 missing
     EXPECT_EQ(std::count(m.begin(), m.end(), 21), 2);  // the fourth and the fifth 1101
@@ -95,9 +104,17 @@ TEST_F(FieldHandlers, BillingKindFieldsInTheWrongOrderOrTooOften) {
 
 TEST_F(FieldHandlers, VersionsOtherThan004EndTheRun) {
     const auto header = [](std::string_view structure) {
-        return sized_record("0022", {{"9201", "x"}, {"9202", "00001000"}, {"9203", "001"}, {"9204", "194"},
-                                     {"9205", "1"}, {"9206", "1"}, {"9207", "1"}, {"9208", "0"},
-                                     {"9210", structure}, {"9211", "004"}, {"9212", "004"}});
+        return sized_record("0022", {{"9201", "x"},
+                                     {"9202", "00001000"},
+                                     {"9203", "001"},
+                                     {"9204", "194"},
+                                     {"9205", "1"},
+                                     {"9206", "1"},
+                                     {"9207", "1"},
+                                     {"9208", "0"},
+                                     {"9210", structure},
+                                     {"9211", "004"},
+                                     {"9212", "004"}});
     };
     check(header("004"));
     EXPECT_EQ(count(18), 0);
@@ -155,8 +172,16 @@ TEST_F(FieldHandlers, TheLastInsurerThatFitsIsTakenWhole) {
 }
 
 TEST_F(FieldHandlers, InsurerFieldsBeforeTheFirstNumberFillNothing) {
-    check(sized_record("0012", {{"2002", "K"}, {"2003", "5"}, {"2008", "01"}, {"2001", "12345"}, {"2002", "K"},
-                                {"2003", "1"}, {"2004", "0"}, {"2005", "0"}, {"2006", "1"}, {"2007", "2"},
+    check(sized_record("0012", {{"2002", "K"},
+                                {"2003", "5"},
+                                {"2008", "01"},
+                                {"2001", "12345"},
+                                {"2002", "K"},
+                                {"2003", "1"},
+                                {"2004", "0"},
+                                {"2005", "0"},
+                                {"2006", "1"},
+                                {"2007", "2"},
                                 {"2008", "01"}}));
     const V m = messages();
     EXPECT_EQ(std::count(m.begin(), m.end(), 37), 0);
@@ -175,6 +200,8 @@ TEST_F(FieldHandlers, InsurerGroupOutsideItsRangeCountsAsZero) {
 }
 
 TEST_F(FieldHandlers, CleanDataIsReportedOnlyAfterTheClosingTrailer) {
+    // The closing 0021 names its diskette: rule 302 compares it with the total that 0020 gave.
+    state->headers.volume_total = 1;
     line_counter = 10;
     check(sized_record("0023", {}));  // lines 11 and 12
     EXPECT_EQ(messages(), V{});
@@ -186,6 +213,7 @@ TEST_F(FieldHandlers, CleanDataIsReportedOnlyAfterTheClosingTrailer) {
 
     // A message of the closing 0021 takes it back.
     reset_check_state(*ctx);
+    state->headers.volume_total = 1;
     program->reporter.message_count = 0;
     check(sized_record("0023", {}));
     check(sized_record("0021", {}));  // 9199 missing

@@ -110,7 +110,8 @@ TEST_F(Lines, RecordOfTooManyBytesEndsTheRun) {
 
 TEST_F(Lines, ForeignByteIsReportedAsSignedValueUnderTheRecordNameAlone) {
     program->record.type = 101;  // the record checked before
-    auto walk = open(adt_line("8000", "0101") + adt_line("3101", "M\x81ller") + adt_line("3102", "J\xE4n"));
+    auto walk =
+        open(adt_line("8000", "0101") + adt_line("3101", "Müller"_cp437) + adt_line("3102", "JΣn"_cp437));
     EXPECT_EQ(zor04::next_record_type(walk), 101);
     EXPECT_EQ(reported, (std::vector<int>{1}));
     const std::string screen = screen_text();
@@ -120,16 +121,16 @@ TEST_F(Lines, ForeignByteIsReportedAsSignedValueUnderTheRecordNameAlone) {
     EXPECT_NE(screen.find("K-Schein :"), std::string::npos);
     EXPECT_EQ(screen.find("ller"), std::string::npos);
     // The line is kept as read.
-    EXPECT_EQ(lines().content(2), "J\xE4n");
+    EXPECT_EQ(lines().content(2), "JΣn"_cp437.view());
 }
 
 TEST_F(Lines, SevenBitFileIsConvertedAndNotTested) {
-    auto walk = open(adt_line("8000", "0101") + adt_line("3101", "M[LLER") + adt_line("3102", "\xE4{~"),
+    auto walk = open(adt_line("8000", "0101") + adt_line("3101", "M[LLER") + adt_line("3102", "Σ{~"_cp437),
                      "S0112345.ges");
     EXPECT_TRUE(program->position.name.seven_bit);
     EXPECT_EQ(zor04::next_record_type(walk), 101);
     EXPECT_EQ(lines().content(1), "MÄLLER"_cp437.view());
-    EXPECT_EQ(lines().content(2), "\xE4\x84\xE1");
+    EXPECT_EQ(lines().content(2), "Σäß"_cp437.view());
     EXPECT_TRUE(reported.empty());
 }
 

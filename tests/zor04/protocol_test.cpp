@@ -100,18 +100,18 @@ TEST_F(Protocol, RejectingMessagesAreRepeatedAtTheCloseAfterAFatalOne) {
     report(8, 46, {"xyz"});   // severity 0
     EXPECT_THROW(zor04::report_fatal(program->reporter, 38), zor04::RunAborted);
     close();
-    const std::string kept =
-        " 1      7 (48) Unvollst\x84ndiger Kassensatz,\r\n"
-        "               Feld '2008' fehlt (FATAL)\r\n";
-    EXPECT_EQ(read_file(dir / "PROT.ekk"),
-              "Seite  1\r\n"
-              "Kassenfallzahlen :\r\n" +
-                  kept +
-                  " 1      8 (46) Falsche Dateinamenerweiterung (xyz)\r\n"
-                  " 1      8 (38) Datentr\x84ger-Header (Satzart 0020) fehlt (ABBRUCH)\r\n"
-                  " 1      8 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"
-                  " 1      8 (34) Folgende Fehler f\x81hren zur Nichtannahme bei der KV:\r\n" +
-                  kept + "\r\n" + "\r\n\r\n\r\n" + "--\f");
+    const std::string kept = std::string(" 1      7 (48) Unvollständiger Kassensatz,\r\n"_cp437) +
+                             "               Feld '2008' fehlt (FATAL)\r\n";
+    EXPECT_EQ(
+        read_file(dir / "PROT.ekk"),
+        "Seite  1\r\n"
+        "Kassenfallzahlen :\r\n" +
+            kept +
+            std::string(" 1      8 (46) Falsche Dateinamenerweiterung (xyz)\r\n"
+                        " 1      8 (38) Datenträger-Header (Satzart 0020) fehlt (ABBRUCH)\r\n"
+                        " 1      8 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"
+                        " 1      8 (34) Folgende Fehler führen zur Nichtannahme bei der KV:\r\n"_cp437) +
+            kept + "\r\n" + "\r\n\r\n\r\n" + "--\f");
 }
 
 TEST_F(Protocol, NothingPrintedSinceTheFileWasFoundClosesWithoutSummaryOrFoot) {
@@ -160,7 +160,7 @@ TEST_F(Protocol, FormThatCannotBeOpenedIsReported) {
     set("MISSING.FRM", program->settings.form);
     EXPECT_FALSE(open());
     EXPECT_EQ(program->reporter.protocol, nullptr);
-    EXPECT_NE(screen_text().find("Protokolldatei PROT.TXT l\x84\xe1t sich nicht erstellen"),
+    EXPECT_NE(screen_text().find("Protokolldatei PROT.TXT läßt sich nicht erstellen"_cp437.view()),
               std::string::npos);
 }
 
@@ -172,7 +172,8 @@ TEST_F(Protocol, WriteErrorEndsTheRunOnceAndTheCloseGoesThrough) {
     host::testing::fail_file_operation(0);
     EXPECT_NO_THROW(report(2, 46, {"b"}));
     EXPECT_NO_THROW(close());
-    EXPECT_EQ(count_of_text(screen_text(), "Protokolldatei PROT.TXT l\x84\xe1t sich nicht erstellen"), 1u);
+    EXPECT_EQ(count_of_text(screen_text(), "Protokolldatei PROT.TXT läßt sich nicht erstellen"_cp437.view()),
+              1u);
 }
 
 }  // namespace

@@ -16,13 +16,28 @@ using V = std::vector<int>;
 // A complete practice record: no message of its own.
 std::string practice_record(bool with_0204 = true) {
     if (!with_0204) {
-        return sized_record("0010", {{"0101", "9412001"}, {"0102", "Firma"}, {"0103", "Abrechnung"}, {"0104", "PC"},
-                                     {"0201", "1234567"}, {"0202", "1"}, {"0203", "Dr. Meier"},
-                                     {"0205", "Hauptstr. 1"}, {"0206", "8000 München"}, {"0208", "089123"}});
+        return sized_record("0010", {{"0101", "9412001"},
+                                     {"0102", "Firma"},
+                                     {"0103", "Abrechnung"},
+                                     {"0104", "PC"},
+                                     {"0201", "1234567"},
+                                     {"0202", "1"},
+                                     {"0203", "Dr. Meier"},
+                                     {"0205", "Hauptstr. 1"},
+                                     {"0206", "8000 München"_cp437.view()},
+                                     {"0208", "089123"}});
     }
-    return sized_record("0010", {{"0101", "9412001"}, {"0102", "Firma"}, {"0103", "Abrechnung"}, {"0104", "PC"},
-                                 {"0201", "1234567"}, {"0202", "1"}, {"0203", "Dr. Meier"}, {"0204", "Allgemein"},
-                                 {"0205", "Hauptstr. 1"}, {"0206", "8000 München"}, {"0208", "089123"}});
+    return sized_record("0010", {{"0101", "9412001"},
+                                 {"0102", "Firma"},
+                                 {"0103", "Abrechnung"},
+                                 {"0104", "PC"},
+                                 {"0201", "1234567"},
+                                 {"0202", "1"},
+                                 {"0203", "Dr. Meier"},
+                                 {"0204", "Allgemein"},
+                                 {"0205", "Hauptstr. 1"},
+                                 {"0206", "8000 München"_cp437.view()},
+                                 {"0208", "089123"}});
 }
 
 class RecordChecks : public CheckFixture {};
@@ -42,9 +57,9 @@ TEST_F(RecordChecks, MissingMandatoryFieldIsNamed) {
 }
 
 TEST_F(RecordChecks, RecordLengthCountsOneCrPerStoredLineAndTheFillerLines) {
-    const Fields fields{{"0101", "9412001"}, {"9901", "frei"},         {"0102", "Firma"}, {"0103", "A"},
-                        {"0104", "PC"},      {"0201", "1234567"},      {"0202", "1"},     {"0203", "Dr. Meier"},
-                        {"0204", "Allg"},    {"0205", "Str"},          {"0206", "8000 M"}, {"0208", "089"},
+    const Fields fields{{"0101", "9412001"},  {"9901", "frei"},    {"0102", "Firma"},  {"0103", "A"},
+                        {"0104", "PC"},       {"0201", "1234567"}, {"0202", "1"},      {"0203", "Dr. Meier"},
+                        {"0204", "Allg"},     {"0205", "Str"},     {"0206", "8000 M"}, {"0208", "089"},
                         {"9901", "noch mehr"}};
     const std::string crlf = sized_record("0010", fields);
     check(crlf);
@@ -54,7 +69,8 @@ TEST_F(RecordChecks, RecordLengthCountsOneCrPerStoredLineAndTheFillerLines) {
     EXPECT_EQ(messages(), V{});
     // A length that counts the LF-only file's bytes does not.
     const std::string lf = lf_only(crlf);
-    std::string shorter = test_support::record_with_length("0010", std::to_string(100000 + lf.size()).substr(1), fields);
+    std::string shorter =
+        test_support::record_with_length("0010", std::to_string(100000 + lf.size()).substr(1), fields);
     check(lf_only(shorter));
     EXPECT_EQ(messages(), V{15});
 }
@@ -78,7 +94,7 @@ TEST_F(RecordChecks, OneLineRecordMissesItsLengthAtItsOwnLine) {
     line_counter = 41;
     check(adt_line("8000", "0023"));
     EXPECT_EQ(messages(), V{16});
-    EXPECT_TRUE(shown(" 1     42 (16) Feld '8100: Satzlänge' fehlt"));
+    EXPECT_TRUE(shown(" 1     42 (16) Feld '8100: Satzlänge' fehlt"_cp437.view()));
 }
 
 TEST_F(RecordChecks, UnknownRecordType) {
@@ -89,9 +105,9 @@ TEST_F(RecordChecks, UnknownRecordType) {
 // The insurer and the case's fields of a clean K-Schein, with some fields replaced or added.
 std::string k_schein(std::vector<std::pair<std::string_view, std::string_view>> changes = {}) {
     std::vector<std::pair<std::string_view, std::string_view>> f{
-        {"3101", "Huber"}, {"3102", "Anna"}, {"3103", "010150"}, {"3108", "1"},  {"4100", "1"},
-        {"4101", "194"},   {"4104", "12345"}, {"4106", "01"},    {"4107", "2"},  {"4239", "00"},
-        {"5000", "150194"}, {"5001", "1"},    {"6000", "Grippe"}};
+        {"3101", "Huber"},  {"3102", "Anna"},  {"3103", "010150"}, {"3108", "1"}, {"4100", "1"},
+        {"4101", "194"},    {"4104", "12345"}, {"4106", "01"},     {"4107", "2"}, {"4239", "00"},
+        {"5000", "150194"}, {"5001", "1"},     {"6000", "Grippe"}};
     for (const auto& [field, content] : changes) {
         auto it = std::find_if(f.begin(), f.end(), [&](auto& p) { return p.first == field; });
         if (content == "-") {
@@ -112,8 +128,15 @@ std::string k_schein(std::vector<std::pair<std::string_view, std::string_view>> 
 }
 
 std::string insurers_record() {
-    return sized_record("0012", {{"2001", "12345"}, {"2002", "AOK"}, {"2003", "2"}, {"2004", "0"}, {"2005", "0"},
-                                 {"2006", "1"},     {"2007", "2"},   {"2008", "01"}, {"2009", "71"}});
+    return sized_record("0012", {{"2001", "12345"},
+                                 {"2002", "AOK"},
+                                 {"2003", "2"},
+                                 {"2004", "0"},
+                                 {"2005", "0"},
+                                 {"2006", "1"},
+                                 {"2007", "2"},
+                                 {"2008", "01"},
+                                 {"2009", "71"}});
 }
 
 std::string counts_record(std::string_view kind, std::string_view cases, std::string_view insurers) {
@@ -149,11 +172,12 @@ TEST_F(RecordChecks, HandlersSeeTrimmedContentAndChecksSeeItAsRead) {
 }
 
 TEST_F(RecordChecks, IncompleteInsurerEntries) {
-    check(sized_record("0012", {{"2001", "11111"}, {"2002", "A"}, {"2003", "0"}, {"2004", "0"}, {"2005", "0"},
-                                {"2006", "1"},     {"2007", "1"}, {"2008", "01"}, {"2001", "22222"}, {"2002", "B"},
-                                {"2003", "0"},     {"2004", "0"}, {"2005", "0"},  {"2006", "1"},     {"2007", "1"},
-                                {"2008", "01"},    {"2001", "33333"}, {"2002", "C"}, {"2003", "0"}, {"2004", "0"},
-                                {"2005", "0"},     {"2006", "1"},  {"2007", "1"}}));
+    check(sized_record(
+        "0012", {{"2001", "11111"}, {"2002", "A"},     {"2003", "0"},  {"2004", "0"},     {"2005", "0"},
+                 {"2006", "1"},     {"2007", "1"},     {"2008", "01"}, {"2001", "22222"}, {"2002", "B"},
+                 {"2003", "0"},     {"2004", "0"},     {"2005", "0"},  {"2006", "1"},     {"2007", "1"},
+                 {"2008", "01"},    {"2001", "33333"}, {"2002", "C"},  {"2003", "0"},     {"2004", "0"},
+                 {"2005", "0"},     {"2006", "1"},     {"2007", "1"}}));
     // The third insurer lacks its 2008: 37 at the end of the record, 48 for 2008 and no 16 for it.
     const V m = messages();
     EXPECT_EQ(std::count(m.begin(), m.end(), 48), 1);

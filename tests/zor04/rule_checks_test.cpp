@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "lib/cp437.h"
 #include "tests/support/adt.h"
 #include "tests/zor04/check_fixture.h"
 
@@ -78,11 +79,11 @@ TEST(RuleChecks, OwnContentRules) {
         {"zone Z5", 25, 5018, "Z5", subtype0, {}, 111},
         {"zone Z3", 25, 5018, "Z3", subtype0},
         {"zone untested for subtype 7", 25, 5018, "Z5", subtype7},
-        {"name mark '*'", 13, 207, "Müller/*", r0010},
-        {"name mark '?'", 13, 207, "Müller/?", r0010, {}, 13},
+        {"name mark '*'", 13, 207, "Müller/*"_cp437.view(), r0010},
+        {"name mark '?'", 13, 207, "Müller/?"_cp437.view(), r0010, {}, 13},
         {"name mark on one character", 13, 207, "*", r0010, {}, 13},
-        {"postal code and place", 2, 206, "8000 München", r0010},
-        {"no blank after the postal code", 2, 206, "8000München", r0010, {}, 2},
+        {"postal code and place", 2, 206, "8000 München"_cp437.view(), r0010},
+        {"no blank after the postal code", 2, 206, "8000München"_cp437.view(), r0010, {}, 2},
         {"postal code too short", 2, 206, "800", r0010, {}, 2},
         {"billing kind 4", 20, 1101, "4", r0011, {}, 106},
         {"billing kind 2", 20, 1101, "2", r0011},
@@ -122,9 +123,10 @@ TEST(RuleChecks, RulesWithoutMasksNeverTestTheContent) {
     // Rule 8 has no mask in the shipped block; given one, it accepts '?' and refuses '*'.
     zor04::TableBlock block;
     ASSERT_EQ(zor04::parse_table_block(shipped_table_block(), block), zor04::TableLoad::ok);
-    run({{"rule 8 without a mask", 8, 207, "Müller/*", 0xFFFFFFFF}});
+    run({{"rule 8 without a mask", 8, 207, "Müller/*"_cp437.view(), 0xFFFFFFFF}});
     block.masks[8] = 0x8;
-    run({{"rule 8, '?'", 8, 207, "Müller/?", r0010}, {"rule 8, '*'", 8, 207, "Müller/*", r0010, {}, 8}},
+    run({{"rule 8, '?'", 8, 207, "Müller/?"_cp437.view(), r0010},
+         {"rule 8, '*'", 8, 207, "Müller/*"_cp437.view(), r0010, {}, 8}},
         block);
 }
 
