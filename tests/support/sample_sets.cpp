@@ -1,0 +1,323 @@
+#include "tests/support/sample_sets.h"
+
+#include <array>
+#include <cstdio>
+
+#include "tests/support/adt.h"
+#include "tests/support/diskette_builder.h"
+#include "tests/support/form_builder.h"
+#include "tests/support/printer_table_builder.h"
+#include "tests/support/rule_table_builder.h"
+#include "tests/support/scratch.h"
+#include "tests/support/sort_order_builder.h"
+#include "tests/support/zor10_dataset.h"
+
+namespace test_support {
+
+const std::string& sample_files::at(const std::string& name) const {
+    static const std::string none;
+    for (const auto& [path, bytes] : files) {
+        if (path == name) return bytes;
+    }
+    return none;
+}
+
+void write_sample(const std::filesystem::path& folder, const sample_files& sample) {
+    for (const auto& [path, bytes] : sample.files) write_file(folder / path, bytes);
+}
+
+namespace {
+
+constexpr int insurer_count = 10;
+
+// A name made of letters only, so that the n-th name sorts after the (n-1)-th.
+std::string letters(int n, int width) {
+    std::string s(static_cast<std::size_t>(width), 'a');
+    for (int i = width - 1; i >= 0 && n > 0; --i, n /= 26)
+        s[static_cast<std::size_t>(i)] = static_cast<char>('a' + n % 26);
+    s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+}
+
+std::string digits(int n, int width) {
+    std::string s = std::to_string(n);
+    while (s.size() < static_cast<std::size_t>(width)) s.insert(s.begin(), '0');
+    return s;
+}
+
+// The 50 rules of the cases. None fires on the sample: the fee-number loops look for a number below 0,
+// the day loops for a day after 1995, the single tests for what a clean case never holds. Steps for a
+// case of 6 days with 3 fee numbers each: 4 x 111 + 4 x 39 + 42 short rules of 3 to 6 steps, about 790.
+std::string case_rules() {
+    std::string s;
+    for (int m = 1; m <= 50; ++m)
+        s += "message " + std::to_string(m) + " 15 1 0 \"Regel " + std::to_string(m) + "\\n\"\n";
+    s += "group 100\n";
+    int m = 0;
+    auto rule = [&](const std::string& body) { s += "rule " + std::to_string(++m) + "\n" + body; };
+    for (int i = 0; i < 4; ++i) {
+        rule(
+            "  open_scope -1, done\n"
+            "loop:\n"
+            "  find_field 5001\n"
+            "  load_value\n"
+            "  mode_lt\n"
+            "  compare 101, \"" +
+            std::to_string(-i) +
+            "\"\n"
+            "  end_item\n"
+            "  test_count 3, 0\n"
+            "  return\n"
+            "done:\n"
+            "  halt\n");
+    }
+    for (int i = 0; i < 4; ++i) {
+        rule(
+            "  open_scope -1, done\n"
+            "loop:\n"
+            "  find_field 5000\n"
+            "  load_value\n"
+            "  mode_gt\n"
+            "  compare 100, \"3112199" +
+            std::to_string(6 + i) +
+            "\"\n"
+            "  end_item\n"
+            "  test_count 3, 0\n"
+            "  return\n"
+            "done:\n"
+            "  halt\n");
+    }
+    const std::array<const char*, 8> short_rules = {
+        // an empty name
+        "  open_scope -1, done\n  find_field 3101\n  test_length 9, 0\n  halt\ndone:\n  halt\n",
+        // an insurer number above five digits
+        "  open_scope -1, done\n  find_field 4104\n  load_value\n  mode_gt\n  compare 103, \"99999\"\n  "
+        "halt\n"
+        "done:\n  halt\n",
+        // a case class of the inpatient kinds
+        "  test_class 13, 14\n  halt\n",
+        // a birth date that is no date
+        "  open_scope -1, done\n  find_field 3103\n  load_value\n  is_ttmmjjjj\n  not\n  halt\ndone:\n  "
+        "halt\n",
+        // points that do not add up
+        "  num_push 3\n  num_push 4\n  num_add\n  num_push 7\n  num_ne\n  halt\n",
+        // a status that is not a digit
+        "  open_scope -1, done\n  find_field 3108\n  load_value\n  is_digits\n  not\n  halt\ndone:\n  halt\n",
+        // a quarter after the billing quarter
+        "  open_scope -1, done\n  find_field 4101\n  load_value\n  mode_gt\n  compare 102, \"41993\"\n  "
+        "halt\n"
+        "done:\n  halt\n",
+        // a first name longer than its field
+        "  open_scope -1, done\n  find_field 3102\n  test_length 11, 28\n  halt\ndone:\n  halt\n",
+    };
+    for (int i = 0; i < 42; ++i) rule(short_rules[static_cast<std::size_t>(i) % short_rules.size()]);
+    return s;
+}
+
+adt_rec zor10_case(int n, const std::string& insurer) {
+    adt_rec r = standard_case("0101", letters(n, 8), letters(n * 7 + 3, 6), insurer);
+    static constexpr std::array<const char*, 6> days = {"05071993", "12071993", "03081993",
+                                                        "17081993", "02091993", "20091993"};
+    for (int d = 0; d < 6; ++d) {
+        r.fields.emplace_back("5000", days[static_cast<std::size_t>(d)]);
+        for (int g = 0; g < 3; ++g) r.fields.emplace_back("5001", digits(1 + (n + d * 3 + g) % 40, 6));
+    }
+    return r;
+}
+
+}  // namespace
+
+sample_files zor10_sample(int cases, bool display) {
+    rule_table_def table = standard_table();
+    table.bv_source = case_rules();
+    // A treatment day's fee numbers may be followed by the next day.
+    for (std::size_t row = 4; row <= 7; ++row) {
+        auto& rules = table.rows[row].rules;
+        int day = -1;
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (rules[i].field == 5000) day = static_cast<int>(i);
+        }
+        for (auto& r : rules) {
+            if (r.field == 5001 && day >= 0) r.next.push_back(day);
+        }
+    }
+
+    std::vector<adt_rec> volume = standard_head();
+    std::array<int, insurer_count> per_insurer{};
+    for (int n = 0; n < cases; ++n) {
+        // Cases come ordered by insurer, then by name.
+        const int insurer = static_cast<int>(static_cast<long>(n) * insurer_count / cases);
+        ++per_insurer[static_cast<std::size_t>(insurer)];
+        volume.push_back(zor10_case(n, digits(10000 + insurer * 1111, 5)));
+    }
+    for (int i = 0; i < insurer_count; ++i) {
+        volume.push_back({"0012",
+                          {{"8100", ""},
+                           {"2001", digits(10000 + i * 1111, 5)},
+                           {"2008", "07"},
+                           {"2002", "Kasse " + letters(i, 4)},
+                           {"2011", std::to_string(per_insurer[static_cast<std::size_t>(i)])}}});
+    }
+    const auto tail = standard_tail();
+    volume.insert(volume.end(), tail.begin(), tail.end());
+
+    sample_files out;
+    out.files.emplace_back("ZOR.CFG",
+                           "Laufwerk=data\\\nArztNr=1234567\nQLMTabelle=QLM.TAB\nProtokoll=PROT.TXT\n"
+                           "Fallzusammenstellung=FALL.TXT\nTmpPfad=\nkeine_Anzeige=" +
+                               std::string(display ? "0" : "1") + "\nStarttaste=0\nZeilen_pro_Seite=66\n");
+    out.files.emplace_back("QLM.TAB", build_rule_table(table));
+    out.files.emplace_back(zor10_sample_data, build_volumes({volume}).front());
+    return out;
+}
+
+}  // namespace test_support
+
+namespace test_support {
+
+namespace {
+
+// A record of the 5/90 data with its 8100 length filled in; the fields as a list built at run time.
+std::string record_590(std::string_view type,
+                       const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body;
+    for (const auto& [field, content] : fields) body += adt_line(field, content);
+    const std::string head = adt_line("8000", type);
+    return head + adt_line("8100", digits(static_cast<int>(head.size() + 14 + body.size()), 5)) + body;
+}
+
+// Case n; every fifth case is a U-Schein of the patient before it, so that the Klammerliste links it
+// to that patient's K-Schein.
+std::string zor04_case(int n, const std::string& insurer) {
+    const bool second = n % 5 == 4;
+    const int patient = second ? n - 1 : n;
+    std::vector<std::pair<std::string, std::string>> f = {{"3101", letters(patient, 8)},
+                                                          {"3102", letters(patient * 7 + 3, 6)},
+                                                          {"3103", "010250"},
+                                                          {"3108", "1"},
+                                                          {"4100", "47"},
+                                                          {"4101", "194"},
+                                                          {"4104", insurer},
+                                                          {"4106", "01"},
+                                                          {"4107", "1"},
+                                                          {"4239", second ? "24" : "00"}};
+    static constexpr std::array<const char*, 2> days = {"100194", "170294"};
+    for (int d = 0; d < 2; ++d) {
+        f.emplace_back("5000", days[static_cast<std::size_t>(d)]);
+        for (int g = 0; g < 3; ++g) f.emplace_back("5001", std::to_string(1 + (n + d * 3 + g) % 16));
+    }
+    f.emplace_back("6000", "Akute Bronchitis, nicht naeher bezeichnet");
+    return record_590(second ? "0102" : "0101", f);
+}
+
+form_source zor04_form() {
+    form_source f;
+    f.params = {{"ADZ", "60"}};
+    f.sections = {
+        {"pkopf", {"PROTOKOLL {d_anam:20} {d_anum:7} Seite {d_seite:3}\n", "\n"}},
+        {"pzln", {"{d_pzle:78}\n"}},
+        {"pfuss", {"\f"}},
+        {"skopf", {"SORTIERLISTE {d_anam:20} {d_anum:7} Seite {d_seite:3}\n"}},
+        {"kkopf", {"KLAMMERLISTE {d_anam:20} {d_anum:7} Seite {d_seite:3}\n"}},
+        {"kopf", {"Quartal {d_quart:6} {d_abrart:16} {d_datum:8}\n", "\n"}},
+        {"kassf", {"Kasse {d_kn:5}/{d_kg:2} {d_knam:24} Fortsetzung {d_fs:2}\n"}},
+        {"kasse", {"Kasse {d_kn:5}/{d_kg:2} {d_knam:24}\n"}},
+        {"zle", {"{d_pn:5} {d_nm:28} {d_dat:8} {d_mfr:1} {d_q:4|----} {d_sk:10} {d_vor:2}\n"}},
+        {"fuss", {"\f"}},
+        {"leer", {"\n"}},
+        {"zkopfa", {"FALLZUSAMMENSTELLUNG AMBULANT Seite {d_seite:3}\n"}},
+        {"zkopfs", {"FALLZUSAMMENSTELLUNG STATIONAER Seite {d_seite:3}\n"}},
+        {"zkopf", {"Kasse    Name                        M     F     R     N     S\n"}},
+        {"zzle", {"{d_kn:5}/{d_kg:2} {d_knam:24} {d_M:5} {d_F:5} {d_R:5} {d_N:5} {d_S:5}\n"}},
+        {"zfuss", {"\f"}},
+        {"zfussg",
+         {"Summe                             {d_gesM:5} {d_gesF:5} {d_gesR:5} {d_gesN:5} {d_gesS:5}\f"}},
+    };
+    return f;
+}
+
+sort_order_source zor04_sort_orders() {
+    sort_order_source order;
+    order.codes = {47};
+    order.name = "KV 47";
+    for (std::size_t k = 0; k < order.defs.size(); ++k) {
+        sort_def_source& d = order.defs[k];
+        d.text = "Quartal, Kasse, Status, Name " + std::to_string(k + 1);
+        d.codes = {{'d', 1}, {'x', 8}, {'|', 1}, {'}', 38}};
+        d.compare_length = 9;
+        d.link = "AAABAAAAAAAAAABAAAAAAAAAAA";
+    }
+    return order;
+}
+
+}  // namespace
+
+sample_files zor04_sample(int cases) {
+    std::array<int, insurer_count> per_insurer{};
+    std::string body;
+    for (int n = 0; n < cases; ++n) {
+        const int insurer = static_cast<int>(static_cast<long>(n) * insurer_count / cases);
+        ++per_insurer[static_cast<std::size_t>(insurer)];
+        body += zor04_case(n, digits(10000 + insurer * 1111, 5));
+    }
+    std::vector<std::pair<std::string, std::string>> insurers;
+    for (int i = 0; i < insurer_count; ++i) {
+        insurers.insert(insurers.end(), {{"2001", digits(10000 + i * 1111, 5)},
+                                         {"2002", "Kasse " + letters(i, 4)},
+                                         {"2003", std::to_string(per_insurer[static_cast<std::size_t>(i)])},
+                                         {"2004", "0"},
+                                         {"2005", "0"},
+                                         {"2006", "1"},
+                                         {"2007", "1"},
+                                         {"2008", "01"}});
+    }
+    std::string file = record_590("0020", {{"9100", "4712345"},
+                                           {"9101", "Praxissoftware"},
+                                           {"9102", "1.0"},
+                                           {"9103", "010494"},
+                                           {"9104", "001"},
+                                           {"9105", "001"}});
+    file += record_590("0022", {{"9201", "ADT"},
+                                {"9202", digits(0, 8)},
+                                {"9203", "001"},
+                                {"9204", "194"},
+                                {"9205", "1"},
+                                {"9206", "1"},
+                                {"9207", "1"},
+                                {"9208", "1"},
+                                {"9210", "004"},
+                                {"9211", "004"},
+                                {"9212", "004"}});
+    file += record_590("0010", {{"0101", "4712345"},
+                                {"0102", "Praxis"},
+                                {"0103", "Strasse 1"},
+                                {"0104", "47110 Testhausen"},
+                                {"0201", "4712345"},
+                                {"0202", "1"},
+                                {"0203", "Dr. Test"},
+                                {"0204", "Allgemeinmedizin"},
+                                {"0205", "Strasse 1"},
+                                {"0206", "47110 Testhausen"},
+                                {"0208", "0471 1234"}});
+    file += record_590(
+        "0011", {{"1101", "1"}, {"1102", std::to_string(cases)}, {"1103", std::to_string(insurer_count)}});
+    file += record_590("0012", insurers);
+    file += body;
+    file += record_590("0023", {});
+    file += record_590("0021", {{"9199", "001"}});
+
+    printer_table_source printer;
+    sample_files out;
+    out.files.emplace_back(
+        "ZOR.CFG",
+        "Laufwerk=A\nProtokoll=PROT.TXT\nSortierCFG=SORT.CFG\nSortierliste=SORT.TXT\n"
+        "Klammerliste=KLAMMER.TXT\nFallzusammenstellung=FALL.TXT\nSortierformular=FORM.FRM\n"
+        "Druckertreiber=DRUCK.TAB\nHilfsdateipfad=C:\\\n");
+    out.files.emplace_back("FORM.FRM", build_form(zor04_form()).bytes);
+    out.files.emplace_back("DRUCK.TAB", build_printer_table(printer));
+    out.files.emplace_back("SORT.CFG", build_sort_order({zor04_sort_orders()}));
+    out.files.emplace_back(zor04_sample_data, file);
+    return out;
+}
+
+}  // namespace test_support

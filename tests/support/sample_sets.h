@@ -1,0 +1,44 @@
+// Builds whole, clean practices of any size for runs of the real programs: every file a run needs
+// (configuration, tables, data) as relative paths and bytes, so that one description serves large
+// timing runs, the seeds of damaged-input runs and the runs that fail file operations.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+// Files by their path relative to the working directory of the run.
+struct sample_files {
+    std::vector<std::pair<std::string, std::string>> files;
+
+    // The bytes of `name`; empty when the set has no such file.
+    const std::string& at(const std::string& name) const;
+};
+
+// Writes every file below `folder`, creating folders on the way.
+void write_sample(const std::filesystem::path& folder, const sample_files& sample);
+
+// A 10/93 practice for the checker: ZOR.CFG (data under "data\", protocol PROT.TXT, case summaries
+// FALL.TXT, temporary files in the working directory, no start key), QLM.TAB with the shared grammar
+// and a rule group of 50 rules for the cases that costs about 750 machine steps a case and never
+// fires, and one volume data/X0134567.GES of `cases` cases (about 500 bytes each) over ten insurers.
+// `display` sets "keine_Anzeige" to 0, else to 1. The run ends with exit code 0.
+sample_files zor10_sample(int cases, bool display = true);
+
+// The name of the data file, the protocol and the case summaries of zor10_sample.
+inline constexpr const char* zor10_sample_data = "data/X0134567.GES";
+
+// A 5/90 practice for ZOR04: ZOR.CFG (drive A: in folder A, protocol, lists and work files in the
+// working directory), the form FORM.FRM with every section the protocol and the lists print, the
+// printer table DRUCK.TAB, the sort orders SORT.CFG for district 47, and one diskette
+// A/X0112345.ges of `cases` cases (about 300 bytes each) over ten insurers. A check finds nothing to
+// report, and every list can be made.
+sample_files zor04_sample(int cases);
+
+// The name of the diskette of zor04_sample.
+inline constexpr const char* zor04_sample_data = "A/X0112345.ges";
+
+}  // namespace test_support
