@@ -19,9 +19,19 @@ std::int64_t year_from(std::string_view s, std::size_t k) {
     return full_year(leading_long(from(s, k)));
 }
 
-// The sign of a difference; differences are taken wide so that far-apart values keep their order.
+// The sign of a difference. Years are 32-bit readings whose difference is taken wide.
 int sign(std::int64_t d) {
     return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
+
+// Differences of numbers read as 16 or 32 bits are taken in that width and wrap, as the numbers
+// themselves do: 30000 - (-30000) is negative in 16 bits.
+std::int16_t difference16(std::int16_t a, std::int16_t b) {
+    return static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<std::uint16_t>(a) - static_cast<std::uint16_t>(b)));
+}
+std::int32_t difference32(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
 // The quarter of the month in bytes [k, k + 2): month 00 counts as quarter 1.
@@ -59,7 +69,7 @@ int cmp_dates(std::string_view a, std::string_view b) {
 }
 
 int cmp_ints(std::string_view a, std::string_view b) {
-    return sign(std::int64_t{leading_int(a)} - leading_int(b));
+    return sign(difference16(leading_int(a), leading_int(b)));
 }
 
 int cmp_quarters(std::string_view a, std::string_view b) {
@@ -68,13 +78,13 @@ int cmp_quarters(std::string_view a, std::string_view b) {
 }
 
 int cmp_longs(std::string_view a, std::string_view b) {
-    return sign(std::int64_t{leading_long(a)} - leading_long(b));
+    return sign(difference32(leading_long(a), leading_long(b)));
 }
 
 int cmp_mmjj(std::string_view a, std::string_view b) {
     auto last_two = [](std::string_view s) { return s.size() > 2 ? s.substr(s.size() - 2) : s; };
     if (const auto d = std::int64_t{leading_long(last_two(a))} - leading_long(last_two(b))) return sign(d);
-    return sign(std::int64_t{leading_int(a)} - leading_int(b));
+    return sign(difference16(leading_int(a), leading_int(b)));
 }
 
 int cmp_date_quarter(std::string_view a, std::string_view b) {

@@ -17,13 +17,14 @@ int compare_folded_ascii(std::string_view a, std::string_view b);
 
 // Dates TTMMJJ or TTMMJJJJ: year, month, day.
 int cmp_dates(std::string_view a, std::string_view b);
-// Numbers read as 16 bits.
+// Numbers read as 16 bits and subtracted in 16 bits (the difference wraps).
 int cmp_ints(std::string_view a, std::string_view b);
 // Quarters QJJ or QJJJJ: year, then quarter digit.
 int cmp_quarters(std::string_view a, std::string_view b);
-// Numbers read as 32 bits.
+// Numbers read as 32 bits and subtracted in 32 bits (the difference wraps).
 int cmp_longs(std::string_view a, std::string_view b);
-// Months MMJJ: the last two digits as they stand (99 after 00), then the whole numbers.
+// Months MMJJ: the last two digits as they stand (99 after 00), then the whole values as 16-bit
+// numbers, subtracted in 16 bits.
 int cmp_mmjj(std::string_view a, std::string_view b);
 // A date against a quarter, a date against a month MMJJ(JJ), a month against a quarter.
 int cmp_date_quarter(std::string_view a, std::string_view b);

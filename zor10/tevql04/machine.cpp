@@ -329,27 +329,32 @@ inline step run::execute(const insn& in) {
         case op::test_count: {
             if (in.o1 < 1 || in.o1 > 6) return step::next;
             const std::int16_t* cnt = m.counts.top();
-            std::int16_t* top = m.bools.top();
-            if (!cnt || !top) return step::damaged;
+            if (!cnt) return step::damaged;
             const std::int32_t c = *cnt, imm = in.imm();
+            // Relations 4 and 5 only ever raise the top, and touch it only when they do.
+            int value = -1;
             switch (in.o1) {
                 case 1:
-                    *top = c < imm;
+                    value = c < imm;
                     break;
                 case 2:
-                    *top = c == imm;
+                    value = c == imm;
                     break;
                 case 3:
                 case 6:
-                    *top = c > imm;
+                    value = c > imm;
                     break;
                 case 4:
-                    if (c < imm) *top = 1;
+                    if (c < imm) value = 1;
                     break;
                 default:
-                    if (c == imm) *top = 1;
+                    if (c == imm) value = 1;
                     break;
             }
+            if (value < 0) return step::next;
+            std::int16_t* top = m.bools.top();
+            if (!top) return step::damaged;
+            *top = static_cast<std::int16_t>(value);
             return step::next;
         }
         case op::drop:
@@ -357,10 +362,12 @@ inline step run::execute(const insn& in) {
         case op::halt:
             return step::halt;
         case op::end_item: {
+            // A false item leaves the counter alone, so it needs none.
             if (!m.bools.pop(v)) return step::damaged;
+            if (!v) return step::next;
             std::int16_t* cnt = m.counts.top();
             if (!cnt) return step::damaged;
-            if (v) *cnt = static_cast<std::int16_t>(*cnt + 1);
+            *cnt = static_cast<std::int16_t>(*cnt + 1);
             return step::next;
         }
         case op::open_scope: {

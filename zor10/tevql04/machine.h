@@ -109,8 +109,8 @@ struct rule_program {
 };
 
 // Decodes a stored program (a 4-byte head whose second word is the code size, the code, the pool),
-// appending its whole instructions and the stop instruction to `code`; returns the program with `code` left empty, for the
-// caller to point at the appended range. Nothing is validated.
+// appending its whole instructions and the stop instruction to `code`; returns the program with `code` left
+// empty, for the caller to point at the appended range. Nothing is validated.
 rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<insn>& code);
 
 // What a rule reads and may change while it runs: the record (read only), its view, and the data set's

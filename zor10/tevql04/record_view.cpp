@@ -88,7 +88,7 @@ void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suff
         if (f != field::fee_number) continue;
         rec.current_field = static_cast<std::int16_t>(i - 1);
         std::array<char, gnr_work_limit + 1> work{};
-        const std::string_view content = rec.text(i).substr(0, gnr_work_limit);
+        const std::string_view content = get_field_value(rec, i).substr(0, gnr_work_limit);
         std::copy(content.begin(), content.end(), work.begin());
         std::size_t length = content.size();
         char suffix = ' ';

@@ -21,7 +21,7 @@ struct group_row {
 struct rule_row {
     std::uint16_t program;
     std::uint16_t length;
-    std::uint16_t message;
+    std::int16_t message;
 };
 
 struct raw_section {
@@ -46,7 +46,7 @@ rule_row read_rule(const raw_section& bv, int index) {
     row.program = r.u16();
     r.skip(2);
     row.length = r.u16();
-    row.message = r.u16();
+    row.message = r.i16();
     return row;
 }
 
@@ -85,7 +85,9 @@ int load_sect_bv(const rule_file& file, rule_engine& engine) {
     raw.group_count = le16_at(section, 12, ok);
     raw.rules = le16_at(section, 14, ok);
     const std::size_t rows = le16_at(section, 20, ok);
-    const int message_count = le16_at(section, 24, ok);
+    // The row count is a signed word: a negative count is an empty table, whose numbers all lack a text.
+    const int message_count =
+        std::max(0, static_cast<int>(static_cast<std::int16_t>(le16_at(section, 24, ok))));
     const std::size_t texts = le16_at(section, 26, ok);
     if (!ok || raw.groups + static_cast<std::size_t>(raw.group_count) * group_row_size > section.size())
         return -1;

@@ -31,7 +31,9 @@ struct bv_rule {
     std::size_t code_count = 0;
     std::string_view pool;
     bool has_head = true;
-    std::uint16_t message = 0;  // raised from the section's message table when the rule fires
+    // Raised from the section's message table when the rule fires. The row stores an unsigned word that
+    // the reporter takes as a signed number: 0xFFFF is message -1, which has no text.
+    std::int16_t message = 0;
 };
 
 // Section "BV" as bound: the rule groups (one per record type that has rules), the rule rows they

@@ -52,10 +52,15 @@ TEST_F(Compare, CompareFunctionsUnderTheirModes) {
         {"mode_eq", 100, "15031994", "\"150394\"", true},
         {"mode_gt", 100, "02011994", "\"31121993\"", true},
         {"mode_lt", 100, "01021994", "\"02011994\"", false},  // month before day
-        // 101 and 103: numbers; far-apart values keep their order
-        {"mode_gt", 101, "30000", "\"-30000\"", true},
+        // 101 and 103: numbers, subtracted in the width they are read in, so that the difference wraps:
+        // 30000 - (-30000) = 60000 is -5536 in 16 bits; 2e9 - (-2e9) is -294967296 in 32 bits
+        {"mode_gt", 101, "30000", "\"-30000\"", false},
+        {"mode_lt", 101, "30000", "\"-30000\"", true},
+        {"mode_gt", 101, "300", "\"-300\"", true},
         {"mode_eq", 101, "70000", "\"4464\"", true},  // read as 16 bits
-        {"mode_gt", 103, "2000000000", "\"-2000000000\"", true},
+        {"mode_gt", 103, "2000000000", "\"-2000000000\"", false},
+        {"mode_lt", 103, "2000000000", "\"-2000000000\"", true},
+        {"mode_gt", 103, "70000", "\"4464\"", true},  // 32 bits keep them apart
         {"mode_lt", 103, " -5", "\"+3\"", true},
         {"mode_eq", 103, "abc", "\"0\"", true},
         // 102: quarters
@@ -64,6 +69,10 @@ TEST_F(Compare, CompareFunctionsUnderTheirModes) {
         // 104: months, the year 99 after 00
         {"mode_gt", 104, "1299", "\"0100\"", true},
         {"mode_lt", 104, "0194", "\"0294\"", true},
+        // equal last two digits: the whole values as 16 bits, subtracted in 16 bits; 121994 reads as
+        // -9078 and 091994 as 26458, whose difference -35536 wraps to 30000
+        {"mode_gt", 104, "121994", "\"091994\"", true},
+        {"mode_gt", 104, "1294", "\"0994\"", true},
         // 201-206: a date against a quarter, a date against a month, a month against a quarter
         {"mode_eq", 201, "15031994", "\"11994\"", true},
         {"mode_lt", 201, "15031994", "\"21994\"", true},

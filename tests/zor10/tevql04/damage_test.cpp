@@ -58,10 +58,22 @@ TEST_F(Damage, DamagedRulesStopUnfired) {
 }
 
 TEST_F(Damage, SoundProgramsLeaveNoFault) {
-    load(damaged_then_sound("  test_class 1, 0\n  halt"));
-    EXPECT_EQ(fired(10, {{3000, "x"}}), (std::vector<int>{1, 2}));
-    EXPECT_TRUE(counts.table_fault.empty());
-    EXPECT_EQ(engine.damaged_rules, 0);
+    const char* bodies[] = {
+        "  test_class 1, 0\n  halt",
+        // A false item leaves the counter alone, so it needs no scope.
+        "  test_class 1, 0\n  test_class 1, 0\n  end_item\n  halt",
+        // Relation 4 that does not hold leaves the top alone, so it needs none.
+        "  open_scope -1, out\n  drop\n  test_count 4, 0\nout:\n  test_class 1, 0\n  halt",
+        // So does a relation outside 1-6, with no counter either.
+        "  test_count 9, 0\n  test_class 1, 0\n  halt",
+    };
+    for (const char* body : bodies) {
+        counts = {};
+        load(damaged_then_sound(body));
+        EXPECT_EQ(fired(10, {{3000, "x"}}), (std::vector<int>{1, 2})) << body;
+        EXPECT_TRUE(counts.table_fault.empty()) << body;
+        EXPECT_EQ(engine.damaged_rules, 0) << body;
+    }
 }
 
 TEST_F(Damage, TheStepLimitStopsARuleForTheRestOfTheDataSet) {
@@ -145,6 +157,9 @@ rule 1
     EXPECT_EQ(bind(patched(rules + 4, 900)), -1) << "program length";
     EXPECT_EQ(bind(patched(24, 300)), -1) << "message rows";
     EXPECT_EQ(bind(patched(26, static_cast<std::uint16_t>(size + 1))), -1) << "text area";
+    // The message count is a signed word: 0xFFFF is an empty table, not one that runs past the section.
+    EXPECT_EQ(bind(patched(24, 0xFFFF)), 0) << "negative message count";
+    EXPECT_EQ(engine.bv.messages.count, 0);
     EXPECT_EQ(bind(std::string{'B', 'V', 4, 0}), -1) << "no head";
     file.bytes.clear();
     EXPECT_EQ(zor10::load_sect_bv(file, engine), -1) << "missing";
@@ -160,6 +175,9 @@ TEST_F(Damage, ARuleFiringWithoutMessageTextIsTheReportersToJudge) {
     // Message 5 has no row: the rule fires and the reporter is asked for it all the same.
     load("message 1 3 1 0 \"a\\n\"\ngroup 10\nrule 5\n  test_class 0, 0\n  halt\n");
     EXPECT_EQ(fired(10, {}), std::vector<int>{5});
+    // The rule row's word is handed on as a signed number, as the reporter reads it.
+    load("group 10\nrule 65535\n  test_class 0, 0\n  halt\nrule 32768\n  test_class 0, 0\n  halt\n");
+    EXPECT_EQ(fired(10, {}), (std::vector<int>{-1, -32768}));
 }
 
 }  // namespace

@@ -104,6 +104,9 @@ TEST_F(Suffixes, FeeNumbersAreCheckedAgainstThePermittedLetters) {
     add_suffix_letter(engine.suffixes, out, ' ');
     fired(101, {{5000, "d"}, {5001, "1234/A"}, {5001, "99"}});
     EXPECT_TRUE(log.empty());
+    // A content is a text up to its first zero byte: "12" with a blank suffix, not "12\0" with 'B'.
+    fired(101, {{5000, "d"}, {5001, std::string("12\0/B", 5)}});
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(Suffixes, RegistrationStopsAtTheDiagnoses) {
