@@ -24,8 +24,9 @@ std::size_t zero_end(std::span<const char> s) {
     return static_cast<std::size_t>(std::find(s.begin(), s.end(), '\0') - s.begin());
 }
 
-// Reads a decimal number after leading blanks: an optional sign, digits, a point and digits. A text
-// without such a number reads as 0.
+// Reads a number as the C library's atof does, whatever the locale: leading white space, an optional
+// sign, digits with a point and an exponent. A text without such a number (a lone sign included) reads
+// as plus zero.
 double read_decimal(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
@@ -33,8 +34,9 @@ double read_decimal(std::string_view text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     double value = 0.0;
     const char* begin = text.data() + i;
-    const auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value, std::chars_format::fixed);
-    if (ec != std::errc() || end == begin) value = 0.0;
+    const auto [end, ec] =
+        std::from_chars(begin, text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end == begin) return 0.0;
     return negative ? -value : value;
 }
 
@@ -370,15 +372,8 @@ int edit_sign_start() {
 void edit_normalise_number(std::uint16_t type) {
     const std::size_t length = buffer_length();
     for (std::size_t i = 1; i < length && g_buffer[i] == ' '; ++i) g_buffer[i] = '0';
-    // The sign column's '-' makes the number negative, as loadf reads it.
-    double sign = 1.0;
-    std::size_t from = 0;
-    if (has_sign_column(type) && length > 0 &&
-        (g_buffer[0] == '-' || g_buffer[0] == '+' || g_buffer[0] == ' ')) {
-        sign = g_buffer[0] == '-' ? -1.0 : 1.0;
-        from = 1;
-    }
-    const double value = read_decimal({g_buffer.data() + from, length - from}) * sign;
+    // The whole text is read, its sign column with it: "-0012.5" is -12.5, a lone "-" plus zero.
+    const double value = read_decimal({g_buffer.data(), length});
     std::array<char, 64> text{};
     const std::string_view formatted = format_number(value, text, type);
     const std::size_t n = std::min(formatted.size(), g_buffer.size() - 1);

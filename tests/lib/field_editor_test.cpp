@@ -12,15 +12,38 @@
 
 namespace {
 
+// What the handlers saw: the key, the edit buffer's text, the published position, and whether the
+// cursor was hidden.
+struct Seen {
+    int key;
+    std::string text;
+    int position;
+    bool cursor_hidden;
+    bool operator==(const Seen&) const = default;
+};
 std::vector<int> g_keys;
+std::vector<Seen> g_seen;
+int g_inner_code = -99;
+std::string g_after_inner;
+
+std::string buffer_text() {
+    const auto b = edit_buffer();
+    return std::string(b.data());
+}
 
 void record_key(int key) {
     g_keys.push_back(key);
+    g_seen.push_back({key, buffer_text(), edit_position(), (host::cursor_shape().first & 0x20) != 0});
 }
 void store_and_end(int key) {
     g_keys.push_back(key);
     edit_command(edit_store);
     edit_command(edit_end, {.value = 7});
+}
+void store_and_end_3(int key) {
+    g_keys.push_back(key);
+    edit_command(edit_store);
+    edit_command(edit_end, {.value = 3});
 }
 void store_and_next(int key) {
     g_keys.push_back(key);
@@ -34,8 +57,11 @@ char_set chars(std::string_view allowed) {
     return set;
 }
 
-const edit_key end_keys[] = {
-    {key::enter, store_and_end}, {key_field_full, record_key}, {key_refused, record_key}, {0, nullptr}};
+const edit_key end_keys[] = {{key::enter, store_and_end},
+                             {scan::f1, record_key},
+                             {key_field_full, record_key},
+                             {key_refused, record_key},
+                             {0, nullptr}};
 const edit_key move_keys[] = {{key::enter, store_and_end}, {scan::right, store_and_next}, {0, nullptr}};
 
 class Editor : public testing::Test {
@@ -44,6 +70,7 @@ class Editor : public testing::Test {
         host::testing::reset();
         init_screen();
         g_keys.clear();
+        g_seen.clear();
     }
     void TearDown() override { host::testing::reset(); }
 
@@ -53,7 +80,14 @@ class Editor : public testing::Test {
         return edit_form(input_form{fields}, nullptr);
     }
 
-    const char_set letters = chars("abcdefghijklmnopqrstuvwxyzE\x84\x94\x81 ");
+    // Screen row r (1-based), columns 1..n.
+    static std::string shown(int r, int n) {
+        std::string s;
+        for (int c = 0; c < n; ++c) s += static_cast<char>(host::cell(r - 1, c).ch);
+        return s;
+    }
+
+    const char_set letters = chars("abcdefghijklmnopqrstuvwxyzEäöü "_cp437);
     const char_set digits = chars("0123456789.,+-");
 };
 
@@ -75,6 +109,9 @@ TEST_F(Editor, TheLastPositionAndAFullFieldReachTheHandlers) {
     // "Z" is not allowed: code + 256 goes to the row for 255.
     EXPECT_EQ(run(f, "abcdZ\n"), 7);
     EXPECT_EQ(g_keys, (std::vector<int>{key_field_full, key_refused, 'Z' + 256, key::enter}));
+    // Key 254 comes after the character is placed.
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen[0], (Seen{key_field_full, "abc", 3, true}));
     EXPECT_EQ(std::string(bytes.data(), 3), "abc");
 }
 
@@ -82,10 +119,12 @@ TEST_F(Editor, KeysThatCannotActReachTheHandlersByScanCode) {
     std::array<char, 6> bytes{};
     const fld_desc d{bytes.data(), fld::text_type(6)};
     const edit_field f{&d, 1, 1, 0x07, 0x70, &letters, end_keys};
-    // Left at the first position, then Right, End and Del at the end of the text.
-    EXPECT_EQ(run(f, "\x1b[Dab\x1b[C\x1b[F\x1b[3~\n"), 7);
-    // They have no rows of their own and go to the row for 255 with their scan codes.
-    EXPECT_EQ(g_keys, (std::vector<int>{scan::left, scan::right, scan::end, scan::del, key::enter}));
+    // Left at the first position, then Right, End and Del at the end of the text, Home at the start.
+    EXPECT_EQ(run(f, "\x1b[Dab\x1b[C\x1b[F\x1b[3~\x1b[H\x1b[H\x7f\n"), 7);
+    // They have no rows of their own and go to the row for 255 with their scan codes; Backspace at the
+    // first position with its character code.
+    EXPECT_EQ(g_keys, (std::vector<int>{scan::left, scan::right, scan::end, scan::del, scan::home,
+                                        key::backspace, key::enter}));
 }
 
 TEST_F(Editor, EditsInPlace) {
@@ -95,6 +134,28 @@ TEST_F(Editor, EditsInPlace) {
     // Home, overwrite, insert mode, Del and Backspace.
     EXPECT_EQ(run(f, "abcd\x1b[Hx\x1b[2~yz\x1b[3~\x1b[F\x7f\n"), 7);
     EXPECT_EQ(std::string(bytes.data()), "xyzc");
+    EXPECT_EQ(shown(1, 8), "xyzc    ");
+}
+
+TEST_F(Editor, InsertingIntoAFullFieldDropsItsLastCharacter) {
+    std::array<char, 4> bytes{};
+    const fld_desc d{bytes.data(), fld::text_type(4)};
+    const edit_field f{&d, 1, 1, 0x07, 0x70, &letters, end_keys};
+    EXPECT_EQ(run(f, "abcd\x1b[H\x1b[2~x\n"), 7);
+    EXPECT_EQ(std::string(bytes.data(), 4), "xabc");
+    EXPECT_EQ(shown(1, 4), "xabc");
+    EXPECT_EQ(g_keys, (std::vector<int>{key_field_full, key::enter}));
+}
+
+TEST_F(Editor, AHandlerWithoutACommandSeesTheCleanedTextAndEditingGoesOn) {
+    std::array<char, 8> bytes{};
+    const fld_desc d{bytes.data(), fld::text_type(8)};
+    const edit_field f{&d, 1, 1, 0x07, 0x70, &letters, end_keys};
+    // F1 sees the text without its trailing blanks and the cursor hidden; the blanks come back.
+    EXPECT_EQ(run(f, "ab  \x1bOPc\n"), 7);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0], (Seen{scan::f1, "ab", 4, true}));
+    EXPECT_EQ(std::string(bytes.data(), 8), std::string("ab  c\0\0\0", 8));
 }
 
 TEST_F(Editor, UpperCasesAndSpellsUmlauts) {
@@ -107,7 +168,7 @@ TEST_F(Editor, UpperCasesAndSpellsUmlauts) {
     const fld_desc upper{bytes.data(), fld::text_type(8, fld::upper)};
     const edit_field g{&upper, 1, 1, 0x07, 0x70, &letters, end_keys};
     EXPECT_EQ(run(g, "mü\n"), 7);
-    EXPECT_EQ(std::string(bytes.data()), std::string("M") + "\x9A");
+    EXPECT_EQ(std::string(bytes.data()), std::string("MÜ"_cp437));
 }
 
 TEST_F(Editor, NumbersGetTheirSignAndDecimals) {
@@ -125,6 +186,50 @@ TEST_F(Editor, NumbersGetTheirSignAndDecimals) {
     EXPECT_EQ(g_keys, (std::vector<int>{key_refused, key_refused, key::enter}));
 }
 
+TEST_F(Editor, SignKeysAndTheDecimalPoint) {
+    struct Case {
+        std::uint16_t type;
+        const char* keys;
+        const char* stored;
+    };
+    const Case cases[] = {
+        // '+' is a blank unless the sign is shown.
+        {fld::number_type(8, 2, fld::sign_blank), "+7\n", "    7.00"},
+        {fld::number_type(8, 2, fld::sign_shown), "+7\n", "+   7.00"},
+        {fld::number_type(8, 2, fld::sign_shown), "7-\n", "-   7.00"},
+        // A lone sign reads as zero.
+        {fld::number_type(8, 2, fld::sign_shown), "-.\n", "+   0.00"},
+        // The point cuts the text at the cursor and the cursor goes to the first decimal.
+        {fld::number_type(6, 2), "1234\x1b[D\x1b[D.5\n", " 12.50"},
+        {fld::number_type(6, 2, fld::zero_fill), ".25\n", "000.25"},
+        // Enter with the cursor inside a number keeps what lies before it.
+        {fld::number_type(6, 0), "1234\x1b[H\x1b[C\x1b[C\n", "    12"},
+    };
+    for (const auto& c : cases) {
+        std::array<char, 8> bytes{};
+        const fld_desc d{bytes.data(), c.type};
+        const edit_field f{&d, 1, 1, 0x07, 0x70, &digits, end_keys};
+        EXPECT_EQ(run(f, c.keys), 7) << c.keys;
+        EXPECT_EQ(std::string(bytes.data(), flen(d)), c.stored) << c.keys;
+        EXPECT_EQ(shown(1, flen(d)), c.stored) << c.keys;
+    }
+}
+
+TEST_F(Editor, NumericTextForTheHandlers) {
+    std::array<char, 6> bytes{};
+    const fld_desc d{bytes.data(), fld::number_type(6, 0)};
+    const edit_field f{&d, 1, 1, 0x07, 0x70, &digits, end_keys};
+    // Cut at the cursor and normalised for the handler, restored afterwards.
+    EXPECT_EQ(run(f, "1234\x1b[H\x1b[C\x1b[C\x1bOP\x1b[F5\n"), 7);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0], (Seen{scan::f1, "    12", 2, true}));
+    EXPECT_EQ(std::string(bytes.data(), 6), " 12345");
+    // A text of one character is emptied.
+    bytes.fill('#');
+    EXPECT_EQ(run(f, "1234\x1b[H\x1b[C\n"), 7);
+    EXPECT_EQ(std::string(bytes.data(), 6), std::string(6, '\0'));
+}
+
 TEST_F(Editor, HandlersMoveBetweenFields) {
     std::array<char, 4> first{};
     std::array<char, 4> second{};
@@ -140,6 +245,88 @@ TEST_F(Editor, HandlersMoveBetweenFields) {
     EXPECT_EQ(std::string(first.data()), "ab");
     // Right at the end of the last field stays in it, and editing starts again at its first position.
     EXPECT_EQ(std::string(second.data()), "ed");
+}
+
+// The fields of the nesting test.
+struct Nest {
+    std::array<char, 4> a{}, b{}, c{}, z{};
+    fld_desc da{a.data(), fld::text_type(4)}, db{b.data(), fld::text_type(4)},
+        dc{c.data(), fld::text_type(4)}, dz{z.data(), fld::text_type(4)};
+};
+const edit_field* g_jump_to = nullptr;
+const input_form* g_inner = nullptr;
+
+void run_inner(int) {
+    g_inner_code = edit_command(edit_run_form, {.form = g_inner});
+    g_after_inner = buffer_text();
+}
+void jump(int) {
+    edit_command(edit_goto, {.field = g_jump_to});
+}
+
+TEST_F(Editor, FormsNestAndHandlersJump) {
+    static const edit_key outer_keys[] = {{key::enter, store_and_next},
+                                          {scan::f2, run_inner},
+                                          {scan::f3, jump},
+                                          {scan::f4, store_and_end},
+                                          {0, nullptr}};
+    static const edit_key inner_keys[] = {{key::enter, store_and_end_3}, {0, nullptr}};
+    Nest n;
+    const edit_field fa{&n.da, 1, 1, 0x1E, 0x70, &letters, outer_keys};
+    const edit_field fb{&n.db, 2, 1, 0x1E, 0x70, &letters, outer_keys};
+    const edit_field fc{&n.dc, 3, 1, 0x1E, 0x70, &letters, outer_keys};
+    const edit_field fz{&n.dz, 5, 1, 0x07, 0x70, &letters, inner_keys};
+    const edit_field* outer_fields[] = {&fa, &fb, &fc, nullptr};
+    const edit_field* inner_fields[] = {&fz, nullptr};
+    const input_form inner{inner_fields};
+    g_inner = &inner;
+    g_jump_to = &fc;
+    g_inner_code = -99;
+    // In the first field "a" and F2: the inner form takes "z" and ends with 3; the outer field starts
+    // again from its stored bytes, takes "b" and Enter; in the second field F3 jumps to the third,
+    // where "c" and F4 end the form.
+    host::testing::set_keys("a\x1bOQz\nb\n\x1bORc\x1bOS");
+    EXPECT_EQ(edit_form(input_form{outer_fields}, nullptr), 7);
+    EXPECT_EQ(g_inner_code, 3);
+    EXPECT_EQ(g_after_inner, "a");  // the outer edit buffer is back after the inner form
+    EXPECT_EQ(std::string(n.a.data()), "b");
+    EXPECT_EQ(std::string(n.b.data()), "");
+    EXPECT_EQ(std::string(n.c.data()), "c");
+    EXPECT_EQ(std::string(n.z.data()), "z");
+    // The field left by the jump is shown again in its normal attribute.
+    EXPECT_EQ(host::cell(1, 0).attr, 0x1E);
+}
+
+TEST_F(Editor, AJumpOutOfTheFormEndsTheProgram) {
+    static const edit_key keys[] = {{scan::f3, jump}, {0, nullptr}};
+    std::array<char, 4> bytes{};
+    const fld_desc d{bytes.data(), fld::text_type(4)};
+    const edit_field f{&d, 1, 1, 0x07, 0x70, &letters, keys};
+    const edit_field stranger{&d, 2, 1, 0x07, 0x70, &letters, keys};
+    g_jump_to = &stranger;
+    EXPECT_EXIT(run(f, "\x1bOR"), testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(getfldnr(f), testing::ExitedWithCode(1), "");  // no form is running
+}
+
+TEST_F(Editor, ShowingFieldsKeepsTheEditBuffer) {
+    std::array<char, 8> one{'H', 'a', 'l', 'l', 'o', 0, 'x', 'x'};
+    std::array<char, 3> two{'a', 'b', 'c'};
+    const fld_desc d1{one.data(), fld::text_type(8)};
+    const fld_desc d2{two.data(), fld::text_type(3)};
+    const edit_field f1{&d1, 1, 2, 0x1E, 0x70, &letters, end_keys};
+    const edit_field f2{&d2, 2, 2, 0x4F, 0x70, &letters, end_keys};
+    auto buffer = edit_buffer();
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    buffer[0] = 'q';
+    for (auto& cell : host::cells()) cell.ch = '.';
+    show_field_text(f1);
+    EXPECT_EQ(shown(1, 10), ".Hallo   .");  // padded to the field's length
+    EXPECT_EQ(host::cell(0, 8).attr, 0x1E);
+    const edit_field* fields[] = {&f1, &f2, nullptr};
+    edit_show_all(input_form{fields});
+    EXPECT_EQ(shown(2, 5), ".abc.");
+    EXPECT_EQ(host::cell(1, 1).attr, 0x4F);
+    EXPECT_EQ(buffer_text(), "q");
 }
 
 TEST_F(Editor, EndOfInputEndsTheForm) {

@@ -89,7 +89,8 @@ TEST(Field, StoreAndLoadNumbers) {
     EXPECT_EQ(std::string(bytes.data(), 10), "-  12.50##");  // the columns only, no terminator
     EXPECT_DOUBLE_EQ(loadf(f), -12.5);
     const std::pair<std::string, double> texts[] = {
-        {"   12.50", 12.5}, {"-0012.50", -12.5}, {"+  12.50", 12.5}, {"        ", 0.0}, {"  abc   ", 0.0}};
+        {"   12.50", 12.5}, {"-0012.50", -12.5}, {"+  12.50", 12.5},
+        {"        ", 0.0},  {"  abc   ", 0.0},   {"  1.5E2 ", 150.0}};  // read as the C library reads numbers
     for (const auto& [text, value] : texts) {
         std::copy(text.begin(), text.end(), bytes.begin());
         EXPECT_DOUBLE_EQ(loadf(f), value) << text;
