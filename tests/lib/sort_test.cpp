@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -17,12 +18,12 @@ namespace {
 
 using test_support::ScratchDir;
 
-// A 16-byte record: its key, its place in the input, and filler.
+// A record: its key, its place in the input, and filler up to the record size (16 bytes unless a test
+// says otherwise).
 struct Rec {
     std::uint32_t key = 0;
     std::uint32_t serial = 0;
 };
-constexpr std::uint16_t rec_size = 16;
 
 // Free memory that leaves three pages of 100 records each.
 constexpr std::uint16_t three_small_pages = 256 + 300;
@@ -47,6 +48,7 @@ class Sort : public testing::Test {
         batches.clear();
         sort_callbacks cb;
         cb.read = [&, batch](std::span<char> buffer, int n) {
+            if (on_read) on_read();
             if (fail_read_after >= 0 && next >= static_cast<std::size_t>(fail_read_after)) return -1;
             int placed = 0;
             while (placed < n && placed < batch && next < keys.size()) {
@@ -107,6 +109,8 @@ class Sort : public testing::Test {
     std::vector<int> batches;
     int fail_read_after = -1;
     bool short_write = false;
+    std::function<void()> on_read;
+    std::uint16_t rec_size = 16;
 };
 
 TEST_F(Sort, SmallInputsStayInMemory) {
@@ -127,7 +131,21 @@ TEST_F(Sort, SmallInputsStayInMemory) {
 TEST_F(Sort, FullMemoryPagesCreateTheFile) {
     const auto keys = random_keys(300, 1000);
     const long ops = host::testing::file_operations();
+    // When the read callback is asked for more than the three pages, the file exists in TMP, named
+    // with "TEV", for its owner alone, holding the two reserved pages and the third one.
+    int reads = 0;
+    on_read = [&] {
+        if (++reads != 4) return;
+        std::vector<std::filesystem::directory_entry> files(std::filesystem::directory_iterator(dir / "tmp"),
+                                                            {});
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_NE(files[0].path().filename().string().find("TEV"), std::string::npos);
+        EXPECT_EQ(files[0].status().permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(files[0].file_size(), 3u * 100 * rec_size);
+    };
     EXPECT_EQ(sort(keys), sort_ok);
+    EXPECT_EQ(reads, 4);
     EXPECT_GT(host::testing::file_operations(), ops);
     EXPECT_EQ(batches, (std::vector<int>{100, 100, 100}));
     expect_sorted(keys);
@@ -145,6 +163,17 @@ TEST_F(Sort, ManyMorePagesThanMemoryHolds) {
     for (std::size_t k = 0; k < descending.size(); ++k) descending[k] = static_cast<std::uint32_t>(3000 - k);
     EXPECT_EQ(sort(descending), sort_ok);
     expect_sorted(descending);
+}
+
+TEST_F(Sort, RecordsOfAnOddSize) {
+    // 1600 bytes of a page hold 43 records of 37 bytes: pages of 1591 bytes in the file.
+    rec_size = 37;
+    const auto keys = random_keys(1000, 300);
+    EXPECT_EQ(sort(keys), sort_ok);
+    expect_sorted(keys);
+    EXPECT_EQ(batches.front(), 43);
+    EXPECT_EQ(batches.back(), 1000 % 43);
+    EXPECT_TRUE(temp_dir_empty());
 }
 
 TEST_F(Sort, AShortBatchEndsTheInput) {
