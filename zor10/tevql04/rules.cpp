@@ -75,6 +75,81 @@ bool group_fits(const raw_section& bv, const group_row& row) {
 
 }  // namespace
 
+namespace {
+
+// The message table of the head, or false when its rows or its text area lie outside the section.
+bool bind_messages(std::span<const std::uint8_t> section, msg_table& table) {
+    bool ok = true;
+    const std::size_t rows = le16_at(section, 20, ok);
+    // The row count is a signed word: a negative count is an empty table, whose numbers all lack a text.
+    const int count = std::max(0, static_cast<int>(static_cast<std::int16_t>(le16_at(section, 24, ok))));
+    const std::size_t texts = le16_at(section, 26, ok);
+    if (!ok || rows + static_cast<std::size_t>(count) * msg_row_size > section.size() ||
+        texts > section.size())
+        return false;
+    table.rows = section.subspan(rows, static_cast<std::size_t>(count) * msg_row_size);
+    table.count = count;
+    table.texts = section.subspan(texts);
+    return true;
+}
+
+// False when message n has a text that does not end inside the section. Numbers outside the table and
+// rows without a text are the reporter's to judge when they are raised.
+bool text_fits(const msg_table& table, int n) {
+    if (!table.has_text(n)) return true;
+    const std::size_t at = table.row(n).text_offset;
+    return at < table.texts.size() && std::find(table.texts.begin() + static_cast<std::ptrdiff_t>(at),
+                                                table.texts.end(), 0) != table.texts.end();
+}
+
+// Only the messages that bound rules raise are followed, and row 0, the position prefix, when one of
+// them asks for it.
+bool messages_fit(const bv_section& bv) {
+    bool prefix = false;
+    for (const bv_group& g : bv.groups) {
+        for (int r = g.first; r < g.first + g.count; ++r) {
+            const int n = bv.rules[static_cast<std::size_t>(r)].message;
+            if (!text_fits(bv.messages, n)) return false;
+            if (bv.messages.has_text(n) && (bv.messages.row(n).flags & mf::position) != 0) prefix = true;
+        }
+    }
+    return !prefix || text_fits(bv.messages, 0);
+}
+
+// The groups that a record type can reach, each checked to lie with its rules inside the section.
+bool bind_groups(const raw_section& raw, bv_section& bv) {
+    for (int g = 0; g < raw.group_count; ++g) {
+        if (!reachable_group(raw, g)) continue;
+        const group_row row = read_group(raw, g);
+        if (!group_fits(raw, row)) return false;
+        bv.groups.push_back({row.record_type, row.first, std::max<int>(row.count, 0)});
+        if (row.count > 0 && static_cast<std::size_t>(row.first + row.count) > bv.rules.size())
+            bv.rules.resize(static_cast<std::size_t>(row.first + row.count));
+    }
+    return true;
+}
+
+// Decodes the program of every rule row that a group uses, once.
+void decode_rules(const raw_section& raw, bv_section& bv) {
+    std::vector<bool> decoded(bv.rules.size());
+    for (const bv_group& g : bv.groups) {
+        for (int r = g.first; r < g.first + g.count; ++r) {
+            if (decoded[static_cast<std::size_t>(r)]) continue;
+            decoded[static_cast<std::size_t>(r)] = true;
+            const rule_row row = read_rule(raw, r);
+            bv_rule& rule = bv.rules[static_cast<std::size_t>(r)];
+            rule.code_at = bv.code.size();
+            const rule_program program = decode_program(raw.bytes.subspan(row.program, row.length), bv.code);
+            rule.code_count = bv.code.size() - rule.code_at;
+            rule.pool = program.pool;
+            rule.has_head = program.has_head;
+            rule.message = row.message;
+        }
+    }
+}
+
+}  // namespace
+
 int load_sect_bv(const rule_file& file, rule_engine& engine) {
     const std::span<const std::uint8_t> section = find_rule_section(file, "BV");
     if (section.size() < bv_head_size) return -1;
@@ -84,47 +159,13 @@ int load_sect_bv(const rule_file& file, rule_engine& engine) {
     raw.groups = le16_at(section, 8, ok);
     raw.group_count = le16_at(section, 12, ok);
     raw.rules = le16_at(section, 14, ok);
-    const std::size_t rows = le16_at(section, 20, ok);
-    // The row count is a signed word: a negative count is an empty table, whose numbers all lack a text.
-    const int message_count =
-        std::max(0, static_cast<int>(static_cast<std::int16_t>(le16_at(section, 24, ok))));
-    const std::size_t texts = le16_at(section, 26, ok);
     if (!ok || raw.groups + static_cast<std::size_t>(raw.group_count) * group_row_size > section.size())
-        return -1;
-    if (rows + static_cast<std::size_t>(message_count) * msg_row_size > section.size() ||
-        texts > section.size())
         return -1;
     bv_section bv;
     bv.bytes = section;
-    bv.messages.rows = section.subspan(rows, static_cast<std::size_t>(message_count) * msg_row_size);
-    bv.messages.count = message_count;
-    bv.messages.texts = section.subspan(texts);
-    if (!msg_table_fits(bv.messages)) return -1;
-    for (int g = 0; g < raw.group_count; ++g) {
-        if (!reachable_group(raw, g)) continue;
-        const group_row row = read_group(raw, g);
-        if (!group_fits(raw, row)) return -1;
-        bv.groups.push_back({row.record_type, row.first, std::max<int>(row.count, 0)});
-    }
-    for (const bv_group& g : bv.groups) {
-        if (g.count > 0 && static_cast<std::size_t>(g.first + g.count) > bv.rules.size())
-            bv.rules.resize(static_cast<std::size_t>(g.first + g.count));
-    }
-    std::vector<bool> decoded(bv.rules.size());
-    for (const bv_group& g : bv.groups) {
-        for (int r = g.first; r < g.first + g.count; ++r) {
-            if (decoded[static_cast<std::size_t>(r)]) continue;
-            decoded[static_cast<std::size_t>(r)] = true;
-            const rule_row row = read_rule(raw, r);
-            bv_rule& rule = bv.rules[static_cast<std::size_t>(r)];
-            rule.code_at = bv.code.size();
-            const rule_program program = decode_program(section.subspan(row.program, row.length), bv.code);
-            rule.code_count = bv.code.size() - rule.code_at;
-            rule.pool = program.pool;
-            rule.has_head = program.has_head;
-            rule.message = row.message;
-        }
-    }
+    if (!bind_messages(section, bv.messages) || !bind_groups(raw, bv)) return -1;
+    decode_rules(raw, bv);
+    if (!messages_fit(bv)) return -1;
     engine.bv = std::move(bv);
     return 0;
 }

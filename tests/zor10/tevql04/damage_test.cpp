@@ -171,6 +171,32 @@ rule 1
     EXPECT_EQ(bind(case_row), 0);
 }
 
+TEST_F(Damage, TheLoaderFollowsOnlyTheMessagesThatRulesRaise) {
+    // Rule 1 raises message 1, which asks for the position prefix of row 0; message 2 is raised by none.
+    const std::string good = test_support::assemble_bv(R"(
+message 0 0 0 0 "%02d/%06ld: "
+message 1 7 1 0 "a\n"
+message 2 3 1 0 "b\n"
+group 10
+rule 1
+  test_class 0, 0
+  halt
+)");
+    const std::size_t rows = static_cast<unsigned char>(good[20]) | static_cast<unsigned char>(good[21]) << 8;
+    auto with_text_offset = [&](int n, std::uint16_t offset) {
+        std::string b = good;
+        const std::size_t at = rows + static_cast<std::size_t>(n) * 8 + 6;
+        b[at] = static_cast<char>(offset & 0xFF);
+        b[at + 1] = static_cast<char>(offset >> 8);
+        file.bytes.assign(b.begin(), b.end());
+        return zor10::load_sect_bv(file, engine);
+    };
+    EXPECT_EQ(with_text_offset(2, 0xFFF0), 0) << "a message no rule raises is not read";
+    EXPECT_EQ(with_text_offset(1, 0xFFF0), -1) << "the message of a rule";
+    EXPECT_EQ(with_text_offset(0, 0xFFF0), -1) << "the prefix of a message with a position";
+    EXPECT_EQ(with_text_offset(1, 0), 0) << "no text is the reporter's to judge";
+}
+
 TEST_F(Damage, ARuleFiringWithoutMessageTextIsTheReportersToJudge) {
     // Message 5 has no row: the rule fires and the reporter is asked for it all the same.
     load("message 1 3 1 0 \"a\\n\"\ngroup 10\nrule 5\n  test_class 0, 0\n  halt\n");
