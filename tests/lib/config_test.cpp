@@ -68,6 +68,9 @@ TEST_F(Config, StoresTrimmedValuesCutOrZeroPadded) {
         {"Starttaste=60\n", "??", "?????", "6"},
         {";Laufwerk=X\nLaufwerk=C:\n", "C:", "?????", "?"},
         {"ohne Gleichheitszeichen\n\n", "??", "?????", "?"},
+        // A line is read 255 characters at a time: the rest of a longer one is a line of its own.
+        {";" + std::string(254, 'x') + "Laufwerk=Q:\n", "Q:", "?????", "?"},
+        {"Protokoll=" + std::string(245, 'p') + "Laufwerk=R:\n", "R:", "ppppp", "?"},
         // Bytes from 80h up count as blanks at either end of a value, not inside it.
         {"Protokoll=\x8E"
          "a\x81"
