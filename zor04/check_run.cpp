@@ -47,9 +47,15 @@ int run_check(Program& program) {
     int result = 0;
     try {
         result = check_set(program, context);
-    } catch (const RunAborted&) {
+    } catch (const RunAborted& aborted) {
         close_diskette_file(program.reader);
         result = 0;
+        if (aborted.exit_code != 0) {
+            // The program ends here: the protocol keeps what was printed, under its own name.
+            program.exit_code = aborted.exit_code;
+            drop_protocol(program.reporter, program.protocol);
+            return result;
+        }
     }
     close_protocol(program.reporter, program.protocol);
     show_status_line();

@@ -29,6 +29,9 @@ struct Program {
 
     CurrentRecord record;
 
+    // Non-zero once an internal failure has ended a run: the program then ends with this code.
+    int exit_code = 0;
+
     DisketteWalk walk() { return {settings, position, record, reporter, reader}; }
 };
 
@@ -38,8 +41,10 @@ void bind_program(Program& program);
 // The lists that the menu offers after a check run; they stand above the check and are handed in.
 using ListsAction = int (*)(Program& program);
 
-// The program's entry: start-up, then the main menu until Esc. Never returns.
-[[noreturn]] void zor04_main(int argc, char** argv, ListsAction run_lists);
+// The whole program in the process that calls it: start-up, then the main menu until Esc. Returns the
+// exit code: 1 for every way out of the menu and every start-up failure, 2 after an internal failure.
+// The caller starts and ends the process around it.
+int run_zor04(int argc, char** argv, ListsAction run_lists);
 
 // The F2 action: 0 when the run was aborted or the protocol could not be opened, 1 when the set was
 // read to its end, 2 when no file of diskette 01 was found.

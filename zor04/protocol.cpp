@@ -135,6 +135,12 @@ void print_protocol_lines(Protocol& protocol, std::string_view text) {
     }
 }
 
+void drop_protocol(Reporter& reporter, Protocol& protocol) {
+    if (protocol.form) form_close(std::move(protocol.form));
+    if (protocol.file.is_open()) protocol.file.close();
+    reporter.protocol = nullptr;
+}
+
 void close_protocol(Reporter& reporter, Protocol& protocol) {
     if (!protocol.form) {
         reporter.protocol = nullptr;

@@ -34,6 +34,10 @@ bool open_protocol(Reporter& reporter, Protocol& protocol);
 // data file was found, then the new name. A write error here ends nothing more.
 void close_protocol(Reporter& reporter, Protocol& protocol);
 
+// Closes the protocol as it stands, when the program ends within a run: no summary, no last page,
+// no new name.
+void drop_protocol(Reporter& reporter, Protocol& protocol);
+
 // Prints a text (its '|' already line feeds) as protocol lines; called by the reporter.
 void print_protocol_lines(Protocol& protocol, std::string_view text);
 

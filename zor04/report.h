@@ -10,13 +10,10 @@
 #include <string_view>
 
 #include "lib/format.h"
+#include "zor04/abort.h"
 #include "zor04/record.h"
 
 namespace zor04 {
-
-// Thrown to the abort point of a check run or a list run, and caught there only: by a fatal message,
-// Esc at a diskette prompt, or a write error of the protocol.
-struct RunAborted {};
 
 // A message's printf format and its severity byte (0, 1 or 2). A number without a text gives its own
 // number as "%03d" and severity 1.

@@ -14,7 +14,6 @@
 #include "lib/window.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "platform/process.h"
 #include "zor04/main_screen.h"
 #include "zor04/program.h"
 
@@ -44,13 +43,13 @@ std::array<cfg_key, 11> config_keys(Settings& s) {
     }};
 }
 
-// A start-up failure: its line on the console, one key, exit code 1.
-[[noreturn]] void fail_start(std::string_view text) {
+// A start-up failure: its line on the console and one key; the program ends with exit code 1.
+int fail_start(std::string_view text) {
     std::string line(text);
     line += '\n';
     host::console_write(line);
     get_key();
-    host::exit_program(1);
+    return exit_menu;
 }
 
 constexpr auto list_picture = R"(┌──────────────────────────────────┐
@@ -129,26 +128,30 @@ void change_drive(Settings& settings) {
     }
 }
 
-[[noreturn]] void leave_menu() {
+int leave_menu() {
     set_window(1, 1, 80, 25);
     set_attr(0x07);
     clear_window();
     set_cursor_type(cursor_normal);
-    host::exit_program(1);
+    return exit_menu;
 }
 
-void run_menu(Program& program, ListsAction run_lists) {
+// The main menu until Esc, or until an internal failure has ended a check run; returns the exit code.
+int run_menu(Program& program, ListsAction run_lists) {
     for (;;) {
         set_attr(0x07);
         set_cursor_type(cursor_hidden);
         show_drive_letter(program.settings.drive_letter(), 0x07);
         int k = get_key();
         while (k != key::extended && k != key::esc) k = get_key();
-        if (k == key::esc) leave_menu();
+        if (k == key::esc) return leave_menu();
         switch (get_key()) {
-            case scan::f2:
-                if (run_check(program) != 2 && run_lists != nullptr) run_lists(program);
+            case scan::f2: {
+                const int result = run_check(program);
+                if (program.exit_code != 0) return program.exit_code;
+                if (result != 2 && run_lists != nullptr) run_lists(program);
                 break;
+            }
             case scan::f3:
                 show_adt_files(program.settings);
                 break;
@@ -180,12 +183,11 @@ void show_adt_files(const Settings& settings) {
     close_window();
 }
 
-void zor04_main(int argc, char** argv, ListsAction run_lists) {
-    host::start_program(argc, argv);
+int run_zor04(int argc, char** argv, ListsAction run_lists) {
     if (argc != 2) {
         host::standard_handle(2).write(std::string_view("Aufruf:  ZOR04 CFG-Datei\n"));
         host::standard_handle(2).flush();
-        host::exit_program(1);
+        return exit_menu;
     }
     auto program = std::make_unique<Program>();
     bind_program(*program);
@@ -200,20 +202,21 @@ void zor04_main(int argc, char** argv, ListsAction run_lists) {
     format_to(settings.today_yyyymmdd, "%04d%02d%02d", {year, month, day});
 
     const auto keys = config_keys(settings);
-    if (!name_fits || read_config(keys, tag) != 0) fail_start("Konfigurationsfehler (<─┘)"_cp437.view());
+    if (!name_fits || read_config(keys, tag) != 0)
+        return fail_start("Konfigurationsfehler (<─┘)"_cp437.view());
     if (load_printer_table(settings.printer_table.view()) != 0) {
-        fail_start("Druckertreiber nicht gefunden (<─┘)"_cp437.view());
+        return fail_start("Druckertreiber nicht gefunden (<─┘)"_cp437.view());
     }
     if (!host::file_exists(settings.sort_order.view()))
-        fail_start("Sortierfolge nicht gefunden (<─┘)"_cp437.view());
-    if (!settings.list_device.empty()) form_set_output(settings.list_device.view());
-    load_table_block(program->tables);
+        return fail_start("Sortierfolge nicht gefunden (<─┘)"_cp437.view());
+    // An empty value also drops the override of an earlier run in the same process.
+    form_set_output(settings.list_device.view());
+    if (const int failed = load_table_block(program->tables); failed != 0) return failed;
     report_message(program->reporter, 0);
     init_screen();
     install_critical_error_handler();
     draw_main_screen();
-    run_menu(*program, run_lists);
-    host::exit_program(1);
+    return run_menu(*program, run_lists);
 }
 
 }  // namespace zor04

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "zor04/abort.h"
 
 namespace zor04 {
 namespace {
@@ -150,10 +151,15 @@ std::string_view fallback(std::array<char, 8>& buffer, std::string_view format, 
     return {buffer.data(), n};
 }
 
-[[noreturn]] void fail_loading() {
+int fail_loading() {
     constexpr std::string_view text = "\nFehler beim Laden des Programms\n";
     host::console_write(text);
-    host::exit_program(1);
+    return exit_menu;
+}
+
+int fail_loading_section(int number) {
+    show_internal_failure(number);
+    return exit_internal_failure;
 }
 
 }  // namespace
@@ -179,30 +185,31 @@ TableLoad parse_table_block(std::vector<std::uint8_t> bytes, TableBlock& block) 
     return read_chain(b, mask_at + (block.masks[0] & 0xFFFF), block);
 }
 
-void load_table_block(TableBlock& block) {
+int load_table_block(TableBlock& block) {
     const std::string path = host::own_program_path();
     const std::int64_t image_end = host::own_image_end();
     host::File file = host::open_file(path, host::Mode::read, false);
-    if (!file || image_end < 0) fail_loading();
+    if (!file || image_end < 0) return fail_loading();
     const std::int64_t size = file.size();
-    if (size < image_end || size - image_end > static_cast<std::int64_t>(max_block_size)) fail_loading();
+    if (size < image_end || size - image_end > static_cast<std::int64_t>(max_block_size))
+        return fail_loading();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size - image_end));
     if (!file.seek(image_end) ||
         file.read(std::span<char>(reinterpret_cast<char*>(bytes.data()), bytes.size())) != bytes.size()) {
-        fail_loading();
+        return fail_loading();
     }
     file.close();
     switch (parse_table_block(std::move(bytes), block)) {
         case TableLoad::ok:
-            return;
+            return 0;
         case TableLoad::damaged:
-            fail_loading();
+            return fail_loading();
         case TableLoad::no_formats:
-            fail_internal(internal_failure::no_formats);
+            return fail_loading_section(internal_failure::no_formats);
         case TableLoad::no_gnr:
-            fail_internal(internal_failure::no_gnr);
+            return fail_loading_section(internal_failure::no_gnr);
     }
-    fail_loading();
+    return fail_loading();
 }
 
 std::string_view get_field_name(const TableBlock& block, int field) {
@@ -245,7 +252,7 @@ const GnrEntry* find_gnr(const TableBlock& block, int gnr) {
     return it != block.gnr.end() && it->gnr == gnr ? &*it : nullptr;
 }
 
-void fail_internal(int number) {
+void show_internal_failure(int number) {
     static constexpr std::array<std::string_view, 5> texts{
         " ",
         "Falsche Zuweisung für Funktion formtest"_cp437,
@@ -258,7 +265,11 @@ void fail_internal(int number) {
                                       : texts[0];
     host::console_write(text);
     get_key();
-    host::exit_program(2);
+}
+
+void fail_internal(int number) {
+    show_internal_failure(number);
+    throw RunAborted{exit_internal_failure};
 }
 
 }  // namespace zor04

@@ -109,10 +109,11 @@ enum class TableLoad : std::uint8_t {
 // Checks and binds a block (the bytes behind the image). On anything but `ok` the block is unusable.
 TableLoad parse_table_block(std::vector<std::uint8_t> bytes, TableBlock& block);
 
-// Reads the block from the program's own file. A missing, short or damaged block prints
-// "\nFehler beim Laden des Programms\n" and ends the program with exit code 1; a missing field-format or
-// fee-number section is an internal failure (exit code 2).
-void load_table_block(TableBlock& block);
+// Reads the block from the program's own file. 0 when it is bound; otherwise the program's exit code
+// once the failure has been shown: 1 after "\nFehler beim Laden des Programms\n" for a missing, short
+// or damaged block, 2 after the internal failure text and a key for a missing field-format or
+// fee-number section.
+int load_table_block(TableBlock& block);
 
 // The field's name ("4101: Quartal"), or "%04d" of the number.
 std::string_view get_field_name(const TableBlock& block, int field);
@@ -133,8 +134,11 @@ const RecordFieldList* find_field_list(const TableBlock& block, int record_type)
 // The fee number's row, or null.
 const GnrEntry* find_gnr(const TableBlock& block, int gnr);
 
-// The internal-failure exit: shows text `number` of the internal failures, waits for one key and ends
-// the program with exit code 2.
+// Shows text `number` of the internal failures at the cursor and waits for one key.
+void show_internal_failure(int number);
+
+// The internal-failure exit of a run: shows the text, waits for one key, and returns to the abort
+// point with exit code 2, so that the program ends once the run is left.
 [[noreturn]] void fail_internal(int number);
 
 namespace internal_failure {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/testing.h"
+#include "zor04/abort.h"
 
 namespace zor04 {
 namespace {
@@ -61,10 +64,22 @@ TEST(FormatTests, FormataReturnsTheLetterThatFailed) {
         EXPECT_EQ(formata(c.text, c.pattern), c.expected) << c.text << " " << c.pattern;
 }
 
-TEST(FormatTestsDeathTest, UnknownLettersAreInternalFailures) {
+// An unknown letter ends the run with the program's exit code 2, after one key.
+int internal_failure_code(const std::function<void()>& call) {
     host::testing::set_keys("x");
-    EXPECT_EXIT(formtest("12", -1, -1, 'x'), testing::ExitedWithCode(2), "");
-    EXPECT_EXIT(formata("12", "X"), testing::ExitedWithCode(2), "");
+    try {
+        call();
+    } catch (const RunAborted& aborted) {
+        return aborted.exit_code;
+    }
+    return 0;
+}
+
+TEST(FormatTests, UnknownLettersAreInternalFailures) {
+    EXPECT_EQ(internal_failure_code([] { formtest("12", -1, -1, 'x'); }), 2);
+    EXPECT_EQ(internal_failure_code([] { formata("12", "X"); }), 2);
+    // Only blanks are judged before the type letter is looked at.
+    EXPECT_EQ(formtest("  ", -1, -1, 'x'), -1);
 }
 
 }  // namespace

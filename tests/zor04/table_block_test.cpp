@@ -186,9 +186,5 @@ TEST(TableBlock, MissingSectionsAreNamedFormatsFirst) {
     EXPECT_EQ(parse_table_block(bad, b), TableLoad::no_formats);
 }
 
-TEST(TableBlockDeathTest, InternalFailureEndsWithExitCode2) {
-    EXPECT_EXIT(fail_internal(internal_failure::no_formats), testing::ExitedWithCode(2), "");
-}
-
 }  // namespace
 }  // namespace zor04

@@ -1,0 +1,286 @@
+// Whole runs of the program inside the test process: start-up from a configuration file, the menu keys,
+// check runs over diskette sets on drive A:, and the protocol and exit code they leave.
+#include <cstdlib>
+
+#include "lib/cp437.h"
+#include "platform/testing.h"
+#include "tests/support/adt.h"
+#include "tests/support/diskette_builder.h"
+#include "tests/support/form_builder.h"
+#include "tests/zor04/run_fixture.h"
+#include "zor04/main_screen.h"
+
+namespace zor04_test {
+namespace {
+
+using test_support::read_file;
+using test_support::sized_record;
+using test_support::write_file;
+
+// The keys as a terminal sends them.
+constexpr std::string_view f2 = "\eOQ", f4 = "\eOS";
+
+// A clean diskette of a one-diskette set, lines 1-70: no message but 25 at the 0023's last line (67).
+std::string clean_diskette() {
+    return sized_record("0020", {{"9100", "1234567"},
+                                 {"9101", "Praxis"},
+                                 {"9102", "KV"},
+                                 {"9103", "150494"},
+                                 {"9104", "001"},
+                                 {"9105", "001"}}) +
+           sized_record("0022", {{"9201", "x"},
+                                 {"9202", "00001000"},
+                                 {"9203", "001"},
+                                 {"9204", "194"},
+                                 {"9205", "1"},
+                                 {"9206", "1"},
+                                 {"9207", "1"},
+                                 {"9208", "0"},
+                                 {"9210", "004"},
+                                 {"9211", "004"},
+                                 {"9212", "004"}}) +
+           sized_record("0010", {{"0101", "9412001"},
+                                 {"0102", "Firma"},
+                                 {"0103", "Abrechnung"},
+                                 {"0104", "PC"},
+                                 {"0201", "1234567"},
+                                 {"0202", "1"},
+                                 {"0203", "Dr. Meier"},
+                                 {"0204", "Allgemein"},
+                                 {"0205", "Hauptstr. 1"},
+                                 {"0206", "8000 München"_cp437.view()},
+                                 {"0208", "089123"}}) +
+           sized_record("0011", {{"1101", "1"}, {"1102", "1"}, {"1103", "1"}}) +
+           sized_record("0012", {{"2001", "12345"},
+                                 {"2002", "AOK"},
+                                 {"2003", "1"},
+                                 {"2004", "0"},
+                                 {"2005", "0"},
+                                 {"2006", "1"},
+                                 {"2007", "1"},
+                                 {"2008", "01"},
+                                 {"2009", "71"}}) +
+           sized_record("0101", {{"3101", "Huber"},
+                                 {"3102", "Anna"},
+                                 {"3103", "010150"},
+                                 {"3108", "1"},
+                                 {"4100", "1"},
+                                 {"4101", "194"},
+                                 {"4104", "12345"},
+                                 {"4106", "01"},
+                                 {"4107", "1"},
+                                 {"4239", "00"},
+                                 {"5000", "150194"},
+                                 {"5001", "1"},
+                                 {"6000", "Grippe"}}) +
+           sized_record("0023", {}) + sized_record("0021", {{"9199", "001"}});
+}
+
+class Program : public RunFixture {
+  protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        unsetenv("TEVCFG");
+        write_file(dir / "ZOR.CFG", config());
+        write_file(dir / "SORT.CFG", "");
+        test_support::form_source form;
+        form.params = {{"ADZ", "10"}};
+        form.sections = {{"pkopf", {"Seite {d_seite:2} {d_anam:10}\n"}},
+                         {"pzln", {"{d_pzle:100}\n"}},
+                         {"pfuss", {"--\f"}},
+                         {"leer", {"\n"}}};
+        write_file(dir / "FORM.FRM", test_support::build_form(form).bytes);
+        host::DateTime when;
+        when.year = 2024;
+        when.month = 3;
+        when.day = 15;
+        host::testing::set_now(when);
+    }
+
+    static std::string config(std::string_view more = {}) {
+        return "Laufwerk=A:\r\nProtokoll=C:\\PROT.TXT\r\nSortierCFG=C:\\SORT.CFG\r\n"
+               "Sortierformular=C:\\FORM.FRM\r\nHilfsdateipfad=C:\\\r\n" +
+               std::string(more);
+    }
+
+    void write_diskettes(std::vector<std::string> diskettes) {
+        std::filesystem::remove_all(drive_a());
+        std::filesystem::create_directories(drive_a());
+        test_support::DisketteSet set;
+        set.diskettes = std::move(diskettes);
+        test_support::write_set(drive_a(), set);
+    }
+
+    // The program with these keys and arguments; its exit code.
+    static int run(std::string_view keys, std::vector<std::string> args = {"zor04", "ZOR.CFG"}) {
+        host::testing::set_keys(keys);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return zor04::run_zor04(static_cast<int>(args.size()), argv.data(), nullptr);
+    }
+
+    bool shown(std::string_view text) const { return screen_text().find(text) != std::string::npos; }
+};
+
+// The protocol of the clean set: its one message under the heading of 0023, the page filled to its ten
+// lines, the foot.
+const std::string clean_protocol = "Seite  1 Dr. Meier\r\nDatenpaket-Abschluss :\r\n" +
+                                   std::string(" 1     67 (25) Daten ohne Fehler geprüft\r\n"_cp437) +
+                                   "\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\f";
+
+TEST_F(Program, CleanSetIsReportedAsCheckedAndTheProtocolTakesTheDataFilesExtension) {
+    write_diskettes({clean_diskette()});
+    EXPECT_EQ(run(f2), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
+    EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
+}
+
+TEST_F(Program, ARunInTheSameProcessKeepsNothingOfTheRunBefore) {
+    // A set whose first record is no volume header: its fatal message names line 0 of diskette 1,
+    // and the page head names no practice.
+    const std::string broken_protocol =
+        std::string(
+            "Seite  1\r\n"
+            " 1      0 (38) Datenträger-Header (Satzart 0020) fehlt (ABBRUCH)\r\n"
+            " 1      0 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"_cp437) +
+        "\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\f";
+    write_diskettes({sized_record("0010", {})});
+    EXPECT_EQ(run(f2), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"), broken_protocol);
+
+    // The clean set, then the broken one, in one process and in one menu.
+    write_diskettes({clean_diskette()});
+    ASSERT_EQ(run(f2), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
+    write_diskettes({sized_record("0010", {})});
+    EXPECT_EQ(run(f2), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"), broken_protocol);
+}
+
+TEST_F(Program, TwoChecksFromOneMenuWriteTheSameProtocol) {
+    write_diskettes({clean_diskette()});
+    EXPECT_EQ(run(std::string(f2) + std::string(f2)), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
+}
+
+TEST_F(Program, StartUpRefusals) {
+    const std::string long_name = std::string(66, 'A');
+    struct Case {
+        const char* what;
+        std::string config;
+        std::vector<std::string> args;
+        std::string_view text;  // on the screen; empty: nothing of the configuration is shown
+    };
+    const std::string konfig = std::string("Konfigurationsfehler (<─┘)"_cp437);
+    const std::vector<Case> cases{
+        {"no argument", config(), {"zor04"}, {}},
+        {"two arguments", config(), {"zor04", "ZOR.CFG", "x"}, {}},
+        {"missing file", config(), {"zor04", "NONE.CFG"}, konfig},
+        {"unknown key", config("Farbe=blau\r\n"), {"zor04", "ZOR.CFG"}, konfig},
+        {"name longer than 65", config(), {"zor04", long_name}, konfig},
+        {"printer table missing",
+         config("Druckertreiber=C:\\NONE.DRV\r\n"),
+         {"zor04", "ZOR.CFG"},
+         "Druckertreiber nicht gefunden (<─┘)"_cp437},
+        {"sort order missing",
+         config("SortierCFG=C:\\NONE.CFG\r\n"),
+         {"zor04", "ZOR.CFG"},
+         "Sortierfolge nicht gefunden (<─┘)"_cp437},
+    };
+    for (const Case& c : cases) {
+        host::testing::reset();
+        init_screen();
+        write_file(dir / "ZOR.CFG", c.config);
+        EXPECT_EQ(run("", c.args), 1) << c.what;
+        if (c.text.empty()) {
+            EXPECT_FALSE(shown("Konfigurationsfehler")) << c.what;
+        } else {
+            EXPECT_TRUE(shown(c.text)) << c.what << "\n" << screen_text();
+        }
+        // Nothing of the main screen before the start-up has gone through.
+        EXPECT_FALSE(shown("P R")) << c.what;
+    }
+}
+
+TEST_F(Program, DriveLetterTakesTheFirstLetterTypedAfterF4) {
+    write_diskettes({clean_diskette()});
+    // 1 and x: drive X, where no data file is: the protocol keeps its name.
+    EXPECT_EQ(run(std::string(f4) + "1x" + std::string(f2)), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "PROT.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "PROT.ges"));
+    // F2 while the drive is asked for is no check; a makes it A again.
+    std::filesystem::remove(dir / "PROT.TXT");
+    EXPECT_EQ(run(std::string(f4) + std::string(f2) + "a"), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
+    EXPECT_EQ(run(std::string(f4) + std::string(f2) + "a" + std::string(f2)), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
+}
+
+TEST_F(Program, InternalFailureEndsTheProgramWithExitCode2) {
+    write_diskettes({clean_diskette()});
+    set("A:", program->settings.drive);
+    set("C:\\PROT.TXT", program->settings.protocol);
+    set("C:\\FORM.FRM", program->settings.form);
+    // A field format whose type letter the format test does not know: field 9101 of record 0020.
+    for (zor04::FieldFormat& f : program->tables.formats) {
+        if (f.field == 9101) f.type = 'x';
+    }
+    host::testing::set_keys("k");
+    EXPECT_EQ(zor04::run_check(*program), 0);
+    EXPECT_EQ(program->exit_code, 2);
+    EXPECT_TRUE(shown("Falsche Zuweisung für Funktion formtest"_cp437.view()));
+    // The protocol keeps its name and what was printed; no summary, no new name.
+    EXPECT_TRUE(std::filesystem::exists(dir / "PROT.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "PROT.ges"));
+}
+
+TEST_F(Program, MainScreenCellForCell) {
+    zor04::draw_main_screen();
+    const auto rule = [](std::string_view left, std::string_view line, std::string_view right) {
+        std::string r(left);
+        for (int i = 0; i < 78; ++i) r += line;
+        return r + std::string(right);
+    };
+    // Row text with texts at screen columns (1-based) and frame bars at columns 1 and 80.
+    const auto row = [](std::initializer_list<std::pair<int, std::string_view>> texts, bool framed = true) {
+        std::string r(80, ' ');
+        for (const auto& [column, text] : texts)
+            r.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+        if (framed) r[0] = r[79] = "│"_cp437.view()[0];
+        return r;
+    };
+    const std::vector<std::string> expected{
+        std::string(rule("╒"_cp437, "═"_cp437, "╕"_cp437)),
+        row({{3, "Q L M"}, {10, "-"}, {13, "P R Ü F M O D U L"_cp437}, {54, "ADT Satzbeschreibung 5/90"}}),
+        rule("├"_cp437, "─"_cp437, "┤"_cp437),
+        row({{3, "Abrechnungsdiskette von :"}, {64, "Laufwerk:"}}),
+        row({{54, "überprüfte Scheine:"_cp437}}),
+        row({{3, "Quartal.................:"}}),
+        rule("├"_cp437, "─"_cp437, "┤"_cp437),
+        row({{3, "Meldungen :"}}),
+    };
+    for (std::size_t r = 0; r < expected.size(); ++r)
+        EXPECT_EQ(screen_row(static_cast<int>(r + 1)), expected[r]) << r + 1;
+    for (int r = 9; r <= 21; ++r) EXPECT_EQ(screen_row(r), row({})) << r;
+    EXPECT_EQ(screen_row(22), rule("└"_cp437, "─"_cp437, "┘"_cp437));
+    EXPECT_EQ(screen_row(23), row({{2, "Datei_einlesen"},
+                                   {18, "F2"},
+                                   {25, "Dateien_anzeigen"},
+                                   {43, "F3"},
+                                   {49, "Neues_Laufwerk"},
+                                   {65, "F4"},
+                                   {71, "Ende"},
+                                   {77, "ESC"}},
+                                  false));
+    EXPECT_EQ(screen_row(24), std::string(80, ' '));
+    // Every cell bright white but the last of the key line.
+    for (int r = 0; r < 24; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            EXPECT_EQ(host::cell(r, c).attr, r == 22 && c == 79 ? 0x07 : 0x0F) << r + 1 << "," << c + 1;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zor04_test
