@@ -82,7 +82,8 @@ bool blocks74_fit(std::span<const std::uint8_t> sect74) {
         }
         const int name_pos = static_cast<std::int8_t>(block[b74::name_pos]);
         const int compare_len = static_cast<std::int8_t>(block[b74::compare_len]);
-        if (name_pos < 0 || name_pos + static_cast<int>(line_name_width) > static_cast<int>(key_text_size))
+        // The case line takes its 38 name characters from the key, which they must not leave.
+        if (name_pos < 0 || name_pos + static_cast<int>(line_name_width) > static_cast<int>(case_key_size))
             return false;
         if (compare_len < 0 || compare_len > static_cast<int>(case_key_size)) return false;
     }

@@ -60,7 +60,6 @@ struct dataset_state {
     std::array<std::int16_t, 3> collected_values{-1, -1, -1};
     std::int32_t package_length_sum = 0;
     std::int32_t package_length_declared = 0;
-    bool insurer_flush_pending = false;
     // A report file failed to be written or closed: the data set counts as aborted.
     bool report_failed = false;
     case_rec current_case;
@@ -71,6 +70,8 @@ struct carried_state {
     std::int32_t case_group_count = 1;
     std::int32_t physician_ref = 0;
     std::int32_t part_count_kept = 0;
+    // Set by a practice record, cleared by the next insurer record, whichever data set it is in.
+    bool insurer_flush_pending = false;
     // What the empty hooks keep; nothing reads it.
     std::int32_t kept_long = 0;
     std::uint8_t kept_8110 = 0;

@@ -63,15 +63,15 @@ void bookkeeping(checker& c, int t) {
     } else if (t == rectype::package_trailer) {
         check_unlisted_insurers(c);
     } else if (t == rectype::insurer) {
-        if (ds.insurer_flush_pending) {
+        if (c.carried.insurer_flush_pending) {
             flush_insurer(c);
-            ds.insurer_flush_pending = false;
+            c.carried.insurer_flush_pending = false;
         }
         if (ds.parts_expected != 0 && ds.parts_seen != ds.parts_expected)
             emit_error(c, msg::parts_incomplete, {label_of(c, 8111)});
         ds.parts_expected = 0;
     } else if (t == rectype::practice) {
-        ds.insurer_flush_pending = true;
+        c.carried.insurer_flush_pending = true;
         rules_add_suffix_letter(c, 0);
     }
 }

@@ -92,11 +92,16 @@ int emit_bv_error(checker& c, int n) {
 
 void report_file_failures(checker& c) {
     c.reporting = true;
-    while (c.out.unreported_failure >= 0) {
-        const int channel = c.out.unreported_failure;
-        c.out.unreported_failure = -1;
-        c.ds.report_failed = true;
-        emit_error(c, msg::cannot_open_file, {c.out.channels[static_cast<std::size_t>(channel)].path});
+    // Message 7 may itself fail to reach the protocol; that failure is reported in turn, once.
+    for (bool again = true; again;) {
+        again = false;
+        for (std::size_t channel = 0; channel < c.out.unreported_failure.size(); ++channel) {
+            if (!c.out.unreported_failure[channel]) continue;
+            c.out.unreported_failure[channel] = false;
+            c.ds.report_failed = true;
+            emit_error(c, msg::cannot_open_file, {c.out.channels[channel].path});
+            again = true;
+        }
     }
     c.reporting = false;
 }

@@ -24,7 +24,7 @@ void put(reports& r, int channel, std::string_view text) {
     report_channel& c = r.channels[static_cast<std::size_t>(channel)];
     if (!c.file.write(text) && !c.failed) {
         c.failed = true;
-        if (r.unreported_failure < 0) r.unreported_failure = channel;
+        r.unreported_failure[static_cast<std::size_t>(channel)] = true;
     }
 }
 
@@ -197,7 +197,8 @@ int prescan_header(reports& r, host::File& volume) {
     for (;;) {
         const int n = volume.gets(buf);
         if (n < 0) break;
-        const std::string_view line(buf.data(), static_cast<std::size_t>(n));
+        std::string_view line(buf.data(), static_cast<std::size_t>(n));
+        line = line.substr(0, line.find('\0'));
         if (line.size() < 7 || !std::all_of(line.begin(), line.begin() + 7, is_digit)) continue;
         const int field = leading_int(line.substr(3, 4));
         const std::string_view content = trimmed(line.substr(7));
@@ -256,7 +257,7 @@ int close_channel(reports& r, int channel) {
         end_list_last_page(r, channel);
     if (!c.file.close() && !c.failed) {
         c.failed = true;
-        if (r.unreported_failure < 0) r.unreported_failure = channel;
+        r.unreported_failure[static_cast<std::size_t>(channel)] = true;
     }
     c.file = host::File{};
     return 0;

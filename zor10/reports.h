@@ -68,10 +68,10 @@ struct reports {
     header_info header;
     std::array<record_title, 2> titles;
     list_totals totals;
-    // The data file's name for the page heads.
+    // The current volume's file name for the page heads.
     std::string input_name;
-    // A channel whose write or close failed and that was not reported yet, or -1.
-    int unreported_failure = -1;
+    // The channels whose write or close failed and that were not reported yet.
+    std::array<bool, channel_count> unreported_failure{};
 };
 
 // Scans the first volume for the header data and rewinds it; -1 when a case record comes before the

@@ -25,7 +25,7 @@ namespace {
 // A start-up failure: its text on the plain console, then the wait for Enter.
 int fail_start(std::string_view text) {
     host::console_write(text);
-    host::console_write("\n");
+    host::console_write(std::string_view("\n"));
     wait_enter();
     return -1;
 }
@@ -54,7 +54,6 @@ void reset_dataset(checker& c) {
     c.errors = error_counts{};
     reset_grammar(c.sf);
     rules_reset_dataset(c);
-    select_block74(c.keys, 0);
 }
 
 // 1 when a data set is ready, 0 to leave.

@@ -34,6 +34,8 @@ void build_volume_path(checker& c, int volume) {
         name[2] = static_cast<char>('0' + volume % 10);
     }
     c.vol.input_path = std::string(c.cfg.drive()) + std::string(c.vol.name());
+    // The page heads show the name of the volume in hand.
+    c.out.input_name = std::string(c.vol.name());
 }
 
 // The data set starts at its first volume: header data, protocol, insurer index.
@@ -44,7 +46,6 @@ int start_data_set(checker& c) {
     }
     show_physician(c.out.header.practice);
     show_quarter(c.out.header.quarter);
-    c.out.input_name = std::string(c.vol.name());
     if (open_channel(c.out, protocol_channel, c.cfg.protocol(), mode_create) != 0) {
         if (!c.out.channels[protocol_channel].open())
             emit_error(c, msg::cannot_open_file, {c.cfg.protocol()});
@@ -133,7 +134,9 @@ bool read_data_line(checker& c, std::string_view& line) {
     }
     const int n = v.input.gets(v.line);
     if (n < 0) return false;
+    // A line is a text: a zero byte ends it, and what follows it up to the line feed is lost.
     line = std::string_view(v.line.data(), static_cast<std::size_t>(n));
+    line = line.substr(0, line.find('\0'));
     ++v.line_count;
     return true;
 }

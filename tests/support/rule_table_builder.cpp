@@ -119,7 +119,8 @@ std::string build_sf(const rule_table_def& def) {
             const auto d = desc_of.find(fr.field);
             std::string row;
             add16(row, fr.field);
-            add16(row, d == desc_of.end() ? 0 : d->second);
+            // A field without a descriptor names the row behind the last one, as a damaged table would.
+            add16(row, d == desc_of.end() ? static_cast<int>(def.fields.size()) : d->second);
             add16(row, 0);
             add16(row, fr.once ? 1 : 0);
             add16(row, 0);

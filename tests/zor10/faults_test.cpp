@@ -3,6 +3,7 @@
 // figures and figures that do not fit their columns.
 #include <gtest/gtest.h>
 
+#include "lib/cp437.h"
 #include "tests/zor10/run_fixture.h"
 #include "zor10/case_lists.h"
 
@@ -29,13 +30,6 @@ std::vector<std::string> protocol_lines(const std::string& protocol) {
     return lines;
 }
 
-adt_rec insurer_12345(const std::string& cases, std::vector<std::pair<std::string, std::string>> more = {}) {
-    adt_rec r{"0012", {{"8100", ""}, {"2001", "12345"}, {"2008", "07"}, {"2002", "AOK"}}};
-    r.fields.insert(r.fields.end(), more.begin(), more.end());
-    r.fields.emplace_back("2011", cases);
-    return r;
-}
-
 TEST_F(RunFixture, MessageTextsAreFormatsThatNeverReadMissingArguments) {
     // Message 15 gets one text; the table's format asks for more, and for %n.
     table.messages[15].text = "M15 %s|%s|%d|%n|%ld.\n";
@@ -53,8 +47,8 @@ TEST_F(RunFixture, RecordBeyondTheFieldTableAbortsWithMessageOneAlone) {
     for (int i = 0; i < 2500; ++i) big.fields.emplace_back("5000", "01071993");
     data_set({one_volume({big})});
     EXPECT_EQ(run(), 2);
-    EXPECT_EQ(protocol_lines(read("PROT.TXT")), std::vector<std::string>{"    Pr\x81"
-                                                                         "fung abgebrochen"});
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
+              std::vector<std::string>{str("    Prüfung abgebrochen"_cp437)});
 }
 
 TEST_F(RunFixture, RecordOfTypeZeroGoesToTheGrammar) {
@@ -66,9 +60,7 @@ TEST_F(RunFixture, RecordOfTypeZeroGoesToTheGrammar) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "    S-Typ 0000 :");
     EXPECT_EQ(lines[1], "    01/000023 M13: Satzart 0");
-    EXPECT_EQ(lines[2],
-              "    Pr\x81"
-              "fung abgebrochen");
+    EXPECT_EQ(lines[2], str("    Prüfung abgebrochen"_cp437));
 }
 
 TEST_F(RunFixture, FieldWithoutNameIsNamedByItsNumber) {
@@ -93,9 +85,8 @@ TEST_F(RunFixture, DamagedRuleLeavesCleanDataUncheckedAndAborts) {
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
     EXPECT_EQ(run(), 2);
     EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              (std::vector<std::string>{"    Ende der Pr\x81"
-                                        "fung",
-                                        "    QLMTabelle ung\x81ltig (BV)"}));
+              (std::vector<std::string>{str("    Ende der Prüfung"_cp437),
+                                        str("    QLMTabelle ungültig (BV)"_cp437)}));
     EXPECT_FALSE(read("FALL.TXT").empty());
 }
 
@@ -107,9 +98,8 @@ TEST_F(RunFixture, MissingMessageTextCountsAsATableFaultOfItsSection) {
         {one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1", {{"0201", "1234567"}})})});
     EXPECT_EQ(run(), 2);
     EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              (std::vector<std::string>{"    Ende der Pr\x81"
-                                        "fung",
-                                        "    QLMTabelle ung\x81ltig (ER)"}));
+              (std::vector<std::string>{str("    Ende der Prüfung"_cp437),
+                                        str("    QLMTabelle ungültig (ER)"_cp437)}));
 }
 
 TEST_F(RunFixture, RejectedDataStaysRejectedWhenARuleIsDamaged) {
@@ -117,9 +107,7 @@ TEST_F(RunFixture, RejectedDataStaysRejectedWhenARuleIsDamaged) {
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("2")})});
     EXPECT_EQ(run(), 1);
     const auto lines = protocol_lines(read("PROT.TXT"));
-    EXPECT_EQ(lines.back(),
-              "    Ende der Pr\x81"
-              "fung");
+    EXPECT_EQ(lines.back(), str("    Ende der Prüfung"_cp437));
 }
 
 TEST_F(RunFixture, ProtocolThatCannotBeWrittenRaisesMessageSevenOnceAndAborts) {

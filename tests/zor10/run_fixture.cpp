@@ -1,5 +1,8 @@
 #include "tests/zor10/run_fixture.h"
 
+#include "lib/cp437.h"
+#include "platform/screen.h"
+
 namespace zor10_test {
 
 std::vector<test_support::adt_rec> one_volume(const std::vector<test_support::adt_rec>& body) {
@@ -10,12 +13,25 @@ std::vector<test_support::adt_rec> one_volume(const std::vector<test_support::ad
     return v;
 }
 
+std::string screen_row(int r) {
+    std::string s;
+    for (int c = 0; c < host::screen_cols; ++c) s += static_cast<char>(host::cell(r, c).ch);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+test_support::adt_rec insurer_12345(const std::string& cases,
+                                    std::vector<std::pair<std::string, std::string>> more) {
+    test_support::adt_rec r{"0012", {{"8100", ""}, {"2001", "12345"}, {"2008", "07"}, {"2002", "AOK"}}};
+    r.fields.insert(r.fields.end(), more.begin(), more.end());
+    r.fields.emplace_back("2011", cases);
+    return r;
+}
+
 std::string protocol_head(int page, const std::string& file, const std::string& kind) {
     // "QLM-Prüfmodul 1/94" in code page 437, in columns 32-49.
-    const std::string title = std::string(31, '-') +
-                              "QLM-Pr\x81"
-                              "fmodul 1/94" +
-                              std::string(31, '-') + "\r\n";
+    const std::string title =
+        std::string(31, '-') + str("QLM-Prüfmodul 1/94"_cp437) + std::string(31, '-') + "\r\n";
     std::string p = std::to_string(page);
     while (p.size() < 4) p.insert(p.begin(), ' ');
     std::string f = file.substr(0, 12);

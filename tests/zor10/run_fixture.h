@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct RunFixture : ::testing::Test {
         "Laufwerk=\nArztNr=1234567\nQLMTabelle=QLM.TAB\nProtokoll=PROT.TXT\nFallzusammenstellung=FALL.TXT\n"
         "TmpPfad=\nkeine_Anzeige=1\nStarttaste=0\nZeilen_pro_Seite=66\n";
     std::string keys;
+    // When set, run() writes these bytes as the rule-table file in place of the built table.
+    std::optional<std::string> table_file;
 
     RunFixture() { unsetenv("TEVCFG"); }
 
@@ -43,7 +46,7 @@ struct RunFixture : ::testing::Test {
     }
 
     int run(std::vector<std::string> args = {}) {
-        write("QLM.TAB", test_support::build_rule_table(table));
+        write("QLM.TAB", table_file ? *table_file : test_support::build_rule_table(table));
         write("ZOR.CFG", config);
         host::testing::reset();
         host::testing::set_now({1994, 1, 5, 9, 41, 0, 0});
@@ -56,6 +59,18 @@ struct RunFixture : ::testing::Test {
         return zor10::run_zor10(static_cast<int>(storage.size()), argv.data());
     }
 };
+
+// Code-page-437 bytes as a string, for building expected texts: str("Prüfung"_cp437).
+inline std::string str(std::string_view bytes) {
+    return std::string(bytes);
+}
+
+// Row r (0-based) of the screen cells, without its trailing blanks.
+std::string screen_row(int r);
+
+// The insurer record that closes the standard cases of insurer 12345/07.
+test_support::adt_rec insurer_12345(const std::string& cases,
+                                    std::vector<std::pair<std::string, std::string>> more = {});
 
 // The standard data set of one volume: head, the given cases, an insurer record per insurer, tail.
 std::vector<test_support::adt_rec> one_volume(const std::vector<test_support::adt_rec>& body);

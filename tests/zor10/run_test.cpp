@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lib/cp437.h"
 #include "tests/zor10/run_fixture.h"
 
 namespace zor10_test {
@@ -13,9 +14,7 @@ TEST_F(RunFixture, CleanDataSetIsAcceptedAndItsProtocolHoldsOnlyTheEnd) {
         {standard_case("0101", "Meier", "Anna"),
          {"0012", {{"8100", ""}, {"2001", "12345"}, {"2008", "07"}, {"2002", "AOK"}, {"2011", "1"}}}})});
     EXPECT_EQ(run(), 0);
-    std::string expected = protocol_head(1) +
-                           "    Ende der Pr\x81"
-                           "fung\r\n";
+    std::string expected = protocol_head(1) + str("    Ende der Prüfung\r\n"_cp437);
     for (int line = 7; line < 66; ++line) expected += "\r\n";
     expected += std::string(80, '-') + "\r\n\f";
     EXPECT_EQ(read("PROT.TXT"), expected);
@@ -34,10 +33,7 @@ std::string separator() {
     return std::string(80, '-') + "\r\n";
 }
 std::string title_separator() {
-    return std::string(31, '-') +
-           "QLM-Pr\x81"
-           "fmodul 1/94" +
-           std::string(31, '-') + "\r\n";
+    return std::string(31, '-') + str("QLM-Prüfmodul 1/94"_cp437) + std::string(31, '-') + "\r\n";
 }
 std::string blank_lines(int n) {
     std::string s;
@@ -52,7 +48,7 @@ std::string list_head(const std::string& side) {
            " ===============================                             Uhrzeit : 09:41\r\n" +
            " Arzt :  Praxis Dr. Muster              Nr.: 1234567         Quartal : 3 / 1993\r\n" +
            " Gesamtabrechnung\r\n" +
-           " Kasse                             Versicherten-Status     Vorq.-F\x84lle  gesamt\r\n" +
+           str(" Kasse                             Versicherten-Status     Vorq.-Fälle  gesamt\r\n"_cp437) +
            " Nummer    Name                    M       F       R\r\n" + separator();
 }
 
