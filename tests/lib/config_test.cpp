@@ -72,14 +72,7 @@ TEST_F(Config, StoresTrimmedValuesCutOrZeroPadded) {
         {";" + std::string(254, 'x') + "Laufwerk=Q:\n", "Q:", "?????", "?"},
         {"Protokoll=" + std::string(245, 'p') + "Laufwerk=R:\n", "R:", "ppppp", "?"},
         // Bytes from 80h up count as blanks at either end of a value, not inside it.
-        {"Protokoll=\x8E"
-         "a\x81"
-         "b\x99\n",
-         "??",
-         {"a\x81"
-          "b\0\0",
-          5},
-         "?"},
+        {std::string("Protokoll=ÄaübÖ\n"_cp437), "??", std::string("aüb"_cp437) + std::string(2, '\0'), "?"},
     };
     for (const auto& c : cases) {
         drive = {'?', '?', 'Z'};

@@ -27,10 +27,10 @@ void number_handler(std::span<char> dest, std::uint16_t argument, void*) {
     const std::string text = format_text("%*d", {static_cast<int>(dest.size()), argument});
     std::copy_n(text.begin(), std::min(text.size(), dest.size()), dest.begin());
 }
-// The context's text, through form_put_field.
+// The context's text and its terminator as a field, through form_put_field.
 void text_handler(std::span<char>, std::uint16_t, void* context) {
     auto* text = static_cast<std::string*>(context);
-    form_put_field({text->data(), fld::text_type(static_cast<unsigned>(text->size()))});
+    form_put_field({text->data(), fld::text_type(static_cast<unsigned>(text->size() + 1))});
 }
 
 const form_handler handlers[] = {{"d_num", number_handler}, {"d_text", text_handler}};
@@ -40,7 +40,7 @@ form_source sample_form() {
     f.output = "out.txt";
     f.params = {{"ADZ", "60"}, {"X", ""}};
     f.sections = {
-        {"kopf", {"Seite {d_num#7:3}\n", "Name: {d_text:6}|\n", "{fehlt:4|abcd} Ende   \n"}},
+        {"kopf", {"Seite {d_num#7:3}\n", "Name: {d_text:8|########}|\n", "{fehlt:4|abcd} Ende   \n"}},
         {"leer", {"", "     \n"}},
         {"seite", {"\f"}},
     };
@@ -82,8 +82,9 @@ TEST_F(Form, PrintsSectionsThroughHandlers) {
     EXPECT_EQ(form_line_counter(*form, 9), 0);
     EXPECT_EQ(form_line_counter(*form, -1), 9);
     EXPECT_EQ(form_close(std::move(form)), 0);
-    // The NUL after "Meier" is written as a blank and the item's last template byte stays.
-    EXPECT_EQ(read_file(dir / "out.txt"), "Seite   7\nName: Meier |\nabcd Ende\n\n\f");
+    // The field's zero byte after "Meier" is written as a blank and ends the copy: the item's last
+    // template bytes stay.
+    EXPECT_EQ(read_file(dir / "out.txt"), "Seite   7\nName: Meier ##|\nabcd Ende\n\n\f");
 }
 
 TEST_F(Form, UnboundItemsShowTheFillCharacter) {

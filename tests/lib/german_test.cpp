@@ -32,7 +32,7 @@ TEST(German, CompareFoldedFoldsCaseAndGermanLetters) {
     // Zero bytes do not end the comparison.
     EXPECT_LT(compare_folded(std::string("ab\0c", 4).data(), std::string("ab\0d", 4).data(), 4), 0);
     // Other accented letters compare as themselves: é (82h) is above every ASCII letter.
-    EXPECT_GT(compare_folded("\x82", "z", 1), 0);
+    EXPECT_GT(compare_folded("é"_cp437.c_str(), "z", 1), 0);
 }
 
 TEST(German, FoldTablesDifferInTheSevenDinLettersOnly) {
@@ -56,9 +56,9 @@ TEST(German, SevenBitLettersBecomeCodePage437) {
 
 TEST(German, ForeignCharIsTheFirstNonGermanHighByte) {
     EXPECT_EQ(find_foreign_char(cp("Größe"_cp437)), 0u);
-    EXPECT_EQ(find_foreign_char("caf\x82"), 0x82u);
-    EXPECT_EQ(find_foreign_char(cp("ä"_cp437) + "\x80"), 0x80u);
-    EXPECT_EQ(find_foreign_char(std::string("a\0\x82", 3)), 0u);
+    EXPECT_EQ(find_foreign_char("café"_cp437), 0x82u);
+    EXPECT_EQ(find_foreign_char(cp("äÇ"_cp437)), 0x80u);
+    EXPECT_EQ(find_foreign_char(cp("a"_cp437) + std::string(1, '\0') + cp("é"_cp437)), 0u);
 }
 
 }  // namespace

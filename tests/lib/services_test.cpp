@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "lib/cp437.h"
 #include "platform/testing.h"
 #include "tests/support/scratch.h"
 
@@ -97,7 +98,8 @@ TEST(Services, ChangeExtensionStopsAtTheDirectory) {
 
 TEST(Services, TrimCutsControlBytesAndBlanksOnly) {
     const std::pair<std::string, std::string> cases[] = {
-        {"  ab  ", "ab"}, {"   ", ""}, {"\x84 ", "\x84"}, {"\t\r\na b\x01", "a b"}, {"", ""},
+        {"  ab  ", "ab"},         {"   ", ""}, {std::string("ä "_cp437), std::string("ä"_cp437)},
+        {"\t\r\na b\x01", "a b"}, {"", ""},
     };
     for (auto [text, expected] : cases) {
         EXPECT_EQ(trimmed(text), expected);

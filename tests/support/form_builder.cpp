@@ -22,6 +22,7 @@ struct Line {
 std::uint8_t placeholder_number(std::vector<std::string>& names, const std::string& name) {
     auto it = std::find(names.begin(), names.end(), name);
     if (it == names.end()) {
+        if (names.size() >= 256) throw std::invalid_argument("form with more than 256 placeholders");
         names.push_back(name);
         it = names.end() - 1;
     }
@@ -62,6 +63,8 @@ Line parse_line(std::string_view source, std::vector<std::string>& names) {
             argument = static_cast<std::uint16_t>(std::stoul(std::string(token.substr(hash + 1))));
             token = token.substr(0, hash);
         }
+        if (width == 0 || width > 255) throw std::invalid_argument("form item width outside 1..255");
+        if (line.text.size() > 255) throw std::invalid_argument("form item beyond column 255");
         const auto end = token.find(' ');
         const std::string name(token.substr(0, end));
         line.items.push_back({static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(line.text.size()),
@@ -168,6 +171,7 @@ built_form build_form(const form_source& source) {
     out.line_table_offset = img.here();
     for (const auto offset : out.line_offsets) img.word(offset);
 
+    if (img.bytes.size() > 0xFFFF) throw std::invalid_argument("form larger than its 16-bit offsets reach");
     out.bytes = std::move(img.bytes);
     out.put_word(2, out.output_offset);
     out.put_word(4, out.param_offset);

@@ -1,5 +1,7 @@
 #include "tests/support/printer_table_builder.h"
 
+#include <stdexcept>
+
 namespace test_support {
 
 printer_table_source::printer_table_source() {
@@ -12,6 +14,8 @@ printer_table_source& printer_table_source::translate(std::uint8_t from, std::ui
 }
 
 printer_table_source& printer_table_source::escape(std::uint8_t code, std::string sequence) {
+    if (code == 0) throw std::invalid_argument("escape code 0 ends the list");
+    if (sequence.size() > 255) throw std::invalid_argument("escape sequence longer than 255 bytes");
     escapes.emplace_back(code, std::move(sequence));
     return *this;
 }
