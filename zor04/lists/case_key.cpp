@@ -46,8 +46,11 @@ void choose_sort_definition(SortChoice& choice, std::span<const std::uint8_t, so
                             std::int16_t sort_variant) {
     std::copy(def.begin(), def.end(), choice.def.begin());
     choice.sort_variant = sort_variant;
+    // A group compares leading bytes of the whole key record, so a length past the key text also
+    // compares the record's further bytes; one past the record, or below 0, is cut to it.
     const int length = static_cast<std::int8_t>(def[sort_def_at::compare_length]);
-    choice.compare_length = static_cast<std::int16_t>(std::clamp(length, 0, static_cast<int>(key_text_size)));
+    choice.compare_length =
+        static_cast<std::int16_t>(std::clamp(length, 0, static_cast<int>(key_record_size)));
     choice.status_links = (def[sort_def_at::flags] & 1) != 0;
 
     int position = 0;

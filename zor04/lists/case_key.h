@@ -42,7 +42,7 @@ inline constexpr std::uint8_t name = '}';    // name and first name, 38 bytes
 struct SortChoice {
     std::array<std::uint8_t, sort_def_at::size> def{};
     std::int16_t sort_variant = 0;    // 0-3, also names the billing kind in the lists
-    std::int16_t compare_length = 0;  // leading key bytes that make one group, 0-58
+    std::int16_t compare_length = 0;  // leading key-record bytes that make one group, 0-75
     std::int16_t key_width = 0;       // where the name stands in the key
     bool status_links = false;        // the status takes part in the linking
     // The codes stay inside the 58 key bytes, end within 16 pairs and place the name: a definition

@@ -54,12 +54,13 @@ struct ListRun {
     // The sorted insurer file while the lists print; the Sortierliste's counts go here.
     std::vector<InsurerRecord> insurer_table;
 
-    // The lists' own page state and what their placeholders read.
-    FormState page;
+    // The page state, shared with the protocol (whose current line the lists' forms can show too),
+    // and what the lists' placeholders read.
+    FormState& page;
     ListLineState line;
     PlaceholderSource source;
 
-    explicit ListRun(Program& p) : program(p) { source = {&page, &p.practice, &line}; }
+    explicit ListRun(Program& p) : program(p), page(p.page) { source = {&page, &p.practice, &line}; }
 };
 
 // Ends the list run with a message (through the reporter's fatal path).

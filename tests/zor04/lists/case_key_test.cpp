@@ -140,9 +140,11 @@ TEST(SortChoiceOfPackage, DefinitionsThatCannotKeyACaseAreInvalid) {
             EXPECT_EQ(s.key_width, c.key_width) << c.what;
         }
     }
-    // A negative compare length reads as none, one beyond the key as the whole key.
+    // A negative compare length reads as none, one beyond the key record as the whole record; one
+    // beyond the key text compares the record's further bytes too.
     EXPECT_EQ(choose(definition({{'}', 38}}, true, 0, -1)).compare_length, 0);
-    EXPECT_EQ(choose(definition({{'}', 38}}, true, 0, 100)).compare_length, 58);
+    EXPECT_EQ(choose(definition({{'}', 38}}, true, 0, 100)).compare_length, 75);
+    EXPECT_EQ(choose(definition({{'}', 38}}, true, 0, 60)).compare_length, 60);
     EXPECT_EQ(choose(definition({{'}', 38}}, true, 0, 12)).compare_length, 12);
 }
 

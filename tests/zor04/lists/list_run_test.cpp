@@ -121,6 +121,50 @@ TEST_F(ListRun, PagesBreakWithFootHeadsAndInsurerContinuation) {
                                     "fuss  4\f");
 }
 
+// A compare length past the 58 key bytes compares the key record's further bytes as well: two
+// patients of one name whose keys are equal, one with an early-detection date (byte 60), form two
+// groups of one insurer, each numbered from 1, with no insurer head between them.
+TEST_F(ListRun, CompareLengthPastTheKeyTextComparesTheWholeRecord) {
+    test_support::sort_order_source order;
+    order.codes = {47};
+    order.name = "KV Test";
+    for (auto& d : order.defs) {
+        d = list_definition("lang");
+        d.compare_length = 61;
+    }
+    write_sort_order({order});
+    std::vector<CaseSource> c(2);
+    c[0].name = c[1].name = "Meier";
+    c[0].first_name = c[1].first_name = "Hans";
+    c[0].birth = "010150";
+    c[0].early_detection = true;
+    c[1].birth = "020250";
+    write_diskette(list_diskette(two_insurers, c));
+    run_lists();
+    const std::string sorted = list("SORT.ges");
+    EXPECT_EQ(sorted.substr(0, sorted_head.size() + 30), sorted_head + "Kasse 12345/01 AOK Testhausen\n");
+    EXPECT_NE(sorted.find("1   Meier              01.01.50 M ---- Kraschein  ja\n"), std::string::npos)
+        << sorted;
+    EXPECT_NE(sorted.find("1   Meier              02.02.50 M ---- Kraschein\n"), std::string::npos) << sorted;
+    EXPECT_EQ(count_of_text(sorted, "Kasse "), 1u);
+}
+
+// The lists print through the page state of the protocol: its current line shows in a list too.
+TEST_F(ListRun, ListFormsShareThePageStateOfTheProtocol) {
+    auto f = list_form(60);
+    for (auto& s : f.sections) {
+        if (s.name == "kopf") s.lines = {"Zuletzt {d_pzle:14}\n"};
+    }
+    write_form(f);
+    std::copy_n("(9) Test", 9, program->page.protocol_line.begin());
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    run_lists();
+    const std::string head =
+        "SORTIERLISTE Dr. Test   4712345 Seite  1\nZuletzt (9) Test\nKasse 12345/01 AOK Testhausen\n";
+    EXPECT_EQ(list("SORT.ges").substr(0, head.size()), head);
+    EXPECT_EQ(program->page.page, 2);
+}
+
 TEST_F(ListRun, FormWithoutLinesPerPageOrWithSilentLeerStillEnds) {
     auto f = list_form(0);
     f.params.clear();  // no "ADZ": one page
@@ -277,7 +321,9 @@ TEST_F(ListRun, MoreCasesThanKeyIndexesEndTheRunWithMessage55) {
 }
 
 // Every file operation of a list run, made to fail one at a time: the run never reports all lists
-// made unless they are exactly those of a run without failure, and its work files are always gone.
+// made unless they are exactly those of a run without failure, and its work files are always gone. A
+// list that cannot be created or written is named as the window's last line; a failed write-back
+// after a complete Sortierliste is message 55 (keys) or 52 (insurers).
 TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
     write_diskette(list_diskette(two_insurers, practice_cases()));
     host::testing::fail_file_operation(0);
@@ -289,10 +335,15 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
     const std::string good_summary = list("FALL.ges");
     ASSERT_NE(window().find("Alle Listen sind erstellt."), std::string::npos);
     std::set<int> messages;
+    std::set<std::string> lists_failed;
+    std::set<std::vector<int>> write_backs;
+    bool sorted_cut_short = false;
     for (long n = 1; n <= operations; ++n) {
         reported.clear();
         set_window(1, 1, 80, 25);
         clear_window();
+        for (const char* name : {"SORT.ges", "KLAMMER.ges", "FALL.ges"})
+            std::filesystem::remove(dir / "OUT" / name);
         // A key after F2 answers a diskette prompt: the diskette is tried again.
         host::testing::set_keys(std::string(key_f2) + "x");
         host::testing::fail_file_operation(n);
@@ -300,20 +351,34 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
         host::testing::fail_file_operation(0);
         messages.insert(reported.begin(), reported.end());
         const std::string w = window();
+        const bool sorted_made = std::filesystem::exists(dir / "OUT" / "SORT.ges");
+        const std::string sorted = sorted_made ? list("SORT.ges") : std::string();
         if (w.find("Alle Listen sind erstellt.") != std::string::npos) {
             EXPECT_TRUE(reported.empty()) << "operation " << n;
-            EXPECT_EQ(list("SORT.ges"), good_sorted) << "operation " << n;
+            EXPECT_EQ(sorted, good_sorted) << "operation " << n;
             EXPECT_EQ(list("KLAMMER.ges"), good_linked) << "operation " << n;
             EXPECT_EQ(list("FALL.ges"), good_summary) << "operation " << n;
+        } else if (const auto at = w.find("Liste C:\\OUT\\"); at != std::string::npos) {
+            const std::string line = w.substr(at, w.find('\n', at) - at);
+            const std::string tail = " l\x84\xe1t sich nicht erstellen";
+            ASSERT_GT(line.size(), 13 + tail.size()) << line;
+            EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << "operation " << n;
+            EXPECT_EQ(w.substr(at + line.size()), "\n") << "operation " << n << ": the last line\n" << w;
+            lists_failed.insert(line.substr(13, line.size() - 13 - tail.size()));
+            if (line.find("SORT.ges") != std::string::npos && !sorted.empty() && sorted != good_sorted)
+                sorted_cut_short = true;
+            EXPECT_TRUE(reported.empty()) << "operation " << n;
         } else {
-            EXPECT_TRUE(!reported.empty() || w.find("sich nicht erstellen") != std::string::npos)
-                << "operation " << n << "\n"
-                << w;
+            EXPECT_FALSE(reported.empty()) << "operation " << n << "\n" << w;
+            if (sorted == good_sorted) write_backs.insert(reported);
         }
         EXPECT_TRUE(work_files_gone()) << "operation " << n;
     }
     // The failures reach the work files' own messages, and the sort's.
     for (int m : {51, 52, 53, 54, 55}) EXPECT_TRUE(messages.count(m) == 1) << m;
+    EXPECT_EQ(lists_failed, std::set<std::string>({"SORT.ges", "KLAMMER.ges", "FALL.ges"}));
+    EXPECT_TRUE(sorted_cut_short);
+    EXPECT_EQ(write_backs, std::set<std::vector<int>>({{52, 27}, {55, 27}}));
 }
 
 }  // namespace
