@@ -137,6 +137,26 @@ TEST_F(Editor, EditsInPlace) {
     EXPECT_EQ(shown(1, 8), "xyzc    ");
 }
 
+// Makes the next key an extended one, so that the character typed after it arrives as a scan code
+// (as the BIOS delivers Ctrl-End: 0, then 75h).
+void extended_next(int) {
+    unget_key(0);
+}
+
+TEST_F(Editor, CtrlEndCutsTheTextAtTheCursor) {
+    static const edit_key keys[] = {{key::enter, store_and_end}, {scan::f1, extended_next}, {0, nullptr}};
+    std::array<char, 8> bytes{};
+    const fld_desc d{bytes.data(), fld::text_type(8)};
+    const edit_field f{&d, 1, 1, 0x07, 0x70, &letters, keys};
+    host::testing::set_keys("abcdef\x1b[H\x1b[C\x1b[C\x1bOPu");
+    const edit_field* fields[] = {&f, nullptr};
+    // The form ends at the end of the input; what Ctrl-End left is on the screen.
+    EXPECT_EQ(edit_form(input_form{fields}, nullptr), -1);
+    EXPECT_EQ(shown(1, 8), "ab      ");
+    EXPECT_EQ(run(f, "abcdef\x1b[H\x1b[C\x1b[C\x1bOPux\n"), 7);
+    EXPECT_EQ(std::string(bytes.data(), 8), std::string("abx\0\0\0\0\0", 8));
+}
+
 TEST_F(Editor, InsertingIntoAFullFieldDropsItsLastCharacter) {
     std::array<char, 4> bytes{};
     const fld_desc d{bytes.data(), fld::text_type(4)};
