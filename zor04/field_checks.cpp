@@ -110,7 +110,7 @@ void set_rule_context(CheckContext& ctx, int record_type) {
         const int ktug_at = find_record_field(lines, 2, 4106, 4106);
         const std::int32_t number = number_at < 0 ? 0 : leading_long(found_content(lines, number_at));
         const std::int32_t ktug = ktug_at < 0 ? 0 : leading_int(found_content(lines, ktug_at));
-        const int group = get_insurer_group(ctx.state.insurers, number * 100 + ktug);
+        const int group = get_insurer_group(ctx.state.insurers, make_kasse_key(number, ktug));
         const int subtype = classify_case(lines, record_type);
         context = masks[static_cast<std::size_t>(context_mask_slot + 5 + context_columns * group + subtype)];
     } else {

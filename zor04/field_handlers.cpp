@@ -116,7 +116,7 @@ void add_insurer_field(CheckContext& ctx, int field, std::string_view content) {
         t.current = t.count++;
         InsurerRow& row = t.rows[static_cast<std::size_t>(t.current)];
         row = InsurerRow{};
-        row.kasse_key = number * 100;
+        row.kasse_key = make_kasse_key(number, 0);
         return;
     }
     InsurerRow* row = current_insurer(ctx);
@@ -141,7 +141,8 @@ void add_insurer_field(CheckContext& ctx, int field, std::string_view content) {
             break;
         case 2008: {
             t.ktug_seen = true;
-            row->kasse_key += leading_long(content);
+            row->kasse_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(row->kasse_key) +
+                                                       static_cast<std::uint32_t>(leading_long(content)));
             const int first = find_insurer(t, row->kasse_key);
             if (first >= 0 && first < t.current) report(ctx, msg::insurer_twice, {row->kasse_key / 100});
             break;
@@ -162,7 +163,7 @@ void find_case_insurer(CheckContext& ctx, int, std::string_view content, const R
         t.current = -1;  // message 7 came with its 4104
         return;
     }
-    const std::int32_t key = number * 100 + leading_long(content);
+    const std::int32_t key = make_kasse_key(number, leading_long(content));
     t.current = find_insurer(t, key);
     if (t.current < 0) {
         std::array<char, 24> text{};

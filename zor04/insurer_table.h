@@ -39,6 +39,13 @@ struct InsurerTable {
     bool full = false;      // an insurer beyond the last row came: its fields and all later ones are refused
 };
 
+// The key of an insurer: its number × 100 + its subgroup, in 32 bits that wrap as the data's home
+// machine computes them, so that no content of a data file makes the sum overflow.
+constexpr std::int32_t make_kasse_key(std::int32_t insurer_number, std::int32_t subgroup) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(insurer_number) * 100u +
+                                     static_cast<std::uint32_t>(subgroup));
+}
+
 // Empties the table.
 void clear_insurers(InsurerTable& table);
 

@@ -199,6 +199,17 @@ TEST_F(FieldHandlers, InsurerGroupOutsideItsRangeCountsAsZero) {
     EXPECT_EQ(state->rule_context, 0x41u);
 }
 
+TEST_F(FieldHandlers, InsurerKeysWrapIn32Bits) {
+    // 12345 × 100 + 2147483647 does not fit: the key wraps as 32-bit arithmetic does.
+    check(sized_record("0012", {{"2001", "12345"}, {"2008", "2147483647"}}));
+    EXPECT_EQ(insurers().rows[0].kasse_key, -2146249149);
+    messages();
+    // A case whose unrenumbered insurer number times 100 leaves 32 bits still finds no insurer.
+    check_case("0101", "99999999");
+    EXPECT_EQ(count(7), 1);
+    EXPECT_EQ(state->rule_context, 0x41u);
+}
+
 TEST_F(FieldHandlers, CleanDataIsReportedOnlyAfterTheClosingTrailer) {
     // The closing 0021 names its diskette: rule 302 compares it with the total that 0020 gave.
     state->headers.volume_total = 1;

@@ -114,6 +114,17 @@ TEST_F(Protocol, RejectingMessagesAreRepeatedAtTheCloseAfterAFatalOne) {
             kept + "\r\n" + "\r\n\r\n\r\n" + "--\f");
 }
 
+TEST_F(Protocol, MessageCountStopsAtItsLargestValue) {
+    ASSERT_TRUE(open());
+    record(10, adt_line("8000", "0010"));
+    program->reporter.message_count = 65534;
+    report(1, 46, {"a"});
+    report(2, 46, {"b"});
+    // Still not 0: a run with this many messages is never reported as clean.
+    EXPECT_EQ(program->reporter.message_count, 65535);
+    close();
+}
+
 TEST_F(Protocol, NothingPrintedSinceTheFileWasFoundClosesWithoutSummaryOrFoot) {
     ASSERT_TRUE(open());
     program->position.diskette_set_code = 4711;
