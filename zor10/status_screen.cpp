@@ -87,16 +87,17 @@ constexpr std::array<MessField, 1> status_line{{{"", 25, 1, 80, 0x70, std::nullo
 constexpr int msgwin_col = 4;
 constexpr int msgwin_row = 15;
 
-// Writes the text cell by cell from the 1-based screen column and row in the values' attribute; a
-// text is never interpreted, and cells off the screen are dropped.
+// Writes the text from the 1-based screen column and row in the values' attribute, through the screen
+// output: a text that passes column 80 goes on at the start of the next row. A text is never a format.
 void put_value(int col, int row, std::string_view text) {
+    const WindowCorners corners = get_window();
     const int saved = get_attr();
+    set_window(1, 1, host::screen_cols, host::screen_rows);
     set_attr(display().value_attr);
-    for (std::size_t i = 0; i < text.size() && col + static_cast<int>(i) <= host::screen_cols; ++i) {
-        goto_xy_abs(col + static_cast<int>(i), row);
-        put_char(text[i]);
-    }
+    goto_xy_abs(col, row);
+    put_string(text);
     set_attr(saved);
+    set_window(corners);
     host::screen_changed();
 }
 

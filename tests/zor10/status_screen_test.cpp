@@ -1,0 +1,187 @@
+// The status display cell for cell, its value fields and its scrolling message window.
+#include "zor10/status_screen.h"
+
+#include "zor10/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/cp437.h"
+#include "platform/screen.h"
+#include "platform/testing.h"
+#include "tests/zor10/run_fixture.h"
+
+namespace zor10_test {
+namespace {
+
+// The screen as the display's description gives it, columns and rows counted from 1.
+struct expected_screen {
+    std::array<host::Cell, host::screen_cols * host::screen_rows> cells{};
+
+    host::Cell& at(int col, int row) { return cells[static_cast<std::size_t>((row - 1) * 80 + col - 1)]; }
+    void fill(int col_from, int col_to, int row, std::uint8_t ch, std::uint8_t attr) {
+        for (int c = col_from; c <= col_to; ++c) at(c, row) = {ch, attr};
+    }
+    void text(int col, int row, std::string_view bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            at(col + static_cast<int>(i), row).ch = static_cast<std::uint8_t>(bytes[i]);
+    }
+};
+
+expected_screen described_display() {
+    constexpr std::uint8_t full = 0xDB, lower = 0xDC, upper = 0xDF;
+    expected_screen e;
+    e.fill(1, 80, 1, full, 0x07);
+    for (int row = 2; row <= 24; ++row) {
+        const bool bar = row == 5 || row == 14 || row == 22 || row == 24;
+        e.fill(1, 2, row, full, 0x07);
+        e.fill(79, 80, row, full, 0x07);
+        if (bar) {
+            e.fill(3, 3, row, full, 0x07);
+            e.fill(4, 78, row, lower, 0x07);
+            continue;
+        }
+        const bool top = row == 2 || row == 6 || row == 15 || row == 23;
+        e.fill(78, 78, row, top ? upper : ' ', 0x07);
+        if (row <= 4) {
+            e.fill(3, 15, row, ' ', 0x4F);
+            e.fill(16, 77, row, ' ', 0x1F);
+        } else if (row == 23) {
+            e.fill(3, 77, row, ' ', 0x3E);
+        } else {
+            e.fill(3, 77, row, ' ', 0x30);
+        }
+    }
+    e.fill(1, 80, 25, ' ', 0x70);
+    e.text(4, 2, "┌─────────┐"_cp437);
+    e.text(4, 3, "├─ Q L M ─┤"_cp437);
+    e.text(4, 4, "└─────────┘"_cp437);
+    e.text(17, 3, "P R Ü F M O D U L"_cp437);
+    e.text(45, 3, "nach Datensatzbeschreibung 10/93");
+    e.text(45, 4, "Programm Version");
+    e.text(73, 4, "2.21");
+    e.text(4, 7, "Abrechnung von :");
+    e.text(4, 8, "Quartal");
+    e.text(19, 8, ":");
+    e.text(45, 8, "Abrechnungsdatei :");
+    e.text(4, 9, "Laufwerk");
+    e.text(19, 9, ":");
+    e.text(4, 10, "Anzahl der Fälle"_cp437);
+    e.text(26, 10, ":");
+    e.text(33, 10, "0");
+    e.text(4, 11, "Überprüfte Scheine"_cp437);
+    e.text(26, 11, ":");
+    e.text(33, 11, "0");
+    e.text(45, 11, "davon fehlerhaft :");
+    e.text(69, 11, "0");
+    e.text(75, 11, "0%");
+    e.text(4, 12, "Gesamtzahl der Fehler :");
+    e.text(33, 12, "0");
+    e.text(51, 12, "Prüfstatus :"_cp437);
+    e.text(4, 23, "F2 Prüfung starten"_cp437);
+    e.text(56, 23, "Esc Prüfung abbrechen"_cp437);
+    return e;
+}
+
+std::string cells_text(int col, int row, int width) {
+    std::string s;
+    for (int c = col; c < col + width; ++c) s += static_cast<char>(host::cell(row - 1, c - 1).ch);
+    return s;
+}
+
+struct StatusScreen : ::testing::Test {
+    StatusScreen() {
+        host::testing::reset();
+        zor10::display() = zor10::status_display{};
+        zor10::display().start_key = zor10::default_start_key;
+        zor10::start_screen();
+        zor10::draw_status_screen();
+    }
+    ~StatusScreen() override {
+        zor10::display() = zor10::status_display{};
+        host::testing::reset();
+    }
+};
+
+TEST_F(StatusScreen, IsDrawnCellForCellAsDescribed) {
+    const expected_screen e = described_display();
+    for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+            const host::Cell& want = e.cells[static_cast<std::size_t>((row - 1) * 80 + col - 1)];
+            const host::Cell got = host::cell(row - 1, col - 1);
+            EXPECT_EQ(got.ch, want.ch) << "column " << col << ", row " << row;
+            EXPECT_EQ(got.attr, want.attr) << "column " << col << ", row " << row;
+        }
+    }
+}
+
+TEST_F(StatusScreen, ValuesStandInTheirFieldsInTheAttributeOfTheFirstValueCell) {
+    zor10::show_physician("Praxis Dr. Muster");
+    zor10::show_quarter("3 / 1993");
+    zor10::show_drive("A:");
+    zor10::show_file_name("X0134567.GES");
+    zor10::show_cases(12);
+    zor10::show_checked(123456);
+    zor10::show_errors(1234567);
+    zor10::show_faulty(7);
+    zor10::show_faulty_pct(25);
+    zor10::show_spare_count(3);
+    zor10::show_status(zor10::status_rejected);
+    EXPECT_EQ(cells_text(21, 7, 17), "Praxis Dr. Muster");
+    EXPECT_EQ(cells_text(21, 8, 8), "3 / 1993");
+    EXPECT_EQ(cells_text(21, 9, 3), "A: ");
+    EXPECT_EQ(cells_text(45, 8, 31), "Abrechnungsdatei : X0134567.GES");
+    EXPECT_EQ(cells_text(4, 10, 30), str("Anzahl der Fälle      :     12"_cp437));
+    EXPECT_EQ(cells_text(26, 11, 8), ": 123456");
+    EXPECT_EQ(cells_text(26, 12, 9), ": 1234567");
+    EXPECT_EQ(cells_text(45, 11, 32), "davon fehlerhaft :      7    25%");
+    EXPECT_EQ(cells_text(71, 10, 4), "   3");
+    EXPECT_EQ(cells_text(51, 12, 23), str("Prüfstatus : abgelehnt "_cp437));
+    EXPECT_EQ(host::cell(6, 20).attr, 0x30);
+    EXPECT_EQ(host::cell(10, 72).attr, 0x30);
+    // A long name shows its first and last thirteen characters; what passes column 80 goes on at the
+    // start of the next row.
+    zor10::show_file_name("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn");
+    EXPECT_EQ(cells_text(64, 8, 17), "ABCDEFGHIJKLM...b");
+    EXPECT_EQ(cells_text(1, 9, 13), "cdefghijklmn ");
+    // Status texts are written over what stood there before.
+    zor10::show_status(zor10::status_ok);
+    EXPECT_EQ(cells_text(64, 12, 9), "OKgelehnt");
+}
+
+TEST_F(StatusScreen, TheMessageWindowScrollsAtItsEighthLineAndCutsLinesToSeventyTwo) {
+    for (int n = 1; n <= 7; ++n) zor10::msgwin_printf("Zeile %d", {n});
+    EXPECT_EQ(cells_text(4, 15, 8), "Zeile 1 ");
+    EXPECT_EQ(cells_text(4, 21, 8), "Zeile 7 ");
+    zor10::msgwin_printf("Zeile %d", {8});
+    EXPECT_EQ(cells_text(4, 15, 8), "Zeile 2 ");
+    EXPECT_EQ(cells_text(4, 21, 8), "Zeile 8 ");
+    // An empty text leaves its line empty, so the next one takes its place.
+    zor10::draw_status_screen();
+    zor10::msgwin_printf("");
+    zor10::msgwin_printf("%s", {std::string(73, 'x') + "y"});
+    EXPECT_EQ(cells_text(4, 15, 72), std::string(72, 'x'));
+    EXPECT_EQ(host::cell(14, 75).ch, ' ');  // column 77 keeps the panel's blank
+    EXPECT_EQ(cells_text(4, 16, 72), std::string(72, ' '));
+    // Texts are shown as they are, never as formats.
+    zor10::msgwin_printf("%s", {"100% %d"});
+    EXPECT_EQ(cells_text(4, 16, 8), "100% %d ");
+}
+
+TEST_F(StatusScreen, TheStartKeyIsF2UnlessSetAndEscAlwaysLeaves) {
+    host::testing::set_keys("a\x1bOP\x1bOQ");
+    EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
+    host::testing::set_keys("a\x1b");
+    EXPECT_EQ(zor10::read_start_key(), zor10::key_leave);
+    zor10::display().start_key = 13;
+    host::testing::set_keys("x\x1bOQ\n");
+    EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
+    // With start key 0 any extended key starts, a plain key does not.
+    zor10::display().start_key = 0;
+    host::testing::set_keys("x\x1bOS");
+    EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
+}
+
+}  // namespace
+}  // namespace zor10_test
