@@ -151,6 +151,7 @@ sample_files zor10_sample(int cases, bool display) {
         volume.push_back(zor10_case(n, digits(10000 + insurer * 1111, 5)));
     }
     for (int i = 0; i < insurer_count; ++i) {
+        if (per_insurer[static_cast<std::size_t>(i)] == 0) continue;  // an insurer without cases is a fault
         volume.push_back({"0012",
                           {{"8100", ""},
                            {"2001", digits(10000 + i * 1111, 5)},
@@ -256,12 +257,17 @@ sample_files zor04_sample(int cases) {
     std::array<int, insurer_count> per_insurer{};
     std::string body;
     for (int n = 0; n < cases; ++n) {
-        const int insurer = static_cast<int>(static_cast<long>(n) * insurer_count / cases);
+        // A patient's second case stays with the patient's insurer.
+        const int patient = n % 5 == 4 ? n - 1 : n;
+        const int insurer = static_cast<int>(static_cast<long>(patient) * insurer_count / cases);
         ++per_insurer[static_cast<std::size_t>(insurer)];
         body += zor04_case(n, digits(10000 + insurer * 1111, 5));
     }
+    int insurers_named = 0;
     std::vector<std::pair<std::string, std::string>> insurers;
     for (int i = 0; i < insurer_count; ++i) {
+        if (per_insurer[static_cast<std::size_t>(i)] == 0) continue;
+        ++insurers_named;
         insurers.insert(insurers.end(), {{"2001", digits(10000 + i * 1111, 5)},
                                          {"2002", "Kasse " + letters(i, 4)},
                                          {"2003", std::to_string(per_insurer[static_cast<std::size_t>(i)])},
@@ -300,7 +306,7 @@ sample_files zor04_sample(int cases) {
                                 {"0206", "47110 Testhausen"},
                                 {"0208", "0471 1234"}});
     file += record_590(
-        "0011", {{"1101", "1"}, {"1102", std::to_string(cases)}, {"1103", std::to_string(insurer_count)}});
+        "0011", {{"1101", "1"}, {"1102", std::to_string(cases)}, {"1103", std::to_string(insurers_named)}});
     file += record_590("0012", insurers);
     file += body;
     file += record_590("0023", {});
