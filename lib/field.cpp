@@ -600,7 +600,7 @@ void edit_line(int row, int col, int start, std::uint16_t type) {
             redraw_from(pos);
         } else {
             g_buffer[static_cast<std::size_t>(pos)] = c;
-            if (pos == len) g_buffer[static_cast<std::size_t>(pos + 1)] = '\0';
+            if (pos == len) g_buffer[static_cast<std::size_t>(pos) + 1] = '\0';
             set_attr(g_edit.field->active_attr);
             print_at(col + pos, row, std::string_view(&c, 1));
         }
