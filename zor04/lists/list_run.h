@@ -46,7 +46,9 @@ struct ListRun {
     WorkFile keys;
     WorkFile names;
     WorkFile insurers;
-    std::uint32_t key_count = 0;  // key records written by the second pass
+    std::uint32_t key_count = 0;  // key records made by the second pass
+    // Key records of the second pass not yet in the key file: they go there a block at a time.
+    std::vector<KeyRecord> key_block;
 
     // The key file in key order, as the sort wrote it; the linking and the Sortierliste change it here
     // and write it back whole.
@@ -77,6 +79,8 @@ void remove_work_files(ListRun& run);
 
 // The second pass's step for one record of the set.
 int scan_record(ListRun& run, std::int16_t record_type);
+// Writes the key records still held back into the key file (message 55 when that fails).
+void flush_key_block(ListRun& run);
 
 // Sorts the key file (writing the name file) and then the name file; keeps the sorted keys.
 void sort_work_files(ListRun& run);

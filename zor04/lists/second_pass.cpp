@@ -17,6 +17,9 @@ constexpr std::string_view key_file_name = "kvkey$$.$%$";
 constexpr std::string_view name_file_name = "nmkey$$.$%$";
 constexpr std::string_view insurer_file_name = "kasse$$.$%$";
 
+// Key records written to the key file at once: as many as fit in 64 KB.
+constexpr std::size_t key_block_records = 0xFFFF / key_record_size;
+
 namespace f {
 inline constexpr int doctor_number = 201, doctor_name = 203;
 inline constexpr int insurer = 2001, insurer_name = 2002, fee_schedule = 2006, billing_kind = 2007;
@@ -113,14 +116,11 @@ void write_sort_key(ListRun& run, std::int16_t record_type) {
     // A case with no usable sort definition cannot be keyed; nor can a case beyond the last index.
     if (!run.choice_made || !run.choice.valid) report_invalid_district(run);
     if (run.key_count >= max_key_records) list_fatal(run, list_message::key_write_failed);
-    KeyRecord key;
+    run.key_block.emplace_back();
     build_case_key(run.program.record.lines, record_type, run.program.practice.billing_quarter, run.choice,
-                   key);
-    const auto* bytes = reinterpret_cast<const char*>(key.bytes.data());
-    if (!run.keys.file.write(std::span<const char>(bytes, key.bytes.size()))) {
-        list_fatal(run, list_message::key_write_failed);
-    }
+                   run.key_block.back());
     ++run.key_count;
+    if (run.key_block.size() == key_block_records) flush_key_block(run);
 }
 
 }  // namespace
@@ -138,7 +138,16 @@ void list_fatal(ListRun& run, int number, std::initializer_list<FormatArg> args)
     report_fatal(run.program.reporter, number, args);
 }
 
+void flush_key_block(ListRun& run) {
+    const auto* bytes = reinterpret_cast<const char*>(run.key_block.data());
+    const std::size_t size = run.key_block.size() * key_record_size;
+    const bool written = run.keys.file.write(std::span<const char>(bytes, size));
+    run.key_block.clear();
+    if (!written) list_fatal(run, list_message::key_write_failed);
+}
+
 void create_work_files(ListRun& run) {
+    run.key_block.reserve(key_block_records);
     open_work_file(run, run.keys, key_file_name, list_message::key_file_not_opened);
     open_work_file(run, run.names, name_file_name, list_message::key_file_not_opened);
     open_work_file(run, run.insurers, insurer_file_name, list_message::insurer_file_not_opened);

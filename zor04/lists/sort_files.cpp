@@ -128,6 +128,7 @@ void sort_insurer_file(ListRun& run) {
 }
 
 void sort_work_files(ListRun& run) {
+    flush_key_block(run);
     put_string("Listen werden erstellt\n");
     try {
         run.sorted.clear();
