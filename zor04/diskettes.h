@@ -20,9 +20,9 @@ namespace zor04 {
 struct AdtReader {
     host::File file;  // the current diskette's data file, closed between diskettes
     std::array<char, 30000> stream{};
-    std::size_t stream_pos = 0;  // next byte of `stream` to be read
-    std::size_t stream_end = 0;  // bytes of `stream` that hold file data
-    bool stream_ended = false;   // the file has no more bytes, or a byte 1Ah ended it
+    std::size_t stream_pos = 0;          // next byte of `stream` to be read
+    std::size_t stream_end = 0;          // bytes of `stream` that hold file data
+    bool stream_ended = false;           // the file has no more bytes, or a byte 1Ah ended it
     std::array<char, 2048> held_back{};  // empty when its first byte is 0
     std::size_t held_back_length = 0;
 };

@@ -34,7 +34,8 @@ inline void load_record(zor04::LineTable& table, std::string_view bytes, std::in
             table.skipped_9901_bytes = static_cast<std::uint16_t>(table.skipped_9901_bytes + line.size() + 1);
             continue;
         }
-        if (static_cast<std::size_t>(table.line_count) == table.entries.size()) throw std::length_error("record too long");
+        if (static_cast<std::size_t>(table.line_count) == table.entries.size())
+            throw std::length_error("record too long");
         auto& e = table.entries[static_cast<std::size_t>(table.line_count++)];
         e = {line_counter, static_cast<std::uint16_t>(fill), field, static_cast<std::int16_t>(line.size())};
         std::copy(line.begin(), line.end(), table.buffer.begin() + static_cast<std::ptrdiff_t>(fill));
