@@ -165,6 +165,84 @@ TEST_F(ListRun, ListFormsShareThePageStateOfTheProtocol) {
     EXPECT_EQ(program->page.page, 2);
 }
 
+// Each package header chooses the definition for the cases after it; the lists then sort, group and
+// name by the last one. Berg and Meier are keyed by definition 1 (quarter, insurer, status, name at
+// byte 10), Abel by definition 3 (name first, then the insurer); with the name taken from key byte 0,
+// the first two show their insurer digits and status before the name, the key's zero byte as a blank.
+TEST_F(ListRun, ALaterPackageHeaderChoosesTheDefinitionOfTheCasesAfterIt) {
+    test_support::sort_order_source order;
+    order.codes = {47};
+    order.name = "KV Test";
+    for (auto& d : order.defs) d = list_definition("quartal");
+    order.defs[3].codes = {{'}', 38}, {'x', 8}};
+    order.defs[3].compare_length = 38;
+    order.defs[3].link.clear();
+    write_sort_order({order});
+    std::vector<CaseSource> c(3);
+    c[0].name = "Meier";
+    c[0].first_name = "Hans";
+    c[0].birth = "010150";
+    c[1].name = "Berg";
+    c[1].first_name = "Karl";
+    c[1].birth = "050505";
+    c[2].name = "Abel";
+    c[2].first_name = "Eva";
+    c[2].birth = "020260";
+    c[2].insurer = "22222";
+    c[2].subgroup = "00";
+    std::string file = test_support::sized_record("0020", {});
+    file += test_support::sized_record("0022", {{"9204", "194"}, {"9205", "2"}, {"9206", "1"}});
+    file += test_support::sized_record("0010", {{"0201", "4712345"}, {"0203", "Dr. Test"}});
+    file += insurer_record(two_insurers);
+    file += case_record(c[0]) + case_record(c[1]);
+    file += test_support::sized_record("0022", {{"9204", "194"}, {"9205", "2"}, {"9206", "3"}});
+    file += case_record(c[2]);
+    file += test_support::sized_record("0023", {});
+    file += test_support::sized_record("0021", {});
+    write_diskette(file);
+    run_lists();
+    EXPECT_EQ(list("SORT.ges"),
+              "SORTIERLISTE Dr. Test   4712345 Seite  1\n"
+              "Quartal 1 / 94 Sonstige Kostent 03.04.94\n"
+              "Kasse 12345/01 AOK Testhausen\n"
+              "1    1234501 1Berg     05.05.05 M ---- Kraschein\n"
+              "1    1234501 1Meier    01.01.50 M ---- Kraschein\n"
+              "Kasse 22222/00 BKK Muster\n"
+              "1   Abel               02.02.60 M ---- Kraschein\n" +
+                  leer(53) + "fuss  2\f");
+    EXPECT_FALSE(std::filesystem::exists(dir / "OUT" / "KLAMMER.ges"));
+}
+
+// The insurers of several insurer records are sorted together; a record without insurer number adds
+// an insurer of key 0, which no summary shows.
+TEST_F(ListRun, InsurersOfSeveralRecordsAreSortedTogether) {
+    std::vector<CaseSource> c(2);
+    c[0].name = "Berg";
+    c[0].birth = "050505";
+    c[1].name = "Meier";
+    c[1].birth = "010150";
+    c[1].insurer = "22222";
+    c[1].subgroup = "00";
+    std::string file = test_support::sized_record("0020", {});
+    file += test_support::sized_record("0022", {{"9204", "194"}, {"9205", "2"}, {"9206", "2"}});
+    file += test_support::sized_record("0010", {{"0201", "4712345"}, {"0203", "Dr. Test"}});
+    file += insurer_record({two_insurers[1]});
+    file += insurer_record({two_insurers[0]});
+    file += insurer_record({});
+    file += case_record(c[0]) + case_record(c[1]);
+    file += test_support::sized_record("0023", {});
+    file += test_support::sized_record("0021", {});
+    write_diskette(file);
+    run_lists();
+    EXPECT_EQ(list("FALL.ges"),
+              "AMBULANT Seite  1\n"
+              "Kasse   Name            M   F   R   N   S\n"
+              "12345/01 AOK Testhausen   1   0   0   0   1\n"
+              "22222/00 BKK Muster       1   0   0   0   1\n" +
+                  leer(54) + "Summe                    2   0   0   0   2\f");
+    EXPECT_EQ(count_of_text(window(), "Kassendatei ist erstellt ..."), 3u);
+}
+
 TEST_F(ListRun, FormWithoutLinesPerPageOrWithSilentLeerStillEnds) {
     auto f = list_form(0);
     f.params.clear();  // no "ADZ": one page
