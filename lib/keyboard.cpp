@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int none = -1;
+constexpr int clock_interval_ms = 200;  // how often the idle clock is drawn while nobody types
 
 int g_pushback = none;      // the character put back for the next read
 int g_pending_scan = none;  // the scan code of the extended key read last
@@ -16,14 +17,17 @@ bool g_last_was_end = false;
 int g_clock_row = 0;
 int g_clock_col = 0;
 
-void put_2digits(int row, int col, int n) {
-    const int digits[2] = {n / 10 % 10, n % 10};
-    for (int i = 0; i < 2; ++i) {
-        const int c = col + i;
-        if (row >= 0 && row < host::screen_rows && c >= 0 && c < host::screen_cols) {
-            host::cell(row, c).ch = static_cast<std::uint8_t>('0' + digits[i]);
-        }
+// The idle clock writes consecutive cells of the 80-column screen from a cell index on; cells past
+// the screen's end are not written.
+void put_clock_char(int index, char ch) {
+    if (index >= 0 && index < host::screen_rows * host::screen_cols) {
+        host::cells()[static_cast<std::size_t>(index)].ch = static_cast<std::uint8_t>(ch);
     }
+}
+
+void put_2digits(int index, int n) {
+    put_clock_char(index, static_cast<char>('0' + n / 10 % 10));
+    put_clock_char(index + 1, static_cast<char>('0' + n % 10));
 }
 
 }  // namespace
@@ -41,12 +45,12 @@ int get_key() {
         return sc;
     }
     if (g_clock_row != 0) {
-        // Only a terminal delivers keys that can be waited for; from a pipe the read below is the answer.
-        draw_idle_clock();
-        while (host::picture_active() && !host::input_ended() && !host::key_waiting()) {
-            host::present();
-            host::pause_briefly();
+        // The clock runs while a person may still type and has not. Keys from a pipe or a file are
+        // answers: for them the read below is the wait, and the clock is drawn once before it.
+        while (!host::key_waiting()) {
             draw_idle_clock();
+            if (!host::keys_from_person()) break;
+            if (host::key_waiting_within(clock_interval_ms)) break;
         }
     }
     host::present();
@@ -127,12 +131,9 @@ void draw_idle_clock() {
     const std::uint32_t ticks = host::bios_ticks();
     const int hours = static_cast<int>(ticks >> 16 & 0xFF);
     const int minutes = static_cast<int>((ticks & 0xFFFF) / 8 / 137);
-    const int row = g_clock_row - 1;
-    const int col = g_clock_col - 1;
-    put_2digits(row, col, hours);
-    if (row >= 0 && row < host::screen_rows && col + 2 >= 0 && col + 2 < host::screen_cols) {
-        host::cell(row, col + 2).ch = ':';
-    }
-    put_2digits(row, col + 3, minutes);
+    const int at = (g_clock_row - 1) * host::screen_cols + (g_clock_col - 1);
+    put_2digits(at, hours);
+    put_clock_char(at + 2, ':');
+    put_2digits(at + 3, minutes);
     host::screen_changed();
 }

@@ -196,10 +196,13 @@ std::optional<std::string> find_on_env_path(std::string_view file_name, std::str
     for (;;) {
         const auto semi = dirs.find(';');
         const std::string_view dir = dirs.substr(0, semi);
-        std::string path(dir);
-        if (path.empty() || path.back() != '\\') path += '\\';
-        path += file_name;
-        if (path.size() <= path_max && host::file_exists(path)) return path;
+        // An empty piece (";;", or a ';' at either end) names no directory.
+        if (!dir.empty()) {
+            std::string path(dir);
+            if (path.back() != '\\') path += '\\';
+            path += file_name;
+            if (path.size() <= path_max && host::file_exists(path)) return path;
+        }
         if (semi == std::string_view::npos) return std::nullopt;
         dirs.remove_prefix(semi + 1);
     }

@@ -77,7 +77,7 @@ void goto_xy(int x, int y) {
 }
 
 void goto_xy_abs(int x, int y) {
-    host::set_cursor({y - 1, x - 1});
+    host::set_cursor({(y - 1) & 0xFF, (x - 1) & 0xFF});
 }
 
 void set_window(int x1, int y1, int x2, int y2) {
@@ -94,6 +94,7 @@ WindowCorners get_window() {
 
 void scroll_region(bool down, int from_row, int n) {
     const int bottom = g_viewport.top + g_viewport.height - 1;
+    n &= 0xFF;  // the adapter takes the line count as a byte
     if (from_row == bottom) n = 0;
     host::scroll(down, from_row, g_viewport.left, bottom, g_viewport.left + g_viewport.width - 1, n,
                  static_cast<std::uint8_t>(g_viewport.attribute));

@@ -92,7 +92,7 @@ int where_x();
 int where_y();
 // Cursor to viewport column x, row y (1-based; each screen coordinate wraps as a byte, no clipping).
 void goto_xy(int x, int y);
-// Cursor to 1-based screen column x, row y.
+// Cursor to 1-based screen column x, row y (each wraps as a byte).
 void goto_xy_abs(int x, int y);
 
 // Viewport = screen columns x1..x2 and rows y1..y2 (1-based, inclusive); attribute, page, mode and
@@ -104,8 +104,8 @@ inline void set_window(const WindowCorners& c) {
 WindowCorners get_window();
 
 // Scrolls from 0-based screen row from_row to the viewport's bottom, over the viewport's columns, by n
-// lines (down when `down`, else up), blanking in the viewport's attribute. From the bottom row, or with
-// n = 0, the whole rectangle is blanked.
+// lines (down when `down`, else up), blanking in the viewport's attribute. n is taken as a byte. From
+// the bottom row, or with n = 0 or at least the rectangle's height, the whole rectangle is blanked.
 void scroll_region(bool down, int from_row, int n);
 // Blanks the viewport in its attribute; the cursor stays.
 void clear_window();

@@ -132,8 +132,8 @@ int move_window(int dy, int dx) {
     if (c.x1 < 1 || c.x2 > host::screen_cols || c.y1 < 1 || c.y2 > host::screen_rows - 1) return 0;
     swap_window();
     top->saved = c;
-    top->area.col = static_cast<std::uint8_t>(top->area.col + dx);
-    top->area.row = static_cast<std::uint8_t>(top->area.row + dy);
+    top->area.col = static_cast<std::uint8_t>(c.x1);
+    top->area.row = static_cast<std::uint8_t>(c.y1);
     swap_window();
     if (top->style > 4) draw_shadow(*top);
     return 1;

@@ -30,7 +30,7 @@ void flush_standard_handles();
 void keyboard_raw(bool on);
 
 // The host's text encoding for console texts and the picture.
-enum class Encoding : std::uint8_t { utf8, latin1, ascii };
+enum class Encoding : std::uint8_t { utf8, latin1, latin9, ascii };
 Encoding locale_encoding();
 // Appends the character of code-page-437 byte `b` in the encoding; control bytes become their glyphs.
 void append_glyph(std::string& out, std::uint8_t b, Encoding enc);

@@ -294,8 +294,10 @@ bool read_more(int timeout_ms) {
     }
 }
 
+// A terminal in an 8-bit Western locale sends its letters as single bytes of that code.
 bool latin1_input() {
-    return is_terminal() && detail::locale_encoding() == detail::Encoding::latin1;
+    const detail::Encoding enc = detail::locale_encoding();
+    return is_terminal() && (enc == detail::Encoding::latin1 || enc == detail::Encoding::latin9);
 }
 
 // The next complete key of `pending`, reading as much as `wait_ms` allows (-1: waiting for it).
@@ -350,6 +352,19 @@ bool input_ended() {
     return ended;
 }
 
+bool keys_from_person() {
+    return is_terminal() && !ended && !source_ended;
+}
+
+bool key_waiting_within(int timeout_ms) {
+    if (waiting_key) return true;
+    if (!keys_from_person()) return false;
+    present();
+    if (pending.empty() && !read_more(timeout_ms)) return false;
+    waiting_key = next_key(0);
+    return waiting_key.has_value();
+}
+
 bool enhanced_keyboard() {
     return enhanced;
 }
@@ -399,6 +414,15 @@ void testing::set_keys(std::string_view bytes) {
     source_ended = true;
     ended = false;
     waiting_key.reset();
+}
+
+void testing::set_keys_from_input() {
+    from_test = false;
+    pending.clear();
+    source_ended = false;
+    ended = false;
+    waiting_key.reset();
+    terminal_state = -1;
 }
 
 void testing::set_enhanced_keyboard(bool present) {

@@ -21,6 +21,14 @@ std::optional<BiosKey> read_key();
 // The end of input has been reached; every later read_key() returns nothing at once.
 bool input_ended();
 
+// Keys come from a person at a terminal who may still type, so that a wait may poll with
+// key_waiting() and do something else meanwhile. False for keys from a pipe or a file, where a wait
+// is a read_key(), and once the terminal has no more input.
+bool keys_from_person();
+// Waits at most timeout_ms for a key from a person, showing the screen first; true when one is
+// waiting. Returns at once with false when keys_from_person() is false.
+bool key_waiting_within(int timeout_ms);
+
 // The keyboard is a 101/102-key keyboard with the extended BIOS functions (default yes).
 bool enhanced_keyboard();
 

@@ -343,7 +343,9 @@ void console_write(std::span<const char> text) {
 
 void detail::open_picture() {
     if (!isatty(1)) return;
-    picture_encoding = locale_encoding();
+    // The picture is drawn in UTF-8 or, in any other locale, in the nearest ASCII: an 8-bit code
+    // holds only a few of the screen's characters, and a picture should not change with them.
+    picture_encoding = locale_encoding() == Encoding::utf8 ? Encoding::utf8 : Encoding::ascii;
     read_terminal_size();
     picture = true;
     take_terminal();
@@ -377,21 +379,34 @@ void detail::write_held_console_texts() {
     write_fd(1, held_console.data(), held_console.size());
 }
 
+namespace {
+
+std::string codeset_override;  // set by a test in place of the host's codeset
+
+detail::Encoding encoding_of(std::string_view codeset) {
+    if (codeset == "UTF-8" || codeset == "utf8") return detail::Encoding::utf8;
+    if (codeset == "ISO-8859-1") return detail::Encoding::latin1;
+    if (codeset == "ISO-8859-15") return detail::Encoding::latin9;
+    return detail::Encoding::ascii;
+}
+
+// The code points in which ISO-8859-15 differs from ISO-8859-1 (the euro sign and seven more).
+bool latin9_differs(char32_t u) {
+    return u == 0xA4 || u == 0xA6 || u == 0xA8 || u == 0xB4 || u == 0xB8 || u == 0xBC || u == 0xBD ||
+           u == 0xBE;
+}
+
+}  // namespace
+
 detail::Encoding detail::locale_encoding() {
+    if (!codeset_override.empty()) return encoding_of(codeset_override);
     // The codeset is looked up once; the program itself keeps the "C" locale, so that no library
     // function treats code-page-437 bytes as letters of another code.
     static const Encoding enc = [] {
         const char* previous = std::setlocale(LC_CTYPE, nullptr);
         const std::string saved = previous != nullptr ? previous : "C";
         Encoding e = Encoding::ascii;
-        if (std::setlocale(LC_CTYPE, "") != nullptr) {
-            const std::string_view codeset = nl_langinfo(CODESET);
-            if (codeset == "UTF-8" || codeset == "utf8") {
-                e = Encoding::utf8;
-            } else if (codeset == "ISO-8859-1" || codeset == "ISO-8859-15") {
-                e = Encoding::latin1;
-            }
-        }
+        if (std::setlocale(LC_CTYPE, "") != nullptr) e = encoding_of(nl_langinfo(CODESET));
         std::setlocale(LC_CTYPE, saved.c_str());
         return e;
     }();
@@ -412,14 +427,20 @@ void detail::append_glyph(std::string& out, std::uint8_t b, Encoding enc) {
         put_utf8(out, u);
         return;
     }
-    if (enc == Encoding::latin1 && u >= 0xA0 && u <= 0xFF) {
+    if ((enc == Encoding::latin1 || (enc == Encoding::latin9 && !latin9_differs(u))) && u >= 0xA0 &&
+        u <= 0xFF) {
         out += static_cast<char>(u);
         return;
     }
     out += b < 0x20 ? ascii_low[b] : b == 0x7F ? '^' : ascii_high[b - 0x80u];
 }
 
+void testing::set_locale_codeset(std::string_view codeset) {
+    codeset_override.assign(codeset);
+}
+
 void detail::reset_screen() {
+    codeset_override.clear();
     screen_cells.fill(Cell{});
     cursor_pos = {};
     shape = {};

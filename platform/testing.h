@@ -11,12 +11,17 @@ namespace host::testing {
 
 // Keys as a pipe would deliver them (the same byte sequences, LF as Enter). Replaces what was queued.
 void set_keys(std::string_view bytes);
+// Keys come from standard input again, as in a program: for a child process that a test starts.
+void set_keys_from_input();
 // The date and time that now() returns from here on.
 void set_now(const DateTime& when);
 // The largest free memory block that largest_free_paragraphs() returns.
 void set_free_paragraphs(std::uint16_t paragraphs);
 // Video mode 3 (colour) or 7 (monochrome).
 void set_video_mode(int mode);
+// The codeset of the locale (as the C library names it, "UTF-8", "ISO-8859-1", ...) in place of the
+// host's, for console texts, the picture and terminal keys; empty gives the host's back.
+void set_locale_codeset(std::string_view codeset);
 // Whether an enhanced keyboard is present.
 void set_enhanced_keyboard(bool present);
 

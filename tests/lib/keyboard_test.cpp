@@ -1,9 +1,15 @@
 #include "lib/keyboard.h"
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "lib/video.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "tests/lib/screen_fixture.h"
 
 namespace {
@@ -157,6 +163,95 @@ TEST_F(Keys, IdleClockShowsHoursAndMinutesWhileWaiting) {
     set_idle_clock(0, 0);
     EXPECT_EQ(chars_at(1, 69, 7), ".09:41.");
     EXPECT_EQ(attr_at(1, 70), 0x4E) << "the clock keeps the attributes";
+}
+
+TEST_F(Keys, IdleClockFillsConsecutiveCellsOfTheScreen) {
+    host::DateTime t;
+    t.hour = 9;
+    t.minute = 41;
+    t.second = 30;
+    host::testing::set_now(t);
+    struct Case {
+        int row, col;
+        std::string first, second;  // row `row` from column 76, and the next row from column 1
+    };
+    const Case cases[] = {
+        {1, 79, "...09", ":41.."},  // the last cells of a row go on in the next one
+        {25, 78, "..09:", ""},      // and nothing is written past the screen's end
+    };
+    for (const auto& c : cases) {
+        fill_screen('.', 0x07);
+        set_idle_clock(c.row, c.col);
+        draw_idle_clock();
+        set_idle_clock(0, 0);
+        EXPECT_EQ(chars_at(c.row, 76, 5), c.first) << c.row;
+        if (c.row < 25) {
+            EXPECT_EQ(chars_at(c.row + 1, 1, 5), c.second) << c.row;
+        }
+    }
+}
+
+// How a waiting get_key() with the idle clock meets the keys of a child process.
+enum class KeySource {
+    pipe_with_key,  // keys from a pipe, the picture on a terminal
+    empty_pipe,     // the same pipe, closed with nothing in it
+    typed_ahead,    // a terminal on which a key is already waiting
+    terminal_gone,  // a terminal whose other side has gone away
+};
+
+// Runs get_key() with the clock in row 1, column 1 in a child whose standard output is a terminal.
+// Returns the child's exit code: the key, plus 256 when the clock was drawn; -1 when it did not end.
+int child_get_key(KeySource source) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);  // a wait that never ends fails the test instead of hanging it
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(200);
+        dup2(slave, 1);
+        if (source == KeySource::pipe_with_key || source == KeySource::empty_pipe) {
+            int fds[2];
+            if (pipe(fds) != 0) _exit(201);
+            if (source == KeySource::pipe_with_key && write(fds[1], "k", 1) != 1) _exit(202);
+            close(fds[1]);
+            dup2(fds[0], 0);
+        } else {
+            dup2(slave, 0);
+        }
+        host::testing::set_keys_from_input();
+        char name[] = "prog";
+        char* argv[] = {name, nullptr};
+        host::start_program(1, argv);
+        init_screen();
+        if (source == KeySource::typed_ahead && write(master, "k", 1) != 1) _exit(203);
+        if (source == KeySource::terminal_gone) close(master);
+        if (source == KeySource::typed_ahead) {
+            while (!key_ready()) host::pause_briefly();
+            close(master);  // nobody reads what the program shows: it must not wait for that at its end
+        }
+        set_idle_clock(1, 1);
+        const int k = get_key();
+        const bool drawn = host::cell(0, 2).ch == ':';
+        host::exit_program(drawn ? 1 : 0);
+        static_cast<void>(k);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(IdleClock, EndsForKeysFromAPipeAndAtTheEndOfInput) {
+    struct Case {
+        KeySource source;
+        int expected;  // 1 when the clock was drawn
+    };
+    const Case cases[] = {
+        {KeySource::pipe_with_key, 1},  // drawn once, then the read is the wait
+        {KeySource::empty_pipe, 1},
+        {KeySource::typed_ahead, 0},  // a key is waiting: no clock
+        {KeySource::terminal_gone, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(child_get_key(c.source), c.expected) << static_cast<int>(c.source);
 }
 
 }  // namespace

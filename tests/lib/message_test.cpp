@@ -175,6 +175,11 @@ TEST_F(Messages, FilesAreFoundOnTheVariablesPath) {
     EXPECT_EQ(find_on_env_path("M.MSG", "ZOR_TEST_MSGPATH"), "EINS\\M.MSG");
     EXPECT_EQ(find_on_env_path("N.MSG", "ZOR_TEST_MSGPATH"), std::nullopt);
     EXPECT_EQ(find_on_env_path("M.MSG", "ZOR_TEST_UNSET"), std::nullopt);
+    // An empty piece names no directory, not the root.
+    test_support::write_file(dir / "M.MSG", "T\r\n01wurzel\r\n");
+    setenv("ZOR_TEST_MSGPATH", ";;ZWEI;", 1);
+    EXPECT_EQ(find_on_env_path("M.MSG", "ZOR_TEST_MSGPATH"), "ZWEI\\M.MSG");
+    setenv("ZOR_TEST_MSGPATH", "EINS;ZWEI\\", 1);
 
     // lmess looks there first; the file's own name is the fallback.
     ASSERT_EQ(lmess(2, "M.MSG", "ZOR_TEST_MSGPATH"), 1);

@@ -33,6 +33,11 @@ TEST_F(ScreenOps, CursorIsRelativeToTheViewport) {
     EXPECT_EQ(where_y(), 2);
     goto_xy_abs(80, 25);
     EXPECT_EQ(get_cursor(), 24 << 8 | 79);
+    // The adapter keeps row and column as bytes.
+    set_window(1, 1, 80, 25);
+    goto_xy_abs(257, 2);
+    EXPECT_EQ(where_x(), 1);
+    EXPECT_EQ(where_y(), 2);
 }
 
 TEST_F(ScreenOps, ClearWindowBlanksExactlyTheViewport) {
@@ -78,6 +83,10 @@ TEST_F(ScreenOps, LinesMoveWithinTheViewport) {
     reset();
     scroll_region(true, 4, 3);
     EXPECT_EQ(rows(), "ABCD F");
+    reset();
+    goto_xy(1, 2);
+    delete_lines(257);  // the line count is a byte: one line
+    EXPECT_EQ(rows(), "ABDE F");
 }
 
 TEST_F(ScreenOps, CopyPaddedFillsTheFieldExactly) {

@@ -150,6 +150,24 @@ TEST_F(Windows, MovedWindowReopensWhereItWasLeft) {
     close_window();
 }
 
+TEST_F(Windows, MoveTakesItsPlaceFromTheViewport) {
+    // A caller that narrowed the viewport inside the window moves that rectangle: the window's
+    // place becomes the moved viewport's top-left corner.
+    fill_screen('.', 0x07);
+    WinDesc desc = frame_desc(frame_single, 5, 10, 4, 8, 0x07);
+    ASSERT_EQ(rahmen(desc), 1);
+    set_window(11, 6, 16, 7);
+    ASSERT_EQ(move_window(1, 2), 1);
+    EXPECT_EQ(get_window(), (WindowCorners{13, 7, 18, 8}));
+    EXPECT_EQ(top_window()->area.col, 13);
+    EXPECT_EQ(top_window()->area.row, 7);
+    EXPECT_EQ(chars_at(7, 13, 1), "\xDA");
+    close_window();
+    EXPECT_EQ(desc.col, 13);
+    EXPECT_EQ(desc.row, 7);
+    for (const auto& cell : host::cells()) ASSERT_EQ(cell.ch, '.');
+}
+
 TEST_F(Windows, WithoutWindowsTheStackOperationsDoNothing) {
     pattern_screen();
     const auto before = snapshot();

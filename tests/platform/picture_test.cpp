@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "lib/cp437.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -16,14 +18,16 @@ void put_text(int row, int col, std::string_view text, std::uint8_t attr) {
     for (const char c : text) host::cell(row, col++) = {static_cast<std::uint8_t>(c), attr};
 }
 
-// Runs `draw` as a program on a fresh terminal and returns everything it sent there.
-std::string run_on_terminal(void (*draw)(), termios* after) {
+// Runs `draw` as a program on a fresh terminal and returns everything it sent there; `codeset` stands
+// for the locale's when given.
+std::string run_on_terminal(void (*draw)(), termios* after, std::string_view codeset = {}) {
     int master = -1;
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 80;
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child == 0) {
+        host::testing::set_locale_codeset(codeset);
         char name[] = "prog";
         char* argv[] = {name, nullptr};
         host::start_program(1, argv);
@@ -94,4 +98,31 @@ TEST(Picture, OnlyChangedCellsAreSentAgain) {
     const auto second = out.find("\x1b[4;1H", first);
     ASSERT_NE(second, std::string::npos);
     EXPECT_NE(out.find('X', second), std::string::npos);
+}
+
+TEST(Picture, OutsideUtf8TheNearestAsciiIsShownAndConsoleTextsKeepTheLocalesCode) {
+    const auto draw = [] {
+        put_text(0, 0, "Größe ╔═╗"_cp437.view(), 0x07);
+        host::present();
+        host::console_write("Größe\n"_cp437.view());
+    };
+    struct Case {
+        std::string_view codeset;
+        std::string picture;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", "Grose +=+",
+         "Gr\xF6\xDF"
+         "e"},
+        {"ANSI_X3.4-1968", "Grose +=+", "Grose"},
+        {"UTF-8", "Größe ╔═╗", "Größe"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = run_on_terminal(draw, nullptr, c.codeset);
+        const auto leave = out.rfind("\x1b[?1049l");
+        ASSERT_NE(leave, std::string::npos) << c.codeset;
+        EXPECT_NE(out.substr(0, leave).find(c.picture), std::string::npos) << c.codeset;
+        EXPECT_NE(out.find(c.console, leave), std::string::npos) << c.codeset;
+    }
 }

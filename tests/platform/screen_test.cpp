@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "lib/cp437.h"
 #include "platform/clock.h"
 #include "platform/testing.h"
 
@@ -67,6 +68,27 @@ TEST(Screen, ConsoleWriteGoesIntoTheCellsAtTheCursorAndScrolls) {
     EXPECT_EQ(host::cursor().col, 3);
     // Standard output is no terminal here: the text goes there at once, in the locale's encoding.
     EXPECT_TRUE(out == "xyz\nF\xc3\xbcr" || out == "xyz\nFur" || out == "xyz\nF\xfcr") << out;
+    host::testing::reset();
+}
+
+TEST(Screen, ConsoleTextsAreWrittenInTheLocalesCode) {
+    struct Case {
+        std::string_view codeset;
+        std::string expected;  // "ü½" and a line end
+    };
+    const Case cases[] = {
+        {"UTF-8", "ü½\n"},
+        {"ISO-8859-1", "\xFC\xBD\n"},
+        {"ISO-8859-15", "\xFC%\n"},  // its byte BDh is another letter: the nearest ASCII instead
+        {"ANSI_X3.4-1968", "u%\n"},
+    };
+    for (const auto& c : cases) {
+        host::testing::reset();
+        host::testing::set_locale_codeset(c.codeset);
+        testing::internal::CaptureStdout();
+        host::console_write("ü½\n"_cp437.view());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << c.codeset;
+    }
     host::testing::reset();
 }
 
