@@ -112,7 +112,8 @@ void set_rule_context(CheckContext& ctx, int record_type) {
         const std::int32_t ktug = ktug_at < 0 ? 0 : leading_int(found_content(lines, ktug_at));
         const int group = get_insurer_group(ctx.state.insurers, make_kasse_key(number, ktug));
         const int subtype = classify_case(lines, record_type);
-        context = masks[static_cast<std::size_t>(context_mask_slot + 5 + context_columns * group + subtype)];
+        const int slot = context_mask_slot + 5 + context_columns * group + subtype;
+        context = masks[static_cast<std::size_t>(slot)];
     } else {
         constexpr std::array<std::int16_t, 5> header_types{record_type::volume_header,
                                                            record_type::package_header, record_type::practice,

@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::size_t header_size = 8;
 constexpr std::size_t text_base = header_size;
-constexpr std::size_t section_header_size = 7;
-constexpr std::size_t field_entry_size = 12;
-constexpr std::size_t gnr_entry_size = 6;
-constexpr std::size_t format_size = 17;
 constexpr std::uint16_t last_section = 0xFFFF;
 constexpr std::int16_t formats_section = 10001;
 constexpr std::int16_t gnr_section = 10002;
