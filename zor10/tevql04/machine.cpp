@@ -21,7 +21,7 @@ std::int16_t le16(const std::uint8_t* p) {
 }
 
 // The outcome of one instruction.
-enum class step : std::uint8_t { next, halt, damaged, divided_by_0 };
+enum class step : std::uint8_t { next, jumped, halt, damaged, divided_by_0 };
 
 std::int32_t wrap(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
@@ -35,7 +35,7 @@ struct run {
     const insn* code = nullptr;
     int insn_count = 0;
     std::string_view pool;
-    int pc = 0;
+    int jump_target = 0;  // where a step that jumped goes on
     int fire_count = 0;
 
     // The top scope's current line, which must be an entry of the field table.
@@ -92,11 +92,13 @@ struct run {
 
     // Every jump is checked where it is taken; running off the end meets the stop instruction behind the
     // code instead.
-    bool jump(int target) {
-        if (target < 0 || target >= insn_count) return false;
-        pc = target;
+    bool jump(int to) {
+        if (to < 0 || to >= insn_count) return false;
+        jump_target = to;
         return true;
     }
+    // The index of an instruction of the code.
+    int index_of(const insn& in) const { return static_cast<int>(&in - code); }
 
     // The value tests read the loaded value as it stands.
     step value_test(int (*predicate)(std::string_view)) {
@@ -162,7 +164,7 @@ step run::compare(const insn& in) {
         if (in.o2 >= 0) {
             if (!pool_text(in, operand)) return step::damaged;
         } else {
-            operand = cached_value(pc - 1, -static_cast<int>(in.o2));
+            operand = cached_value(index_of(in), -static_cast<int>(in.o2));
         }
         if (operand.empty() || operand[0] == '\0') m.compare_mode = 0;
     }
@@ -259,7 +261,7 @@ step run::open_day_scope(const insn& in, bool later) {
     if (first >= 0 && !seek(field::service_day, first + 1, 0, temporary.last, second)) return step::damaged;
     if (first < 0 || (later && second < 0)) {
         m.scopes.depth--;
-        return jump(in.o2) ? step::next : step::damaged;
+        return jump(in.o2) ? step::jumped : step::damaged;
     }
     scope_range& s = *m.scopes.top();
     if (later) {
@@ -417,7 +419,7 @@ inline step run::execute(const insn& in) {
             if (s->current >= s->last) {
                 std::int16_t target = 0;
                 if (!m.pcs.pop(target)) return step::damaged;
-                return jump(target) ? step::next : step::damaged;
+                return jump(target) ? step::jumped : step::damaged;
             }
             int k = -1;
             if (!seek(in.o1, s->current + 1, field::service_day, s->last, k)) return step::damaged;
@@ -430,7 +432,7 @@ inline step run::execute(const insn& in) {
             const std::int16_t* top = m.bools.top();
             if (!top) return step::damaged;
             if ((*top != 0) != (static_cast<op>(in.code) == op::jump_true)) return step::next;
-            return jump(in.o1) ? step::next : step::damaged;
+            return jump(in.o1) ? step::jumped : step::damaged;
         }
         case op::op_not: {
             std::int16_t* top = m.bools.top();
@@ -444,7 +446,7 @@ inline step run::execute(const insn& in) {
             if ((v != 0) != (static_cast<op>(in.code) == op::exit_true)) return step::next;
             std::int16_t target = 0;
             if (!m.pcs.pop(target)) return step::damaged;
-            return jump(target) ? step::next : step::damaged;
+            return jump(target) ? step::jumped : step::damaged;
         }
         case op::op_return:
         case op::close_scope: {
@@ -454,7 +456,7 @@ inline step run::execute(const insn& in) {
                 if (!m.scopes.pop(s) || !m.counts.pop(v)) return step::damaged;
             }
             if (!m.pcs.pop(target)) return step::damaged;
-            return jump(target) ? step::next : step::damaged;
+            return jump(target) ? step::jumped : step::damaged;
         }
         case op::test_class: {
             const int c = ctx.view.case_class;
@@ -468,7 +470,7 @@ inline step run::execute(const insn& in) {
             int k = -1;
             if (!seek(in.o1, s->current, 0, s->last, k)) return step::damaged;
             if (k >= 0) {
-                if (!m.pcs.push(static_cast<std::int16_t>(pc - 1))) return step::damaged;
+                if (!m.pcs.push(static_cast<std::int16_t>(index_of(in)))) return step::damaged;
                 s->current = static_cast<std::int16_t>(k);
                 m.value_loaded = static_cast<std::int16_t>(-k);
                 return step::next;
@@ -476,7 +478,7 @@ inline step run::execute(const insn& in) {
             scope_range gone{};
             std::int16_t target = 0;
             if (!m.scopes.pop(gone) || !m.counts.pop(v) || !m.pcs.pop(target)) return step::damaged;
-            return jump(target) ? step::next : step::damaged;
+            return jump(target) ? step::jumped : step::damaged;
         }
         case op::compare: {
             const step s = compare(in);
@@ -691,12 +693,17 @@ rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx)
     if (program.code.empty()) return {rule_end::damaged, 0};
     run r{m, ctx, program.code.data(), static_cast<int>(program.code.size()) - 1, program.pool, 0, 0};
 
+    // The next instruction is kept as a pointer of the loop; a step that jumps names its target.
+    const insn* next = r.code;
     std::uint64_t steps_left = m.step_limit;
     for (;;) {
         if (steps_left-- == 0) return {rule_end::too_long, 0};
-        const insn& in = r.code[r.pc++];
-        const step s = r.execute(in);
+        const step s = r.execute(*next++);
         if (s == step::next) continue;
+        if (s == step::jumped) {
+            next = r.code + r.jump_target;
+            continue;
+        }
         if (s == step::damaged) return {rule_end::damaged, 0};
         if (s == step::divided_by_0) return {rule_end::divided_by_0, 0};
         break;

@@ -87,19 +87,20 @@ void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suff
         if (f >= field::diagnosis) break;
         if (f != field::fee_number) continue;
         rec.current_field = static_cast<std::int16_t>(i - 1);
-        std::array<char, gnr_work_limit + 1> work{};
-        const std::string_view content = get_field_value(rec, i).substr(0, gnr_work_limit);
-        std::copy(content.begin(), content.end(), work.begin());
-        std::size_t length = content.size();
+        std::string_view content = get_field_value(rec, i).substr(0, gnr_work_limit);
         char suffix = ' ';
-        if (length > 2 && work[length - 2] == '/') {
-            suffix = work[length - 1];
-            length -= 2;
-            work[length] = '\0';
+        if (content.size() > 2 && content[content.size() - 2] == '/') {
+            suffix = content.back();
+            content.remove_suffix(2);
         }
         check_suffix_letter(suffixes, out, suffix);
-        for (std::size_t k = 0; k < length; ++k)
-            if (work[k] >= 'a' && work[k] <= 'z') work[k] = static_cast<char>(work[k] - 'a' + 'A');
+        // The working copy is upper-cased, as the table keeps it.
+        std::array<char, gnr_work_limit> work;
+        const std::size_t length = content.size();
+        for (std::size_t k = 0; k < length; ++k) {
+            const char c = content[k];
+            work[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
         const std::string_view text(work.data(), length);
         const gnr_code code = encode_gnr(text);
         if (code > 0) {
