@@ -246,10 +246,10 @@ const char* device_variable(int handle) {
 }
 
 // Errors that DOS reports through the critical-error hook: the medium is missing, unreadable or
-// write-protected.
-bool is_medium_error(int err, bool writing) {
-    if (err == EIO || err == ENXIO || err == ENODEV || err == ENOMEDIUM || err == EROFS) return true;
-    return writing && (err == EACCES || err == EPERM);
+// write-protected. A file or folder that may not be written is an access error, as on DOS, and no
+// prompt: retrying it could never succeed.
+bool is_medium_error(int err, bool /*writing*/) {
+    return err == EIO || err == ENXIO || err == ENODEV || err == ENOMEDIUM || err == EROFS;
 }
 
 std::uint16_t drive_word(int drive) {

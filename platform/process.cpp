@@ -84,14 +84,28 @@ void install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &sa, nullptr);
 }
 
+// The fatal handlers run on a stack of their own, so that a program that ran out of stack still
+// hands the terminal back and removes its private files.
+void use_signal_stack() {
+    static std::array<char, 64 * 1024> signal_stack;
+    stack_t ss{};
+    ss.ss_sp = signal_stack.data();
+    ss.ss_size = signal_stack.size();
+    sigaltstack(&ss, nullptr);
+}
+
 }  // namespace
 
 void start_program(int argc, char** argv) {
     if (argc > 0 && argv != nullptr && argv[0] != nullptr) program_argv0 = argv[0];
-    static constexpr std::array fatal_signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE, SIGALRM,
-                                                 SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV,   SIGBUS,  SIGFPE,
-                                                 SIGILL,  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-    for (const int sig : fatal_signals) install(sig, on_fatal_signal, SA_RESETHAND | SA_NODEFER);
+    // Every signal whose default is to end the program, and that can be caught.
+    static constexpr std::array fatal_signals = {
+        SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV, SIGBUS,
+        SIGFPE, SIGILL, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP, SIGIO,   SIGPWR,  SIGSTKFLT};
+    use_signal_stack();
+    constexpr int fatal_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    for (const int sig : fatal_signals) install(sig, on_fatal_signal, fatal_flags);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_fatal_signal, fatal_flags);
     install(SIGTSTP, on_stop, 0);
     install(SIGWINCH, on_resize, 0);
     install(SIGCONT, on_resize, 0);

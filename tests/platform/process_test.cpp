@@ -1,10 +1,15 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files.h"
 #include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -27,4 +32,49 @@ TEST(Image, AppendedBlockStartsWhereTheImageEnds) {
     test_support::write_file(dir / "not-elf", "#!/bin/sh\n");
     EXPECT_EQ(host::image_end((dir / "not-elf").string()), -1);
     EXPECT_EQ(host::image_end((dir / "missing").string()), -1);
+}
+
+namespace {
+
+// Runs a program that creates a private file and then gets `sig`; true when the signal ended it
+// and the file is gone.
+bool signal_ends_cleanly(int sig) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        char name[] = "prog";
+        char* argv[] = {name, nullptr};
+        host::start_program(1, argv);
+        host::File f = host::create_private("WORK.TMP");
+        if (!f.write("patient data")) _exit(100);
+        if (sig == SIGSEGV) {
+            // Out of stack: the handler must still run.
+            struct Deep {
+                static int down(int n) {
+                    static volatile int bottom = -1;  // never reached
+                    if (n == bottom) return 0;
+                    std::array<volatile char, 4096> frame{};
+                    frame[0] = static_cast<char>(n);
+                    return down(n + 1) + frame[0];
+                }
+            };
+            _exit(Deep::down(0));
+        }
+        raise(sig);
+        _exit(101);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const bool left = !fs::is_empty(fs::current_path());
+    return WIFSIGNALED(status) && WTERMSIG(status) == sig && !left;
+}
+
+}  // namespace
+
+TEST(Ends, EverySignalThatEndsTheProgramRemovesItsPrivateFiles) {
+    test_support::ScratchDir dir;
+    for (const int sig :
+         {SIGTERM, SIGHUP, SIGPWR, SIGSYS, SIGIO, SIGTRAP, SIGSTKFLT, SIGRTMIN + 3, SIGSEGV}) {
+        EXPECT_TRUE(signal_ends_cleanly(sig)) << strsignal(sig);
+    }
 }
