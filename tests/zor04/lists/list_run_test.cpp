@@ -243,6 +243,56 @@ TEST_F(ListRun, InsurersOfSeveralRecordsAreSortedTogether) {
     EXPECT_EQ(count_of_text(window(), "Kassendatei ist erstellt ..."), 3u);
 }
 
+// The linking of one patient's cases: same quarter, insurer, linking class and (when the definition
+// says so) status; one patient whatever the letter case; at most nine cases in a group.
+TEST_F(ListRun, CasesOfOnePatientAreLinkedByQuarterInsurerClassAndStatus) {
+    struct Case {
+        const char* what;
+        std::vector<CaseSource> cases;
+        std::uint8_t flags;
+        const char* count;
+        std::size_t linked_lines;
+    };
+    CaseSource meier;
+    meier.name = "Meier";
+    meier.first_name = "Hans";
+    meier.birth = "010150";
+    CaseSource before = meier;
+    before.quarter = "493";
+    CaseSource retired = meier;
+    retired.status = "5";
+    CaseSource loud = meier;
+    loud.name = "MEIER";
+    loud.first_name = "HANS";
+    const std::vector<Case> cases = {
+        {"a case of the quarter before", {meier, before}, 0, "Keine Scheine geklammert\n", 0},
+        {"status M and R, status not linked", {meier, retired}, 0, "2 Scheine geklammert\n", 2},
+        {"status M and R, status linked", {meier, retired}, 1, "Keine Scheine geklammert\n", 0},
+        {"letter case", {meier, loud}, 0, "2 Scheine geklammert\n", 2},
+        {"eleven cases", std::vector<CaseSource>(11, meier), 0, "9 Scheine geklammert\n", 9},
+    };
+    for (const Case& c : cases) {
+        test_support::sort_order_source order;
+        order.codes = {47};
+        order.name = "KV Test";
+        for (auto& d : order.defs) {
+            d = list_definition("Klammern");
+            d.flags = c.flags;
+        }
+        write_sort_order({order});
+        write_diskette(list_diskette(two_insurers, c.cases));
+        run_lists();
+        EXPECT_NE(window().find(c.count), std::string::npos) << c.what << "\n" << window();
+        const bool linked = std::filesystem::exists(dir / "OUT" / "KLAMMER.ges");
+        EXPECT_EQ(linked, c.linked_lines > 0) << c.what;
+        if (linked) {
+            const std::string k = list("KLAMMER.ges");
+            EXPECT_EQ(count_of_text(k, "Kraschein\n"), c.linked_lines) << c.what << "\n" << k;
+        }
+        EXPECT_EQ(count_of_text(list("SORT.ges"), "Kraschein\n"), c.cases.size()) << c.what;
+    }
+}
+
 TEST_F(ListRun, FormWithoutLinesPerPageOrWithSilentLeerStillEnds) {
     auto f = list_form(0);
     f.params.clear();  // no "ADZ": one page
@@ -415,7 +465,7 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
     std::set<int> messages;
     std::set<std::string> lists_failed;
     std::set<std::vector<int>> write_backs;
-    bool sorted_cut_short = false;
+    bool sorted_not_written = false;  // created, then not written whole
     for (long n = 1; n <= operations; ++n) {
         reported.clear();
         set_window(1, 1, 80, 25);
@@ -443,8 +493,7 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
             EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << "operation " << n;
             EXPECT_EQ(w.substr(at + line.size()), "\n") << "operation " << n << ": the last line\n" << w;
             lists_failed.insert(line.substr(13, line.size() - 13 - tail.size()));
-            if (line.find("SORT.ges") != std::string::npos && !sorted.empty() && sorted != good_sorted)
-                sorted_cut_short = true;
+            if (line.find("SORT.ges") != std::string::npos && sorted_made) sorted_not_written = true;
             EXPECT_TRUE(reported.empty()) << "operation " << n;
         } else {
             EXPECT_FALSE(reported.empty()) << "operation " << n << "\n" << w;
@@ -455,7 +504,7 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
     // The failures reach the work files' own messages, and the sort's.
     for (int m : {51, 52, 53, 54, 55}) EXPECT_TRUE(messages.count(m) == 1) << m;
     EXPECT_EQ(lists_failed, std::set<std::string>({"SORT.ges", "KLAMMER.ges", "FALL.ges"}));
-    EXPECT_TRUE(sorted_cut_short);
+    EXPECT_TRUE(sorted_not_written);
     EXPECT_EQ(write_backs, std::set<std::vector<int>>({{52, 27}, {55, 27}}));
 }
 
