@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lib/cp437.h"
 #include "platform/files.h"
 #include "tests/lib/screen_fixture.h"
 
@@ -33,9 +34,15 @@ TEST_F(CriticalErrors, PromptTextsStandAtTheirColumnsWithTheDriveLetter) {
         {printer | 1, 1, std::string(printer_text), 12, true},
         {1, 1, "Laufwerk B: meldet einen Fehler, abbrechen oder wiederholen (A/W)  ", 6, true},
         {0, 1, "Laufwerk A: meldet einen Fehler, abbrechen oder wiederholen (A/W)  ", 6, true},
-        {1, 0, "Laufwerk B: meldet einen Fehler. Wiederholung der Operation mit <\xC4\xC4\xD9", 6, false},
-        {2, 1, "Laufwerk C: meldet einen Fehler. Wiederholung der Operation mit <\xC4\xC4\xD9", 6, false},
-        {3, 1, "Laufwerk D: meldet einen Fehler. Wiederholung der Operation mit <\xC4\xC4\xD9", 6, false},
+        {1, 0,
+         std::string("Laufwerk B: meldet einen Fehler. Wiederholung der Operation mit <──┘"_cp437.view()), 6,
+         false},
+        {2, 1,
+         std::string("Laufwerk C: meldet einen Fehler. Wiederholung der Operation mit <──┘"_cp437.view()), 6,
+         false},
+        {3, 1,
+         std::string("Laufwerk D: meldet einen Fehler. Wiederholung der Operation mit <──┘"_cp437.view()), 6,
+         false},
     };
     for (const auto& c : cases) {
         criterr_removable = c.removable;

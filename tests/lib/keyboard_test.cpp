@@ -30,7 +30,7 @@ TEST_F(Keys, ExtendedKeyArrivesAsZeroThenItsScanCode) {
     EXPECT_EQ(get_key(), key::esc);
     EXPECT_FALSE(key_was_end_of_input());
     // The letter alpha is byte E0h with no scan code: an ordinary character, not a cursor key.
-    host::testing::set_keys("\xCE\xB1\xC3\xA4");
+    host::testing::set_keys("αä");
     EXPECT_EQ(get_key(), 0xE0);
     EXPECT_EQ(get_key(), 0x84);  // ä
 }

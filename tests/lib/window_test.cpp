@@ -42,27 +42,23 @@ TEST_F(Windows, FramesAreDrawnOnTheOutermostCells) {
     struct Case {
         char digit;
         int width, height;
-        std::vector<std::string> rows;  // the window's rows as UTF-8 pictures
-    };
-    const auto pic = [](std::initializer_list<std::string_view> rows) {
-        std::vector<std::string> out;
-        for (const auto r : rows) out.emplace_back(r);
-        return out;
+        std::string_view rows;  // the window's rows, one after the other
     };
     const Case cases[] = {
-        {frame_single, 5, 3, pic({"\xDA\xC4\xC4\xC4\xBF", "\xB3   \xB3", "\xC0\xC4\xC4\xC4\xD9"})},
-        {frame_double, 4, 3, pic({"\xC9\xCD\xCD\xBB", "\xBA  \xBA", "\xC8\xCD\xCD\xBC"})},
-        {frame_block, 3, 3, pic({"\xDB\xDF\xDB", "\xDB \xDB", "\xDB\xDC\xDB"})},
-        {frame_half_block, 3, 3, pic({"\xDC\xDC\xDC", "\xDD \xDE", "\xDF\xDF\xDF"})},
-        {frame_single, 2, 2, pic({"\xDA\xBF", "\xC0\xD9"})},
-        {frame_single, 2, 4, pic({"\xDA\xBF", "\xB3\xB3", "\xB3\xB3", "\xC0\xD9"})},
+        {frame_single, 5, 3, "┌───┐│   │└───┘"_cp437},
+        {frame_double, 4, 3, "╔══╗║  ║╚══╝"_cp437},
+        {frame_block, 3, 3, "█▀██ ██▄█"_cp437},
+        {frame_half_block, 3, 3, "▄▄▄▌ ▐▀▀▀"_cp437},
+        {frame_single, 2, 2, "┌┐└┘"_cp437},
+        {frame_single, 2, 4, "┌┐││││└┘"_cp437},
     };
     for (const auto& c : cases) {
         fill_screen('.', 0x07);
         WinDesc desc = frame_desc(c.digit, 3, 2, c.height, c.width, 0x30);
         ASSERT_EQ(rahmen(desc), 1);
         for (int r = 0; r < c.height; ++r) {
-            EXPECT_EQ(chars_at(3 + r, 2, c.width), c.rows[static_cast<std::size_t>(r)])
+            const auto w = static_cast<std::size_t>(c.width);
+            EXPECT_EQ(chars_at(3 + r, 2, c.width), c.rows.substr(static_cast<std::size_t>(r) * w, w))
                 << c.digit << " row " << r;
             EXPECT_EQ(attr_at(3 + r, 2), 0x30);
         }
@@ -76,18 +72,18 @@ TEST_F(Windows, ShadowedWindowHasItsFrameInsideTheShadow) {
     fill_screen('x', 0x17);
     WinDesc desc = frame_desc(frame_shadow_single, 2, 3, 5, 20, 0x70);
     ASSERT_EQ(rahmen(desc), 1);
-    const std::string top = "\xDA" + std::string(17, '\xC4') + "\xBF";
+    constexpr std::string_view top = "┌─────────────────┐"_cp437;
     EXPECT_EQ(chars_at(2, 3, 19), top);
-    EXPECT_EQ(chars_at(5, 3, 19), "\xC0" + std::string(17, '\xC4') + "\xD9");
-    EXPECT_EQ(chars_at(3, 3, 19), "\xB3" + std::string(17, ' ') + "\xB3");
+    EXPECT_EQ(chars_at(5, 3, 19), "└─────────────────┘"_cp437.view());
+    EXPECT_EQ(chars_at(3, 3, 19), "│                 │"_cp437.view());
     // Column 20: lower half block on top, then full blocks, all black on blue.
-    EXPECT_EQ(chars_at(2, 22, 1), "\xDC");
-    EXPECT_EQ(chars_at(3, 22, 1) + chars_at(4, 22, 1) + chars_at(5, 22, 1), "\xDB\xDB\xDB");
+    EXPECT_EQ(chars_at(2, 22, 1), "▄"_cp437.view());
+    EXPECT_EQ(chars_at(3, 22, 1) + chars_at(4, 22, 1) + chars_at(5, 22, 1), "███"_cp437.view());
     for (int r = 2; r <= 5; ++r) EXPECT_EQ(attr_at(r, 22), 0x10) << r;
     // Row 5: the first cell shows what lay under it, the rest upper half blocks.
     EXPECT_EQ(chars_at(6, 3, 1), "x");
     EXPECT_EQ(attr_at(6, 3), 0x17);
-    EXPECT_EQ(chars_at(6, 4, 19), std::string(19, '\xDF'));
+    EXPECT_EQ(chars_at(6, 4, 19), std::string(19, static_cast<char>(ch_upper_half)));
     EXPECT_EQ(attr_at(6, 10), 0x10);
     // Interior and frame in the window's attribute, which is current again.
     EXPECT_EQ(attr_at(3, 4), 0x70);
@@ -130,10 +126,10 @@ TEST_F(Windows, MovedWindowReopensWhereItWasLeft) {
     ASSERT_EQ(rahmen(desc), 1);
     EXPECT_EQ(move_window(2, 3), 1);
     EXPECT_EQ(get_window(), (WindowCorners{13, 7, 20, 10}));
-    EXPECT_EQ(chars_at(7, 13, 1), "\xC9");
+    EXPECT_EQ(chars_at(7, 13, 1), "╔"_cp437.view());
     // The shadow is drawn again over the new background.
     EXPECT_EQ(attr_at(10, 13), before[9 * 80 + 12].attr);
-    EXPECT_EQ(chars_at(10, 14, 1), "\xDF");
+    EXPECT_EQ(chars_at(10, 14, 1), "▀"_cp437.view());
     EXPECT_EQ(attr_at(10, 14), before[9 * 80 + 13].attr & 0xF0);
     // The old place shows what lay there.
     EXPECT_EQ(chars_at(5, 10, 1)[0], static_cast<char>(before[4 * 80 + 9].ch));
@@ -161,7 +157,7 @@ TEST_F(Windows, MoveTakesItsPlaceFromTheViewport) {
     EXPECT_EQ(get_window(), (WindowCorners{13, 7, 18, 8}));
     EXPECT_EQ(top_window()->area.col, 13);
     EXPECT_EQ(top_window()->area.row, 7);
-    EXPECT_EQ(chars_at(7, 13, 1), "\xDA");
+    EXPECT_EQ(chars_at(7, 13, 1), "┌"_cp437.view());
     close_window();
     EXPECT_EQ(desc.col, 13);
     EXPECT_EQ(desc.row, 7);
@@ -186,10 +182,10 @@ TEST_F(Windows, PopLeavesThePictureSwapHidesAndShows) {
     EXPECT_EQ(chars_at(2, 2, 3), "...");
     EXPECT_EQ(get_window(), (WindowCorners{1, 1, 80, 25}));
     swap_window();
-    EXPECT_EQ(chars_at(2, 2, 3), "\xDA\xC4\xBF");
+    EXPECT_EQ(chars_at(2, 2, 3), "┌─┐"_cp437.view());
     pop_window();
     EXPECT_EQ(window_depth(), 0u);
-    EXPECT_EQ(chars_at(2, 2, 3), "\xDA\xC4\xBF");
+    EXPECT_EQ(chars_at(2, 2, 3), "┌─┐"_cp437.view());
 }
 
 TEST_F(Windows, RunLengthCodeExpandsIntoCharactersThenAttributes) {
@@ -256,8 +252,8 @@ TEST_F(Windows, EncodedPictureShowsAsDrawn) {
     fill_screen('.', 0x07);
     WinDesc desc = mask_desc(mask, 10, 30);
     ASSERT_EQ(rahmen(desc), 1);
-    EXPECT_EQ(chars_at(10, 30, 8), "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xBB");
-    EXPECT_EQ(chars_at(11, 30, 8), "\xBA Gr\x94\xE1\x65\xBA");
+    EXPECT_EQ(chars_at(10, 30, 8), "╔══════╗"_cp437.view());
+    EXPECT_EQ(chars_at(11, 30, 8), "║ Größe║"_cp437.view());
     EXPECT_EQ(attr_at(11, 30), 0x1F);
     EXPECT_EQ(attr_at(11, 31), 0x1E);
     EXPECT_EQ(attr_at(11, 36), 0x1F);
@@ -347,7 +343,7 @@ TEST_F(Windows, FieldsAreShownOnceTheWindowIsOpen) {
     const MessField fields[] = {text_field("Hallo", 2, 2, 6, 0x4E)};
     WinDesc desc = frame_desc(frame_single, 5, 5, 4, 10, 0x07, fields);
     ASSERT_EQ(rahmen(desc), 1);
-    EXPECT_EQ(chars_at(6, 6, 9), "Hallo   \xB3");
+    EXPECT_EQ(chars_at(6, 6, 9), "Hallo   │"_cp437.view());
     EXPECT_EQ(attr_at(6, 6), 0x4E);
     close_window();
 }

@@ -45,14 +45,14 @@ TEST(Keys, TerminalSequencesBecomeBiosKeys) {
         {"\x1b\r", "27/1 13/28 "},
         // Characters with their keys; German letters in code page 437.
         {"aZ1 ", "97/30 90/44 49/2 32/57 "},
-        {"\xc3\xbc\xc3\x84\xc3\x9f\xc3\xb6", "129/0 142/0 225/0 148/0 "},
+        {"üÄßö", "129/0 142/0 225/0 148/0 "},
         // Unknown sequences are dropped whole, never taken for Esc.
         {"\x1b[99~x", "120/45 "},
         {"\x1b[1;5Ay", "121/21 "},
         {"\x1b[200~z", "122/44 "},
         {"\x1b\x1b[Aq", "113/16 "},
         {"\x1b[", ""},
-        {"\xe2\x82\xac!", "33/2 "},  // the euro sign has no byte in code page 437
+        {"€!", "33/2 "},  // the euro sign has no byte in code page 437
     };
     for (const Row& r : rows)
         EXPECT_EQ(keys_of(r.bytes), r.keys) << testing::PrintToString(std::string(r.bytes));

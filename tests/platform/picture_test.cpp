@@ -50,10 +50,7 @@ TEST(Picture, ShowsCellsSafelyKeepsThePromptRowAndGivesTheTerminalBack) {
     termios after{};
     const std::string out = run_on_terminal(
         [] {
-            put_text(0, 0,
-                     "Pr\x81"
-                     "fung",
-                     0x1E);
+            put_text(0, 0, "Prüfung"_cp437.view(), 0x1E);
             put_text(1, 0, "\x1b[31mdata\x07", 0x07);  // bytes of a data file, not commands
             put_text(24, 0, "PROMPT", 0x70);           // row 25 holds text: it replaces row 24
             host::present();

@@ -59,15 +59,15 @@ TEST(Screen, ConsoleWriteGoesIntoTheCellsAtTheCursorAndScrolls) {
     host::testing::reset();
     host::set_cursor({24, 78});
     testing::internal::CaptureStdout();
-    host::console_write(std::string_view("xyz\nF\x81r"));
+    host::console_write("xyz\nFür"_cp437.view());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(row_text(22).substr(78), "xy");
     EXPECT_EQ(row_text(23), "z");
-    EXPECT_EQ(row_text(24), "F\x81r");
+    EXPECT_EQ(row_text(24), "Für"_cp437.view());
     EXPECT_EQ(host::cursor().row, 24);
     EXPECT_EQ(host::cursor().col, 3);
     // Standard output is no terminal here: the text goes there at once, in the locale's encoding.
-    EXPECT_TRUE(out == "xyz\nF\xc3\xbcr" || out == "xyz\nFur" || out == "xyz\nF\xfcr") << out;
+    EXPECT_TRUE(out == "xyz\nFür" || out == "xyz\nFur" || out == "xyz\nF\xFCr") << out;
     host::testing::reset();
 }
 
