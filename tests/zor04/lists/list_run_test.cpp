@@ -293,6 +293,43 @@ TEST_F(ListRun, CasesOfOnePatientAreLinkedByQuarterInsurerClassAndStatus) {
     }
 }
 
+// Over several batches of the sort the name records keep pointing at their own key records: each of
+// 1,200 patients with a K-Schein and a U-Schein of kind 21 is linked to itself, its U-Schein right
+// after its K-Schein with the same number.
+TEST_F(ListRun, LinksHoldOverSeveralBatchesOfTheSort) {
+    std::vector<CaseSource> cases;
+    for (int i = 0; i < 1200; ++i) {
+        CaseSource k;
+        k.name = "P";
+        for (int n = i, d = 0; d < 4; ++d, n /= 10) k.name += static_cast<char>('a' + n % 10);
+        k.first_name = "Vorname";
+        k.birth = "010150";
+        CaseSource u = k;
+        u.type = "0102";
+        u.scheinart = "21";
+        // Interleaved so that the diskette order is not the name order.
+        cases.push_back(u);
+        cases.insert(cases.begin() + (i * 7919) % static_cast<int>(cases.size()), k);
+    }
+    write_form(list_form(5000));
+    write_diskette(list_diskette(two_insurers, cases));
+    run_lists();
+    EXPECT_NE(window().find("2400 Scheine geklammert"), std::string::npos) << window();
+    const std::string linked = list("KLAMMER.ges");
+    std::vector<std::string> lines;
+    for (std::size_t at = linked.find("\n", linked.find("Kasse ")) + 1; linked.compare(at, 4, "leer") != 0;) {
+        const std::size_t end = linked.find('\n', at);
+        lines.push_back(linked.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 2400u);
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+        EXPECT_EQ(lines[i].substr(0, 23), lines[i + 1].substr(0, 23)) << i;
+        EXPECT_NE(lines[i].find("Kraschein"), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i + 1].find("UE/Konsil"), std::string::npos) << lines[i + 1];
+    }
+}
+
 TEST_F(ListRun, FormWithoutLinesPerPageOrWithSilentLeerStillEnds) {
     auto f = list_form(0);
     f.params.clear();  // no "ADZ": one page
