@@ -126,7 +126,7 @@ class Program : public RunFixture {
 // The protocol of the clean set: its one message under the heading of 0023, the page filled to its ten
 // lines, the foot.
 const std::string clean_protocol = "Seite  1 Dr. Meier\r\nDatenpaket-Abschluss :\r\n" +
-                                   std::string(" 1     67 (25) Daten ohne Fehler geprüft\r\n"_cp437) +
+                                   cp437_string(" 1     67 (25) Daten ohne Fehler geprüft\r\n"_cp437) +
                                    "\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\f";
 
 TEST_F(Program, CleanSetIsReportedAsCheckedAndTheProtocolTakesTheDataFilesExtension) {
@@ -140,7 +140,7 @@ TEST_F(Program, ARunInTheSameProcessKeepsNothingOfTheRunBefore) {
     // A set whose first record is no volume header: its fatal message names line 0 of diskette 1,
     // and the page head names no practice.
     const std::string broken_protocol =
-        std::string(
+        cp437_string(
             "Seite  1\r\n"
             " 1      0 (38) Datenträger-Header (Satzart 0020) fehlt (ABBRUCH)\r\n"
             " 1      0 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"_cp437) +
@@ -172,7 +172,7 @@ TEST_F(Program, StartUpRefusals) {
         std::vector<std::string> args;
         std::string_view text;  // on the screen; empty: nothing of the configuration is shown
     };
-    const std::string konfig = std::string("Konfigurationsfehler (<─┘)"_cp437);
+    const std::string konfig = cp437_string("Konfigurationsfehler (<─┘)"_cp437);
     const std::vector<Case> cases{
         {"no argument", config(), {"zor04"}, {}},
         {"two arguments", config(), {"zor04", "ZOR.CFG", "x"}, {}},
@@ -251,7 +251,7 @@ TEST_F(Program, MainScreenCellForCell) {
         return r;
     };
     const std::vector<std::string> expected{
-        std::string(rule("╒"_cp437, "═"_cp437, "╕"_cp437)),
+        rule("╒"_cp437, "═"_cp437, "╕"_cp437),
         row({{3, "Q L M"}, {10, "-"}, {13, "P R Ü F M O D U L"_cp437}, {54, "ADT Satzbeschreibung 5/90"}}),
         rule("├"_cp437, "─"_cp437, "┤"_cp437),
         row({{3, "Abrechnungsdiskette von :"}, {64, "Laufwerk:"}}),

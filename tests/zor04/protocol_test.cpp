@@ -100,17 +100,17 @@ TEST_F(Protocol, RejectingMessagesAreRepeatedAtTheCloseAfterAFatalOne) {
     report(8, 46, {"xyz"});   // severity 0
     EXPECT_THROW(zor04::report_fatal(program->reporter, 38), zor04::RunAborted);
     close();
-    const std::string kept = std::string(" 1      7 (48) Unvollständiger Kassensatz,\r\n"_cp437) +
+    const std::string kept = cp437_string(" 1      7 (48) Unvollständiger Kassensatz,\r\n"_cp437) +
                              "               Feld '2008' fehlt (FATAL)\r\n";
     EXPECT_EQ(
         read_file(dir / "PROT.ekk"),
         "Seite  1\r\n"
         "Kassenfallzahlen :\r\n" +
             kept +
-            std::string(" 1      8 (46) Falsche Dateinamenerweiterung (xyz)\r\n"
-                        " 1      8 (38) Datenträger-Header (Satzart 0020) fehlt (ABBRUCH)\r\n"
-                        " 1      8 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"
-                        " 1      8 (34) Folgende Fehler führen zur Nichtannahme bei der KV:\r\n"_cp437) +
+            cp437_string(" 1      8 (46) Falsche Dateinamenerweiterung (xyz)\r\n"
+                         " 1      8 (38) Datenträger-Header (Satzart 0020) fehlt (ABBRUCH)\r\n"
+                         " 1      8 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"
+                         " 1      8 (34) Folgende Fehler führen zur Nichtannahme bei der KV:\r\n"_cp437) +
             kept + "\r\n" + "\r\n\r\n\r\n" + "--\f");
 }
 

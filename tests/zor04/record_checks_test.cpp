@@ -108,8 +108,9 @@ std::string k_schein(std::vector<std::pair<std::string_view, std::string_view>> 
         {"3101", "Huber"},  {"3102", "Anna"},  {"3103", "010150"}, {"3108", "1"}, {"4100", "1"},
         {"4101", "194"},    {"4104", "12345"}, {"4106", "01"},     {"4107", "2"}, {"4239", "00"},
         {"5000", "150194"}, {"5001", "1"},     {"6000", "Grippe"}};
-    for (const auto& [field, content] : changes) {
-        auto it = std::find_if(f.begin(), f.end(), [&](auto& p) { return p.first == field; });
+    for (const auto& change : changes) {
+        const auto [field, content] = change;
+        auto it = std::find_if(f.begin(), f.end(), [&change](auto& p) { return p.first == change.first; });
         if (content == "-") {
             f.erase(it);
         } else if (it != f.end() && field != "5000" && field != "5001" && field != "4203") {

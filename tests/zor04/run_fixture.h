@@ -25,6 +25,12 @@ inline std::vector<std::uint8_t> shipped_table_block() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A code-page-437 literal as a std::string, for expected file contents. Made by a function: clang 14
+// breaks down on a std::string built from such a literal in place.
+inline std::string cp437_string(std::string_view text) {
+    return std::string(text);
+}
+
 // Row r (1-based) of the screen, its 80 characters.
 inline std::string screen_row(int r) {
     std::string s;
