@@ -21,7 +21,8 @@ int write_kas_rec(checker& c) {
     const std::int64_t at = static_cast<std::int64_t>(k.index[static_cast<std::size_t>(k.position)].row) *
                             static_cast<std::int64_t>(kas_rec_size);
     const auto bytes = encode_kas_rec(k.rec);
-    if (!k.kas_file.seek(at) || !k.kas_file.write(std::span<const char>(bytes))) {
+    // Flushed at once: a write that failed in the buffer would otherwise go unnoticed.
+    if (!k.kas_file.seek(at) || !k.kas_file.write(std::span<const char>(bytes)) || !k.kas_file.flush()) {
         emit_error(c, msg::temp_write, {kas_file_name});
         return -1;
     }
@@ -46,7 +47,7 @@ int write_block(checker& c, const ik_block& b) {
     insurer_index& k = c.kas;
     const std::int64_t at = static_cast<std::int64_t>(b.number) * static_cast<std::int64_t>(ik_block_size);
     const auto bytes = encode_ik_block(b);
-    if (!k.ik_file.seek(at) || !k.ik_file.write(std::span<const char>(bytes))) {
+    if (!k.ik_file.seek(at) || !k.ik_file.write(std::span<const char>(bytes)) || !k.ik_file.flush()) {
         emit_error(c, msg::temp_write, {ik_file_name});
         return -1;
     }
@@ -178,12 +179,14 @@ int open_insurer_temp(checker& c) {
     k.kas_path = std::string(c.cfg.tmp()) + std::string(kas_file_name);
     k.ik_path = std::string(c.cfg.tmp()) + std::string(ik_file_name);
     k.kas_file = host::create_private(k.kas_path);
+    k.kas_left = k.kas_file.is_open();
     if (!k.kas_file) {
         emit_error(c, msg::temp_create, {kas_file_name});
         remove_insurer_temp(c);
         return -1;
     }
     k.ik_file = host::create_private(k.ik_path);
+    k.ik_left = k.ik_file.is_open();
     if (!k.ik_file) {
         emit_error(c, msg::temp_create, {ik_file_name});
         remove_insurer_temp(c);
@@ -194,14 +197,13 @@ int open_insurer_temp(checker& c) {
 
 void remove_insurer_temp(checker& c) {
     insurer_index& k = c.kas;
-    const bool kas_open = k.kas_file.is_open();
-    const bool ik_open = k.ik_file.is_open();
-    if (kas_open) k.kas_file.close();
-    if (ik_open) k.ik_file.close();
+    if (k.kas_file.is_open()) k.kas_file.close();
+    if (k.ik_file.is_open()) k.ik_file.close();
     k.kas_file = host::File{};
     k.ik_file = host::File{};
-    if (kas_open) host::remove_file(k.kas_path);
-    if (ik_open) host::remove_file(k.ik_path);
+    // A file that could not be deleted is tried again at the next call, at the latest at program end.
+    if (k.kas_left && host::remove_file(k.kas_path)) k.kas_left = false;
+    if (k.ik_left && host::remove_file(k.ik_path)) k.ik_left = false;
     k.held = false;
     k.current = false;
 }

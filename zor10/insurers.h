@@ -61,6 +61,9 @@ struct insurer_index {
     host::File ik_file;
     std::string kas_path;
     std::string ik_path;
+    // Created and not deleted yet.
+    bool kas_left = false;
+    bool ik_left = false;
     int position = 0;      // of the current insurer in the index
     bool current = false;  // the last select_insurer succeeded
     int iterate = 0;       // next_insurer's position

@@ -97,6 +97,8 @@ load_result load_record(checker& c) {
     std::string_view line;
     if (!read_data_line(c, line)) {
         c.vol.end_of_volume = true;
+        // A read error is no end of the volume.
+        if (c.vol.input.error()) return load_result::failed;
         return may_end_file(c.sf) == 0 ? load_result::volume_end : load_result::failed;
     }
     int length = 0;

@@ -221,7 +221,9 @@ int prescan_header(reports& r, host::File& volume) {
             if (t == 0) break;
         }
     }
-    volume.seek(0);
+    // A read error is no end of the file: the header would be taken for empty.
+    if (volume.error()) return prescan_unreadable;
+    if (!volume.seek(0)) return prescan_unreadable;
     if (result < 0) return -1;
     h.date = today_ddmmyy();
     std::uint16_t hour = 0, minute = 0, second = 0;

@@ -75,7 +75,9 @@ struct reports {
 };
 
 // Scans the first volume for the header data and rewinds it; -1 when a case record comes before the
-// header is complete (the caller raises message 5).
+// header is complete (the caller raises message 5), prescan_unreadable when the volume could not be
+// read or rewound.
+inline constexpr int prescan_unreadable = -2;
 int prescan_header(reports& r, host::File& volume);
 
 // 0, or -1 for a bad channel, one already open, or a file that cannot be opened (the caller raises

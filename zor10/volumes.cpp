@@ -40,8 +40,8 @@ void build_volume_path(checker& c, int volume) {
 
 // The data set starts at its first volume: header data, protocol, insurer index.
 int start_data_set(checker& c) {
-    if (prescan_header(c.out, c.vol.input) != 0) {
-        emit_error(c, msg::header_incomplete);
+    if (const int header = prescan_header(c.out, c.vol.input); header != 0) {
+        if (header != prescan_unreadable) emit_error(c, msg::header_incomplete);
         return -1;
     }
     show_physician(c.out.header.practice);

@@ -13,23 +13,6 @@ namespace {
 using test_support::adt_rec;
 using test_support::standard_case;
 
-// The protocol's lines between the page head and the filler lines, without their line ends.
-std::vector<std::string> protocol_lines(const std::string& protocol) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    int n = 0;
-    while (pos < protocol.size()) {
-        const std::size_t end = protocol.find("\r\n", pos);
-        if (end == std::string::npos) break;
-        const std::string line = protocol.substr(pos, end - pos);
-        pos = end + 2;
-        if (++n <= 6 || line.empty()) continue;
-        if (line.find("-----") == 0) break;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST_F(RunFixture, MessageTextsAreFormatsThatNeverReadMissingArguments) {
     // Message 15 gets one text; the table's format asks for more, and for %n.
     table.messages[15].text = "M15 %s|%s|%d|%n|%ld.\n";

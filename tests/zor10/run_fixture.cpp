@@ -20,6 +20,22 @@ std::string screen_row(int r) {
     return s;
 }
 
+std::vector<std::string> protocol_lines(const std::string& protocol) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    int n = 0;
+    while (pos < protocol.size()) {
+        const std::size_t end = protocol.find("\r\n", pos);
+        if (end == std::string::npos) break;
+        const std::string line = protocol.substr(pos, end - pos);
+        pos = end + 2;
+        if (++n <= 6 || line.empty()) continue;
+        if (line.find("-----") == 0) break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 test_support::adt_rec insurer_12345(const std::string& cases,
                                     std::vector<std::pair<std::string, std::string>> more) {
     test_support::adt_rec r{"0012", {{"8100", ""}, {"2001", "12345"}, {"2008", "07"}, {"2002", "AOK"}}};

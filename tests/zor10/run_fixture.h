@@ -68,6 +68,9 @@ inline std::string str(std::string_view bytes) {
 // Row r (0-based) of the screen cells, without its trailing blanks.
 std::string screen_row(int r);
 
+// The protocol's lines between the first page head and the filler lines, without their line ends.
+std::vector<std::string> protocol_lines(const std::string& protocol);
+
 // The insurer record that closes the standard cases of insurer 12345/07.
 test_support::adt_rec insurer_12345(const std::string& cases,
                                     std::vector<std::pair<std::string, std::string>> more = {});
