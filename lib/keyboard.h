@@ -75,8 +75,9 @@ int detect_keyboard();
 bool enhanced_kbd();
 void set_enhanced_kbd(bool on);
 
-// The clock shown while get_key waits ("09:41", characters only, attributes kept), at a 1-based screen
-// row and column; row 0 (the default) shows none.
+// The clock shown while get_key waits ("09:41", characters only, attributes kept), in five consecutive
+// cells of the 80-column screen from a 1-based row and column; row 0 (the default) shows none. For keys
+// from a pipe or a file, whose read is the wait, it is drawn once.
 void set_idle_clock(int row, int col);
 // Writes the clock once now (nothing when row is 0).
 void draw_idle_clock();
