@@ -55,8 +55,35 @@ term_exit_code() {
     term_screen | sed -n 's/.*\[exit \([0-9]*\)\].*/\1/p' | tail -n 1
 }
 
+# term_wait_ended: waits until the program and its wrapping shell have ended (a signal that reaches
+# the whole foreground group ends both, so no exit code is printed).
+term_wait_ended() {
+    local tries=$((TERMINAL_TIMEOUT * 20))
+    while ((tries-- > 0)); do
+        [[ "$(tm display-message -p -t "$TMUX_SESSION" '#{pane_dead}')" == 1 ]] && return 0
+        sleep 0.05
+    done
+    echo "timed out waiting for the program to end" >&2
+    term_screen >&2
+    return 1
+}
+
 # The terminal modes as the program left them, to compare with those before it started.
 term_modes() { tm display-message -p -t "$TMUX_SESSION" '#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}'; }
+
+# The modes of a second window of the same terminal that no program has touched, to compare with
+# term_modes once the program has ended.
+term_untouched_modes() {
+    tm new-window -d -t "$TMUX_SESSION" -n untouched 'sleep 600'
+    tm display-message -p -t "$TMUX_SESSION:untouched" \
+        '#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}'
+}
+
+# practice_in BIN SRC DIR: lays the sample practice out in DIR (DIR/zor10 and DIR/zor04).
+practice_in() { "$1/zor_examples" "$2/examples" "$3" >/dev/null; }
+
+# The private temporary and work files that a program leaves in DIR (there should be none).
+leftovers() { find "$1" -maxdepth 1 \( -name '.zor-*' -o -name '*$$*' -o -name 'zor10*.tmp' \) -printf '%f\n'; }
 
 fail() {
     echo "FAIL: $*" >&2
