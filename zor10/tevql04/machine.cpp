@@ -493,11 +493,7 @@ inline step run::execute(const insn& in) {
             if (m.value_loaded >= 0) return step::next;
             const int i = -m.value_loaded;
             if (i >= field_table_entries) return step::damaged;
-            const std::string_view content = get_field_value(ctx.rec, i);
-            const std::size_t n = std::min(content.size(), m.value.size() - 1);
-            std::memcpy(m.value.data(), content.data(), n);
-            m.value[n] = '\0';
-            m.value_length = n;
+            m.loaded_value = get_field_value(ctx.rec, i);
             m.value_loaded = static_cast<std::int16_t>(i);
             return step::next;
         }
@@ -651,6 +647,14 @@ inline step run::execute(const insn& in) {
 }
 
 }  // namespace
+
+void keep_loaded_value(machine& m) {
+    if (m.loaded_value.data() == m.value.data()) return;
+    const std::size_t n = std::min(m.loaded_value.size(), m.value.size() - 1);
+    if (n > 0) std::memcpy(m.value.data(), m.loaded_value.data(), n);
+    m.value[n] = '\0';
+    m.loaded_value = {m.value.data(), n};
+}
 
 void reset_value_cache(machine& m) {
     m.cache_insn = -1;

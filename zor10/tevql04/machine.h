@@ -54,10 +54,12 @@ struct machine {
 
     std::int16_t compare_mode = 1;
     scope_range next_range{};
-    // 0 none; -i field i found and not loaded; +i field i's content is in value.
+    // 0 none; -i field i found and not loaded; +i field i's content is the loaded value.
     std::int16_t value_loaded = 0;
+    // The loaded value. While the record it came from stands it is a view of the record's content, which
+    // no rule changes; keep_loaded_value copies it into `value` before the next record is read.
+    std::string_view loaded_value;
     std::array<char, max_content_length + 8> value{};
-    std::size_t value_length = 0;
 
     // The one-entry cache of an operand field's value: (instruction, field number) -> its content.
     int cache_insn = -1;
@@ -66,11 +68,13 @@ struct machine {
 
     std::uint64_t step_limit = rule_step_limit;
 
-    std::string_view loaded() const { return {value.data(), value_length}; }
+    std::string_view loaded() const { return loaded_value; }
 };
 
 // Forgets the cached operand value; before each record.
 void reset_value_cache(machine& m);
+// Copies the loaded value out of the record, which the next one overwrites; after each record's rules.
+void keep_loaded_value(machine& m);
 
 enum class rule_end : std::uint8_t {
     halted,        // ran to its halt; fired when the fire count is not 0

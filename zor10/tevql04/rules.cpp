@@ -209,7 +209,9 @@ int check_rules(rule_engine& engine, record& rec, const reporter& out, int recor
         expand_multipliers(rec, engine.view, 0);
     }
     compute_part_bounds(rec, engine.view);
-    return run_rule_group(engine, rec, out, record_type);
+    run_rule_group(engine, rec, out, record_type);
+    keep_loaded_value(engine.vm);
+    return 0;
 }
 
 }  // namespace zor10

@@ -455,9 +455,16 @@ done:
 rule 1
   is_digits      ; no load of its own: the value of the rule before
   halt
+group 12
+rule 1
+  is_digits      ; the value of the last record's rules
+  halt
 )");
     EXPECT_EQ(fired(10, {{3000, "123"}}), std::vector<int>{1});
+    // The next record overwrites the contents; the value stays what was loaded.
+    EXPECT_EQ(fired(12, {{3000, "abc"}}), std::vector<int>{1});
     EXPECT_TRUE(fired(10, {{3000, "abc"}}).empty());
+    EXPECT_TRUE(fired(12, {{3000, "123"}}).empty());
 }
 
 TEST_F(Machine, MarkersAndLengthsOfTheCurrentLine) {
