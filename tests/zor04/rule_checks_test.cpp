@@ -202,6 +202,118 @@ TEST(RuleChecks, DatesOfTwoDigitYearsHoldAcrossTheCentury) {
     });
 }
 
+// The rules that no shipped format row names, and those whose shipped mask is 0, given a mask that
+// applies everywhere and a format row without a length test: only their own tests decide.
+TEST(RuleChecks, EverySlotWhereItApplies) {
+    struct Slot {
+        const char* what;
+        int slot;
+        std::string_view content;
+        std::vector<std::pair<std::string_view, std::string_view>> other_lines = {};
+        int expected = 0;
+        std::int16_t record_type = 101;
+    };
+    const std::vector<Slot> slots{
+        {"physician group 47", 1, "47123"},
+        {"physician group 75", 1, "75123", {}, 1},
+        {"physician group 00", 1, "00123", {}, 1},
+        {"date 31.12.94", 3, "311294"},
+        {"date on day 32", 3, "321294", {}, 3},
+        {"time 23:59", 5, "2359"},
+        {"time 24:60", 5, "2460", {}, 5},
+        {"times 08:00-12:30", 6, "08001230"},
+        {"second minute 60", 6, "08001260", {}, 6},
+        {"with a slash", 9, "a/b"},
+        {"without a slash", 9, "ab", {}, 9},
+        {"date of four-digit year", 12, "01011994"},
+        {"month 13 of four-digit year", 12, "01131994", {}, 12},
+        {"4 at most", 17, "4"},
+        {"5", 17, "5", {}, 103},
+        {"status M", 18, "M"},
+        {"status RF", 18, "RF"},
+        {"status FR", 18, "FR", {}, 104},
+        {"status X", 18, "X", {}, 104},
+        {"three letters", 18, "MFR", {}, 104},
+        {"digit 4", 19, "4"},
+        {"digit 5", 19, "5", {}, 105},
+        {"split 3", 27, "3"},
+        {"split 2", 27, "2", {}, 113},
+        {"slot 32", 32, ""},
+        {"slot 36", 36, "x"},
+        {"early detection fee 155", 39, "x", {{"5001", "155"}}},
+        {"early detection fee 151", 39, "x", {{"5001", "151"}}, 306},
+        {"maternity fee 136", 40, "x", {{"5001", "136"}}},
+        {"maternity fee 137", 40, "x", {{"5001", "137"}}, 307},
+        {"fee 124", 41, "1", {{"5001", "124"}}},
+        {"fee 125 for 308", 41, "1", {{"5001", "125"}}, 308},
+        {"fee 125", 42, "1", {{"5001", "125"}}},
+        {"fee 128", 43, "1", {{"5001", "128"}}},
+        {"fee 127 for 310", 43, "1", {{"5001", "127"}}, 310},
+        {"U-Schein without its kind", 45, "x", {}, 312, 102},
+        {"U-Schein with 4226", 45, "x", {{"4226", "1"}}, 0, 102},
+        {"K-Schein", 45, "x", {}, 0, 101},
+        {"U-Schein with 4207 alone", 46, "x", {{"4207", "D"}}, 313, 102},
+        {"U-Schein with 4207 and 4222", 46, "x", {{"4207", "D"}, {"4222", "1"}}, 0, 102},
+        {"U-Schein without 4207", 46, "x", {}, 0, 102},
+        {"early detection 3 with 4204", 48, "3", {{"4204", "010194"}}, 315},
+        {"early detection 2 with 4204", 48, "2", {{"4204", "010194"}}},
+        {"early detection 1 without dates", 48, "1"},
+        {"emergency 43 with 4205", 49, "43", {{"4205", "010194"}}, 316},
+        {"kind 42 with 4205", 49, "42", {{"4205", "010194"}}},
+        {"card and insured number", 55, "x", {{"3105", "123"}, {"4108", "1"}}},
+        {"card without insured number", 55, "x", {{"4108", "1"}}, 401},
+        {"card valid date", 56, "x", {{"4110", "1294"}}},
+        {"no card valid date", 56, "x", {}, 402},
+        {"card read in the quarter", 57, "150294", {{"4101", "194"}}},
+        {"card read in the next quarter", 57, "150494", {{"4101", "194"}}},
+        {"card read two quarters on", 57, "150794", {{"4101", "194"}}, 403},
+        {"card read without a quarter", 57, "150294", {}, 403},
+        {"delivery date", 58, "x", {{"4206", "010194"}}},
+        {"no delivery date", 58, "x", {}, 404},
+        {"insured number of 12 digits", 62, "x", {{"3105", "123456789012"}}},
+        {"insured number with a letter", 62, "x", {{"3105", "12345678901a"}}, 408},
+        {"no insured number", 62, "x", {}, 408},
+        {"family member with all fields",
+         63,
+         "F",
+         {{"3201", "A"}, {"3202", "B"}, {"3203", "C"}, {"3206", "D"}}},
+        {"family member with a name only", 63, "F", {{"3201", "A"}}, 409},
+        {"second character F", 63, "MF", {}, 409},
+        {"member", 63, "M"},
+        {"K-Schein with a diagnosis", 64, "x", {{"6101", "D"}}},
+        {"K-Schein without", 64, "x", {}, 410},
+        {"B-Schein without", 64, "x", {}, 0, 103},
+        {"commission text", 65, "x", {{"4211", "1"}}},
+        {"no commission", 65, "x", {}, 411},
+        {"early detection date", 66, "x", {{"4203", "010194"}}},
+        {"no early detection date", 66, "x", {}, 412},
+        {"diagnosis and group", 67, "x", {{"4207", "D"}, {"4220", "G"}}},
+        {"diagnosis alone", 67, "x", {{"4207", "D"}}, 413},
+        {"both maternity dates", 68, "x", {{"4205", "010194"}, {"4206", "010194"}}},
+        {"one maternity date", 68, "x", {{"4205", "010194"}}, 414},
+        {"member with family fields", 69, "M", {{"3204", "x"}}, 415},
+        {"member and family with family fields", 69, "MF", {{"3204", "x"}}},
+        {"pensioner alone", 69, "R"},
+        {"family with family fields", 69, "F", {{"3204", "x"}}},
+    };
+    zor04::TableBlock block;
+    ASSERT_EQ(zor04::parse_table_block(shipped_table_block(), block), zor04::TableLoad::ok);
+    for (std::size_t rule = 1; rule < 1000; ++rule) block.masks[rule] = 0xFFFFFFFF;
+    auto lines = std::make_unique<zor04::LineTable>();
+    for (const Slot& c : slots) {
+        std::string bytes = test_support::adt_line("8000", "0101");
+        for (const auto& [field, content] : c.other_lines) bytes += test_support::adt_line(field, content);
+        std::int32_t counter = 0;
+        load_record(*lines, bytes, counter);
+        const HeaderValues headers{};
+        const RuleEnv env{block, 0xFFFFFFFF, c.record_type, *lines, headers, "20240315"};
+        FieldFormat row;
+        row.field = 1;
+        const auto check = zor04::rule_checks()[static_cast<std::size_t>(c.slot)];
+        EXPECT_EQ(check(env, c.content, row), c.expected) << c.what;
+    }
+}
+
 TEST(RuleChecks, ScanFirstNumberFindsTheFirstPositiveNumber) {
     EXPECT_EQ(zor04::scan_first_number("A123"), 123);
     EXPECT_EQ(zor04::scan_first_number("-5"), 5);
