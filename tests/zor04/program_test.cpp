@@ -112,12 +112,13 @@ class Program : public RunFixture {
     }
 
     // The program with these keys and arguments; its exit code.
-    static int run(std::string_view keys, std::vector<std::string> args = {"zor04", "ZOR.CFG"}) {
+    static int run(std::string_view keys, std::vector<std::string> args = {"zor04", "ZOR.CFG"},
+                   zor04::ListsAction lists = nullptr) {
         host::testing::set_keys(keys);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        return zor04::run_zor04(static_cast<int>(args.size()), argv.data(), nullptr);
+        return zor04::run_zor04(static_cast<int>(args.size()), argv.data(), lists);
     }
 
     bool shown(std::string_view text) const { return screen_text().find(text) != std::string::npos; }
@@ -215,6 +216,26 @@ TEST_F(Program, DriveLetterTakesTheFirstLetterTypedAfterF4) {
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
     EXPECT_EQ(run(std::string(f4) + std::string(f2) + "a" + std::string(f2)), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
+}
+
+int lists_offered = 0;
+int note_lists(zor04::Program&) {
+    ++lists_offered;
+    return 0;
+}
+
+TEST_F(Program, ListsAreOfferedAfterEveryCheckThatFoundItsFirstDiskette) {
+    const std::vector<std::string> args{"zor04", "ZOR.CFG"};
+    write_diskettes({clean_diskette()});
+    lists_offered = 0;
+    run(std::string(f4) + "x" + std::string(f2), args, &note_lists);
+    EXPECT_EQ(lists_offered, 0);
+    run(f2, args, &note_lists);
+    EXPECT_EQ(lists_offered, 1);
+    // Also after a check that a fatal message ended.
+    write_diskettes({sized_record("0010", {})});
+    run(f2, args, &note_lists);
+    EXPECT_EQ(lists_offered, 2);
 }
 
 TEST_F(Program, InternalFailureEndsTheProgramWithExitCode2) {
