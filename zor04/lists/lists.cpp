@@ -99,8 +99,10 @@ int run_lists(Program& program) {
     ListRun run(program);
     try {
         list_run(run);
-    } catch (const RunAborted&) {
-        // A fatal message, or Esc at a diskette prompt: the clean-up below follows.
+    } catch (const RunAborted& aborted) {
+        // A fatal message, or Esc at a diskette prompt: the clean-up below follows. An internal
+        // failure ends the program once the run is cleaned up.
+        if (aborted.exit_code != 0) program.exit_code = aborted.exit_code;
     }
     program.position.diskette_set_code = set_code;
     remove_work_files(run);
