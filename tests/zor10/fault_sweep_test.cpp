@@ -1,0 +1,111 @@
+// The whole run of a small clean practice with one failing file operation: the first of the run, then
+// the second, and so on past the last. Every time the program must end by itself, leave the data and
+// its tables as they were, leave no temporary file behind, and either write its protocol and case
+// summaries whole or say that it did not: exit code 0 ("OK") only over outputs as the clean run wrote
+// them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/testing.h"
+#include "tests/support/child_run.h"
+#include "tests/support/sample_sets.h"
+#include "tests/support/scratch.h"
+#include "zor10/run.h"
+
+namespace {
+
+using test_support::read_file;
+
+struct Outcome {
+    test_support::child_end end;  // for the clean run: its exit code only
+    long operations = 0;
+    std::string protocol;
+    std::string summaries;
+    std::vector<std::string> left;  // names in the working directory that the practice did not bring
+};
+
+// The program as "zor10 -c ZOR.CFG", file operation `fail_at` failing (0: none).
+int start_zor10(long fail_at) {
+    unsetenv("TEVCFG");
+    host::testing::reset();
+    host::testing::set_now({1994, 1, 5, 9, 41, 0, 0});
+    host::testing::fail_file_operation(fail_at);
+    std::vector<std::string> args{"zor10", "-c", "ZOR.CFG"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return zor10::run_zor10(static_cast<int>(args.size()), argv.data());
+}
+
+// Runs ZOR10 on a fresh copy of the practice. The clean run (`fail_at` 0) runs here and counts the
+// file operations; every other run is a process of its own that ends through the program's way out.
+Outcome run_once(const test_support::sample_files& practice, long fail_at) {
+    test_support::ScratchDir dir;
+    test_support::write_sample(dir.path(), practice);
+    Outcome out;
+    if (fail_at == 0) {
+        out.end.exit_code = start_zor10(0);
+        out.operations = host::testing::file_operations();
+    } else {
+        out.end = test_support::run_in_child(
+            [fail_at] {
+                host::exit_program(start_zor10(fail_at));
+                return -1;
+            },
+            60);
+    }
+
+    for (const auto& [name, bytes] : practice.files) {
+        EXPECT_EQ(read_file(dir / name), bytes)
+            << name << " changed with operation " << fail_at << " failing";
+    }
+    out.protocol = read_file(dir / "PROT.TXT");
+    out.summaries = read_file(dir / "FALL.TXT");
+    const std::set<std::string> expected{"QLM.TAB",           "ZOR.CFG",  "data",
+                                         "data/X0134567.GES", "PROT.TXT", "FALL.TXT"};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        const std::string name = std::filesystem::relative(entry.path(), dir.path()).generic_string();
+        if (!expected.contains(name)) out.left.push_back(name);
+    }
+    host::testing::reset();
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const auto& n : names) s += n + " ";
+    return s;
+}
+
+TEST(FaultSweep, EveryFailingFileOperationEndsTheRunWithoutHarmOrAFalseOk) {
+    const auto practice = test_support::zor10_sample(3);
+    const Outcome clean = run_once(practice, 0);
+    ASSERT_EQ(clean.end.exit_code, zor10::exit_accepted);
+    ASSERT_TRUE(clean.left.empty());
+    ASSERT_GT(clean.operations, 10);
+
+    for (long n = 1; n <= clean.operations + 1; ++n) {
+        const Outcome o = run_once(practice, n);
+        ASSERT_FALSE(o.end.hung) << "operation " << n << " failing: the program does not end";
+        EXPECT_EQ(o.end.signal, 0) << "operation " << n << " failing: ended by signal " << o.end.signal;
+        EXPECT_TRUE(o.left.empty()) << "operation " << n << " failing leaves " << joined(o.left);
+        const int code = o.end.exit_code;
+        if (code == zor10::exit_accepted) {
+            EXPECT_EQ(o.protocol, clean.protocol)
+                << "OK over a damaged protocol, operation " << n << " failing";
+            EXPECT_EQ(o.summaries, clean.summaries)
+                << "OK over damaged case summaries, operation " << n << " failing";
+        } else {
+            EXPECT_TRUE(code == zor10::exit_rejected || code == zor10::exit_aborted)
+                << "operation " << n << " failing: exit code " << code;
+        }
+    }
+}
+
+}  // namespace
