@@ -136,7 +136,8 @@ int leave_menu() {
     return exit_menu;
 }
 
-// The main menu until Esc, or until an internal failure has ended a check run; returns the exit code.
+// The main menu until Esc, or until an internal failure has ended a check run or a list run; returns
+// the exit code.
 int run_menu(Program& program, ListsAction run_lists) {
     for (;;) {
         set_attr(0x07);
@@ -150,6 +151,7 @@ int run_menu(Program& program, ListsAction run_lists) {
                 const int result = run_check(program);
                 if (program.exit_code != 0) return program.exit_code;
                 if (result != 2 && run_lists != nullptr) run_lists(program);
+                if (program.exit_code != 0) return program.exit_code;
                 break;
             }
             case scan::f3:

@@ -238,6 +238,20 @@ TEST_F(Program, ListsAreOfferedAfterEveryCheckThatFoundItsFirstDiskette) {
     EXPECT_EQ(lists_offered, 2);
 }
 
+int lists_fail_internally(zor04::Program& program) {
+    ++lists_offered;
+    program.exit_code = zor04::exit_internal_failure;
+    return 0;
+}
+
+TEST_F(Program, InternalFailureOfTheListsEndsTheProgramWithExitCode2) {
+    write_diskettes({clean_diskette()});
+    lists_offered = 0;
+    // The second F2 is never read: the program has ended after the lists.
+    EXPECT_EQ(run(std::string(f2) + std::string(f2), {"zor04", "ZOR.CFG"}, &lists_fail_internally), 2);
+    EXPECT_EQ(lists_offered, 1);
+}
+
 TEST_F(Program, InternalFailureEndsTheProgramWithExitCode2) {
     write_diskettes({clean_diskette()});
     set("A:", program->settings.drive);
