@@ -19,6 +19,70 @@ inline constexpr int early_detection_date = 4203, scheinart = 4239;
 
 inline constexpr std::size_t max_field_text = 59;
 
+// The fields a case key reads, by slot.
+enum Slot : std::uint8_t {
+    s_name,
+    s_first_name,
+    s_birth_date,
+    s_status,
+    s_member_name,
+    s_member_first_name,
+    s_member_birth_date,
+    s_quarter,
+    s_insurer,
+    s_insurer_subgroup,
+    s_early_detection_date,
+    s_scheinart,
+    slot_count,
+    s_none = slot_count
+};
+
+Slot slot_of(int field) {
+    switch (field) {
+        case f::name:
+            return s_name;
+        case f::first_name:
+            return s_first_name;
+        case f::birth_date:
+            return s_birth_date;
+        case f::status:
+            return s_status;
+        case f::member_name:
+            return s_member_name;
+        case f::member_first_name:
+            return s_member_first_name;
+        case f::member_birth_date:
+            return s_member_birth_date;
+        case f::quarter:
+            return s_quarter;
+        case f::insurer:
+            return s_insurer;
+        case f::insurer_subgroup:
+            return s_insurer_subgroup;
+        case f::early_detection_date:
+            return s_early_detection_date;
+        case f::scheinart:
+            return s_scheinart;
+        default:
+            return s_none;
+    }
+}
+
+// The first line of each field that a case key reads, found in one walk over the record from its
+// third line on; -1 for a field the record lacks.
+struct CaseFields {
+    const LineTable& lines;
+    std::array<int, slot_count + 1> at{};
+
+    explicit CaseFields(const LineTable& l) : lines(l) {
+        at.fill(-1);
+        for (int i = l.line_count - 1; i >= 2; --i) at[slot_of(l.field(i))] = i;
+    }
+    bool has(Slot s) const { return at[s] >= 0; }
+    // The content (at most 59 characters), or an empty text.
+    std::string_view text(Slot s) const { return at[s] < 0 ? std::string_view{} : field_text(lines, at[s]); }
+};
+
 // How many key bytes a code writes at its place.
 int bytes_written(std::uint8_t code) {
     switch (code) {
@@ -130,17 +194,16 @@ void build_case_key(const LineTable& lines, std::int16_t record_type, std::int16
     out = KeyRecord{};
     std::fill_n(out.bytes.begin(), key_blank_size, static_cast<std::uint8_t>(' '));
 
-    const std::int8_t offset =
-        quarter_offset(quarter_number(record_field(lines, f::quarter)), billing_quarter);
+    const CaseFields fields(lines);
+    const std::int8_t offset = quarter_offset(quarter_number(fields.text(s_quarter)), billing_quarter);
     out.set_quarter_offset(offset);
     const std::int32_t kasse_key = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(leading_long(record_field(lines, f::insurer))) * 100u +
-        static_cast<std::uint32_t>(
-            static_cast<std::int32_t>(leading_int(record_field(lines, f::insurer_subgroup)))));
+        static_cast<std::uint32_t>(leading_long(fields.text(s_insurer))) * 100u +
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(leading_int(fields.text(s_insurer_subgroup)))));
     out.set_kasse_key(kasse_key);
 
     std::uint8_t status = 0;
-    switch (leading_int(record_field(lines, f::status))) {
+    switch (leading_int(fields.text(s_status))) {
         case 1:
             status = status_bit::member;
             break;
@@ -155,11 +218,9 @@ void build_case_key(const LineTable& lines, std::int16_t record_type, std::int16
             break;
     }
     out.set_type_status(static_cast<std::int16_t>(record_type * 16 + status));
-    out.set_early_detection(find_record_field(lines, 2, f::early_detection_date, f::early_detection_date) >=
-                            0);
-    const int scheinart = find_record_field(lines, 2, f::scheinart, f::scheinart);
-    const std::uint8_t subtype = case_subtype_of(
-        record_type, scheinart < 0 ? std::string_view{} : field_text(lines, scheinart), scheinart >= 0);
+    out.set_early_detection(fields.has(s_early_detection_date));
+    const std::uint8_t subtype =
+        case_subtype_of(record_type, fields.text(s_scheinart), fields.has(s_scheinart));
     out.set_case_subtype(subtype);
 
     out.set_next(no_record);
@@ -203,13 +264,11 @@ void build_case_key(const LineTable& lines, std::int16_t record_type, std::int16
                 key[at] = static_cast<std::uint8_t>('0' + status);
                 break;
             case sort_code::name: {
-                const bool member = find_record_field(lines, 2, f::member_name, f::member_name) >= 0;
-                put_padded(key, at, record_field(lines, member ? f::member_name : f::name),
-                           family_name_width);
+                const bool member = fields.has(s_member_name);
+                put_padded(key, at, fields.text(member ? s_member_name : s_name), family_name_width);
                 put_padded(key, at + family_name_width,
-                           record_field(lines, member ? f::member_first_name : f::first_name),
-                           first_name_width);
-                birth_date = record_field(lines, member ? f::member_birth_date : f::birth_date);
+                           fields.text(member ? s_member_first_name : s_first_name), first_name_width);
+                birth_date = fields.text(member ? s_member_birth_date : s_birth_date);
                 break;
             }
             default: {
