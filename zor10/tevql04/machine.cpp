@@ -176,7 +176,7 @@ step run::compare(const insn& in) {
         subject = m.loaded();
     } else {
         if (!current(index)) return step::damaged;
-        subject = get_field_value(ctx.rec, index);
+        subject = field_text(ctx.rec, ctx.view, index);
     }
     if (fn >= cmp::unmarked_folded && fn <= cmp::unmarked_number) {
         if (!current(index)) return step::damaged;
@@ -493,7 +493,7 @@ inline step run::execute(const insn& in) {
             if (m.value_loaded >= 0) return step::next;
             const int i = -m.value_loaded;
             if (i >= field_table_entries) return step::damaged;
-            m.loaded_value = get_field_value(ctx.rec, i);
+            m.loaded_value = field_text(ctx.rec, ctx.view, i);
             m.value_loaded = static_cast<std::int16_t>(i);
             return step::next;
         }

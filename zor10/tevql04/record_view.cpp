@@ -49,6 +49,17 @@ std::string_view get_value_by_code(const record& rec, int code) {
     return i == 0 ? std::string_view{} : get_field_value(rec, i);
 }
 
+void measure_texts(const record& rec, record_view& view) {
+    const int n = rec.count();
+    for (int i = 1; i <= n; ++i)
+        view.text_length[static_cast<std::size_t>(i)] =
+            static_cast<std::uint16_t>(get_field_value(rec, i).size());
+    if (view.text_written_end > n + 1)
+        std::fill(view.text_length.begin() + n + 1, view.text_length.begin() + view.text_written_end,
+                  std::uint16_t{0});
+    view.text_written_end = n + 1;
+}
+
 void compute_part_bounds(const record& rec, record_view& view) {
     const int n = rec.count();
     int services = 0, diagnoses = 0;

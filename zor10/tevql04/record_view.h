@@ -30,6 +30,10 @@ struct record_view {
     // Per field-table entry: the fee-number row of a registered 5001 line, or -1.
     std::array<std::int16_t, field_table_entries> gnr_of_field{};
     int gnr_written_end = 0;  // entries below this may hold something other than -1
+    // Per field-table entry: the length of its content as a text (up to a zero byte inside it), measured
+    // once per record so that the rules read contents without scanning them; 0 behind the count.
+    std::array<std::uint16_t, field_table_entries> text_length{};
+    int text_written_end = 0;
 
     record_view() { gnr_of_field.fill(-1); }
 };
@@ -42,6 +46,13 @@ void clear_gnr_of_field(record_view& view);
 std::string_view get_value_by_code(const record& rec, int code);
 // The content of entry i (1 <= i < field_table_entries; entries behind the count are empty).
 std::string_view get_field_value(const record& rec, int i);
+
+// Measures the texts of the record's entries (after its multipliers are expanded).
+void measure_texts(const record& rec, record_view& view);
+// The content of entry i as measured (0 <= i < field_table_entries): get_field_value without the scan.
+inline std::string_view field_text(const record& rec, const record_view& view, int i) {
+    return {rec.content.bytes.data() + rec.at(i).offset, view.text_length[static_cast<std::size_t>(i)]};
+}
 
 void compute_part_bounds(const record& rec, record_view& view);
 // The class 0-14 from the record type and the first field 4239; case types 105-199 are class 0.

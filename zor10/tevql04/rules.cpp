@@ -208,6 +208,7 @@ int check_rules(rule_engine& engine, record& rec, const reporter& out, int recor
         register_gnrs(rec, engine.view, engine.gnrs, engine.suffixes, out);
         expand_multipliers(rec, engine.view, 0);
     }
+    measure_texts(rec, engine.view);
     compute_part_bounds(rec, engine.view);
     run_rule_group(engine, rec, out, record_type);
     keep_loaded_value(engine.vm);

@@ -35,6 +35,7 @@ TEST_F(Compare, CompareFunctionsUnderTheirModes) {
         {"mode_eq", 1, "Ä"_cp437.c_str(), "\"ä\"", false},
         {"mode_lt", 1, "abc", "\"abd\"", true},
         {"mode_gt", 1, "abcd", "\"ABC\"", true},
+        {"mode_eq", 1, std::string("ab\0cd", 5), "\"ab\"", true},  // a content ends at a zero byte
         // 3: wildcard, folded through the German letters too
         {"mode_eq", 3, "Ä"_cp437.c_str(), "\"ä\"", true},
         {"mode_eq", 3, "", "\"*\"", true},
