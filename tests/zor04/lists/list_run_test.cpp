@@ -330,6 +330,30 @@ TEST_F(ListRun, LinksHoldOverSeveralBatchesOfTheSort) {
     }
 }
 
+// A summary pages with two lines fewer than "ADZ": with 5, an insurer line fills a page, and each
+// further one comes after "zfuss" on a page of its own; the last foot follows the last line at once.
+TEST_F(ListRun, CaseSummaryPagesWithTwoLinesLessThanTheForm) {
+    write_form(list_form(5));
+    const std::vector<InsurerSource> three = {
+        {"12345", "AOK Testhausen", "01"}, {"22222", "BKK Muster", "00"}, {"33333", "IKK Nord", "00"}};
+    std::vector<CaseSource> c(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        c[i].name = std::string("Fall") + static_cast<char>('A' + i);
+        c[i].birth = "010150";
+        c[i].insurer = three[i].number;
+        c[i].subgroup = three[i].subgroup;
+    }
+    write_diskette(list_diskette(three, c));
+    run_lists();
+    const std::string columns = "Kasse   Name            M   F   R   N   S\n";
+    EXPECT_EQ(list("FALL.ges"),
+              "AMBULANT Seite  1\n" + columns + "12345/01 AOK Testhausen   1   0   0   0   1\n" +
+                  "zfuss  2\f" + "AMBULANT Seite  2\n" + columns +
+                  "22222/00 BKK Muster       1   0   0   0   1\n" + "zfuss  3\f" + "AMBULANT Seite  3\n" +
+                  columns + "33333/00 IKK Nord         1   0   0   0   1\n" +
+                  "Summe                    3   0   0   0   3\f");
+}
+
 TEST_F(ListRun, FormWithoutLinesPerPageOrWithSilentLeerStillEnds) {
     auto f = list_form(0);
     f.params.clear();  // no "ADZ": one page
