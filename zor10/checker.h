@@ -62,6 +62,8 @@ struct dataset_state {
     std::int32_t package_length_declared = 0;
     // A report file failed to be written or closed: the data set counts as aborted.
     bool report_failed = false;
+    // The protocol (0) and the case-summary file (1) once their failure was reported.
+    std::array<bool, 2> failed_files{};
     case_rec current_case;
 };
 

@@ -99,6 +99,10 @@ void report_file_failures(checker& c) {
             if (!c.out.unreported_failure[channel]) continue;
             c.out.unreported_failure[channel] = false;
             c.ds.report_failed = true;
+            // Both case summaries go into one file, which is reported once.
+            const std::size_t file = channel == protocol_channel ? 0 : 1;
+            if (c.ds.failed_files[file]) continue;
+            c.ds.failed_files[file] = true;
             emit_error(c, msg::cannot_open_file, {c.out.channels[channel].path});
             again = true;
         }

@@ -99,6 +99,27 @@ TEST_F(RunFixture, ProtocolThatCannotBeWrittenRaisesMessageSevenOnceAndAborts) {
     EXPECT_EQ(run(), 2);
 }
 
+TEST_F(RunFixture, CaseSummaryThatCannotBeWrittenRaisesMessageSevenOnceAndAborts) {
+    config.replace(config.find("FALL.TXT"), 8, "/dev/full");
+    data_set({one_volume({standard_case("0101", "Adam", "Anna"), standard_case("0103", "Berg", "Bernd"),
+                          insurer_12345("2")})});
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
+              (std::vector<std::string>{str("    Ende der Prüfung"_cp437),
+                                        "    Datei /dev/full kann nicht geschrieben werden"}));
+}
+
+TEST_F(RunFixture, CaseSummaryThatCannotBeCreatedRaisesSevenAndFiftyAndAborts) {
+    config.replace(config.find("FALL.TXT"), 8, "NOPE\\FALL.TXT");
+    data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
+    EXPECT_EQ(run(), 2);
+    // Message 50 is titled: the title of the record read last, which nothing has shown yet.
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
+              (std::vector<std::string>{
+                  str("    Ende der Prüfung"_cp437), "    Datei NOPE\\FALL.TXT kann nicht geschrieben werden",
+                  "    ", str("    Datenträger-Abschluss :"_cp437), "    01/000032 M50: NOPE\\FALL.TXT"}));
+}
+
 TEST_F(RunFixture, InsurerHeldInMemoryIsWrittenBackAfterACaseWithoutInsurer) {
     // Cases may go straight to the package trailer here, so no insurer record makes the insurer
     // current again before the end.
