@@ -199,6 +199,26 @@ TEST_F(FieldHandlers, InsurerGroupOutsideItsRangeCountsAsZero) {
     EXPECT_EQ(state->rule_context, 0x41u);
 }
 
+TEST_F(FieldHandlers, ACaseWithoutInsurerNumberTakesThatOfTheCaseBefore) {
+    check_insurers({"12345"});
+    check_case("0101", "12345");
+    messages();
+    check("0101", {{"3101", "Huber"},
+                   {"3102", "Anna"},
+                   {"3103", "010150"},
+                   {"3108", "1"},
+                   {"4100", "1"},
+                   {"4101", "194"},
+                   {"4106", "01"},
+                   {"4107", "2"},
+                   {"4239", "00"},
+                   {"5000", "150194"},
+                   {"5001", "1"},
+                   {"6000", "Grippe"}});
+    EXPECT_EQ(messages(), (V{16, 10}));
+    EXPECT_EQ(insurers().rows[0].counts[0].ist_ambulant, 2);
+}
+
 TEST_F(FieldHandlers, InsurerKeysWrapIn32Bits) {
     // 12345 × 100 + 2147483647 does not fit: the key wraps as 32-bit arithmetic does.
     check(sized_record("0012", {{"2001", "12345"}, {"2008", "2147483647"}}));
