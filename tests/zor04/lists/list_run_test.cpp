@@ -354,6 +354,34 @@ TEST_F(ListRun, CaseSummaryPagesWithTwoLinesLessThanTheForm) {
                   "Summe                    3   0   0   0   3\f");
 }
 
+// The number of linked cases is shown whole beyond 32,767.
+TEST_F(ListRun, ManyLinkedCasesAreCountedWhole) {
+    set("", program->settings.sorted_list);
+    set("", program->settings.linked_list);
+    set("", program->settings.case_summary);
+    std::string cases;
+    for (int i = 0; i < 16400; ++i) {
+        CaseSource k;
+        k.name = "P";
+        for (int n = i, d = 0; d < 5; ++d, n /= 10) k.name += static_cast<char>('a' + n % 10);
+        k.birth = "010150";
+        CaseSource u = k;
+        u.type = "0102";
+        u.scheinart = "21";
+        cases += case_record(k) + case_record(u);
+    }
+    std::string file = test_support::sized_record("0020", {});
+    file += test_support::sized_record("0022", {{"9204", "194"}, {"9205", "1"}});
+    file += test_support::sized_record("0010", {{"0201", "4712345"}, {"0203", "Dr. Test"}});
+    file += insurer_record(two_insurers) + cases;
+    file += test_support::sized_record("0023", {});
+    file += test_support::sized_record("0021", {});
+    write_diskette(file);
+    run_lists();
+    EXPECT_NE(window().find("32800 Scheine geklammert\n"), std::string::npos) << window();
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(ListRun, FormWithoutLinesPerPageOrWithSilentLeerStillEnds) {
     auto f = list_form(0);
     f.params.clear();  // no "ADZ": one page
