@@ -252,6 +252,44 @@ void build_case_line(const block74_table& table, case_line& line, const case_key
     std::copy_n(key.begin() + 62, 10, line.begin() + 62);
 }
 
+void build_case_tail(const block74_table& table, case_tail& tail, const case_key& key) {
+    case_line line{};
+    build_case_line(table, line, key, case_rec{});
+    std::copy_n(line.begin() + 50, 11, tail.begin());
+    std::copy_n(key.begin() + 62, 8, tail.begin() + 11);
+}
+
+void unconvert_case_key(const block74_table& table, case_rec& c, const case_key& key) {
+    c.insurer = key_i32(key, key_at::insurer);
+    c.subgroup = key[key_at::subgroup];
+    c.unfilled = key_i32(key, key_at::unfilled);
+    c.birth_date = key_i32(key, key_at::birth_date);
+    bool ok = true;
+    c.status = static_cast<std::int16_t>(le16_at(key, key_at::status, ok));
+    c.f4107 = key[key_at::f4107];
+    c.f4122 = key[key_at::f4122];
+    c.f4121 = key[key_at::f4121];
+    const int cls = key[key_at::case_class];
+    struct kind {
+        std::int16_t type, first_class, first_4239;
+    };
+    static constexpr std::array<kind, 4> kinds{{{101, 0, 0}, {102, 1, 20}, {103, 8, 30}, {104, 10, 41}}};
+    for (const kind& k : kinds) {
+        if (cls < k.first_class) break;
+        c.record_type = k.type;
+        c.f4239 = static_cast<std::int16_t>(k.first_4239 + cls - k.first_class);
+    }
+    const auto block = table.block();
+    c.name_pos = static_cast<std::int8_t>(block[b74::name_pos]);
+    c.compare_len = static_cast<std::int8_t>(block[b74::compare_len]);
+    const auto at = static_cast<std::size_t>(c.name_pos);
+    c.name.fill(0);
+    c.first_name.fill(0);
+    std::copy_n(key.begin() + static_cast<std::ptrdiff_t>(at), key_name_width, c.name.begin());
+    std::copy_n(key.begin() + static_cast<std::ptrdiff_t>(at + key_name_width), key_first_name_width,
+                c.first_name.begin());
+}
+
 int compare_case_keys(const block74_table& table, const case_key& a, const case_key& b) {
     const auto n = static_cast<std::size_t>(static_cast<std::int8_t>(table.block()[b74::compare_len]));
     return compare_folded(a.data(), b.data(), static_cast<std::uint16_t>(std::min(n, case_key_size)));
@@ -277,6 +315,14 @@ std::int16_t parse_quarter(std::string_view text) {
         return 0;
     const int year = (text[1] - '0') * 1000 + (text[2] - '0') * 100 + (text[3] - '0') * 10 + (text[4] - '0');
     return static_cast<std::int16_t>(year * 10 + (text[0] - '0'));
+}
+
+std::string format_date_long(std::int32_t n) {
+    return format_text("%02ld%02ld%04ld", {n % 100, n % 10000 / 100, n / 10000});
+}
+
+std::string format_quarter(std::int16_t n) {
+    return format_text("%d%04d", {static_cast<std::int16_t>(n % 10), static_cast<std::int16_t>(n / 10)});
 }
 
 int diff_quarters(int a, int b) {

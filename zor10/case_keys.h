@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zor10 {
@@ -104,6 +105,14 @@ int convert_case_rec(const block74_table& table, case_key& key, case_rec& c);
 int build_case_key(const block74_table& table, case_key& key, case_rec& c);
 // The case line of a key.
 void build_case_line(const block74_table& table, case_line& line, const case_key& key, const case_rec& c);
+// Bytes 50-60 of the key's case line (distance, status, insurer, subgroup, class characters) and key
+// bytes 62-69: a case's tail as the lists of a case take it.
+inline constexpr std::size_t case_tail_size = 19;
+using case_tail = std::array<char, case_tail_size>;
+void build_case_tail(const block74_table& table, case_tail& tail, const case_key& key);
+// The case of a key: what convert_case_rec took into it, the record type and field 4239 of its class,
+// and the name and first name from its text; the quarter is not restored.
+void unconvert_case_key(const block74_table& table, case_rec& c, const case_key& key);
 // Folded comparison of two keys over the current block's compare length.
 int compare_case_keys(const block74_table& table, const case_key& a, const case_key& b);
 
@@ -111,6 +120,9 @@ int compare_case_keys(const block74_table& table, const case_key& a, const case_
 std::int32_t parse_date_long(std::string_view text);
 // Quarter number year * 10 + quarter of a QJJJJ text; 0 unless all digits and at least five long.
 std::int16_t parse_quarter(std::string_view text);
+// The TTMMJJJJ text of a date number, and the QJJJJ text of a quarter number.
+std::string format_date_long(std::int32_t n);
+std::string format_quarter(std::int16_t n);
 // The number of quarters from quarter number b to quarter number a.
 int diff_quarters(int a, int b);
 
