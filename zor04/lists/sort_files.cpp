@@ -42,8 +42,13 @@ auto rewriter_of(host::File& file, std::size_t record_size) {
     };
 }
 
+// The folded comparison of the first 58 bytes. Bytes that are equal fold equal, so the comparison
+// starts where the two first differ (most keys share their quarter, insurer and status).
 int compare_key_prefix(const char* a, const char* b) {
-    return compare_folded_din(a, b, key_text_size);
+    const auto differ = std::mismatch(a, a + key_text_size, b);
+    if (differ.first == a + key_text_size) return 0;
+    const auto equal = static_cast<std::size_t>(differ.first - a);
+    return compare_folded_din(differ.first, differ.second, key_text_size - equal);
 }
 
 // Sorts a whole work file; an empty one needs no sort. A failure ends the run with message 53.
