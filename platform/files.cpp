@@ -847,6 +847,19 @@ bool fits(const std::array<char, 11>& pattern, const std::array<char, 11>& name)
     return true;
 }
 
+// A modification time in local time, packed as DOS packs it. DOS dates run from 1980 to 2107; a time
+// outside them is taken as the nearest end.
+std::pair<std::uint16_t, std::uint16_t> dos_stamp(time_t when) {
+    struct tm local {};
+    if (localtime_r(&when, &local) == nullptr) return {0x21, 0};
+    if (local.tm_year < 80) return {0x21, 0};
+    if (local.tm_year > 207) return {0xFF9F, 0xBF7D};
+    const auto date =
+        static_cast<std::uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    const auto time = static_cast<std::uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    return {date, time};
+}
+
 }  // namespace
 
 std::vector<FoundFile> find_files(std::string_view dos_pattern) {
@@ -875,8 +888,9 @@ std::vector<FoundFile> find_files(std::string_view dos_pattern) {
         struct stat st {};
         if (stat(join(r.path, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         const auto size = static_cast<std::uint64_t>(st.st_size);
-        found.push_back(
-            {std::string(name), static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu))});
+        const auto [date, time] = dos_stamp(st.st_mtime);
+        found.push_back({std::string(name),
+                         static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu)), date, time});
     }
     closedir(d);
     std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) {

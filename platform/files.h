@@ -125,7 +125,7 @@ bool file_exists(std::string_view dos_path);
 
 // Wildcard search: the names in the directory of the pattern that fit 8.3 and match its last part
 // ('?' exactly one character, '*' the rest of the name or extension), without regard to case, sorted,
-// spelled as on the disk. Plain files only.
+// spelled as on the disk, with their size and modification time. Plain files only.
 struct FoundFile {
     std::string name;
     std::uint32_t size = 0;

@@ -133,6 +133,35 @@ TEST(Paths, WildcardSearchSeesEightThreeNamesSortedWithoutCase) {
     EXPECT_EQ(found[0].size, 5u);
 }
 
+TEST(Files, SearchGivesTheModificationTimeAsDosPacksIt) {
+    ScratchDir dir;
+    HostState state;
+    write_file(dir / "A.ADT", "x");
+    write_file(dir / "OLD.ADT", "x");
+    const auto stamp = [&](const char* name, int year, int month, int day, int hour, int minute, int second) {
+        struct tm local {};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_hour = hour;
+        local.tm_min = minute;
+        local.tm_sec = second;
+        local.tm_isdst = -1;
+        const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
+    };
+    stamp("A.ADT", 1993, 10, 7, 14, 35, 27);
+    stamp("OLD.ADT", 1975, 1, 1, 12, 0, 0);
+    const auto found = host::find_files("*.ADT");
+    ASSERT_EQ(found.size(), 2u);
+    // 1993-10-07: (13 << 9) | (10 << 5) | 7; 14:35:27: (14 << 11) | (35 << 5) | 13.
+    EXPECT_EQ(found[0].dos_date, 0x1B47);
+    EXPECT_EQ(found[0].dos_time, 0x746D);
+    // Before 1980 DOS has no date: the first day it knows.
+    EXPECT_EQ(found[1].dos_date, 0x21);
+    EXPECT_EQ(found[1].dos_time, 0);
+}
+
 TEST(Files, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
     ScratchDir dir;
     HostState state;
