@@ -16,7 +16,7 @@ std::string_view from(std::string_view s, std::size_t k) {
 
 // The year read from byte k on, with the two-digit year rule.
 std::int64_t year_from(std::string_view s, std::size_t k) {
-    return full_year(leading_long(from(s, k)));
+    return year_at(s, k);
 }
 
 // The sign of a difference. Years are 32-bit readings whose difference is taken wide.
@@ -42,6 +42,10 @@ std::int64_t quarter_of_month(std::string_view s, std::size_t k) {
 
 }  // namespace
 
+std::int32_t year_at(std::string_view s, std::size_t k) {
+    return full_year(leading_long(from(s, k)));
+}
+
 std::int32_t full_year(std::int32_t year) {
     if (year < 60) year += 2000;
     if (year < 100) year += 1900;
@@ -62,14 +66,22 @@ int compare_folded_ascii(std::string_view a, std::string_view b) {
 }
 
 int cmp_dates(std::string_view a, std::string_view b) {
-    if (const auto d = year_from(a, 4) - year_from(b, 4)) return sign(d);
+    return cmp_dates(a, b, year_at(a, 4), year_at(b, 4));
+}
+
+int cmp_dates(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b) {
+    if (const auto d = std::int64_t{year_a} - year_b) return sign(d);
     for (const std::size_t k : {2u, 3u, 0u, 1u})
         if (const int d = byte_at(a, k) - byte_at(b, k)) return sign(d);
     return 0;
 }
 
 int cmp_ints(std::string_view a, std::string_view b) {
-    return sign(difference16(leading_int(a), leading_int(b)));
+    return cmp_ints(leading_long(a), leading_long(b));
+}
+
+int cmp_ints(std::int32_t a, std::int32_t b) {
+    return sign(difference16(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b)));
 }
 
 int cmp_quarters(std::string_view a, std::string_view b) {
@@ -78,7 +90,11 @@ int cmp_quarters(std::string_view a, std::string_view b) {
 }
 
 int cmp_longs(std::string_view a, std::string_view b) {
-    return sign(difference32(leading_long(a), leading_long(b)));
+    return cmp_longs(leading_long(a), leading_long(b));
+}
+
+int cmp_longs(std::int32_t a, std::int32_t b) {
+    return sign(difference32(a, b));
 }
 
 int cmp_mmjj(std::string_view a, std::string_view b) {
@@ -88,12 +104,20 @@ int cmp_mmjj(std::string_view a, std::string_view b) {
 }
 
 int cmp_date_quarter(std::string_view a, std::string_view b) {
-    if (const auto d = year_from(a, 4) - year_from(b, 1)) return sign(d);
+    return cmp_date_quarter(a, b, year_at(a, 4), year_at(b, 1));
+}
+
+int cmp_date_quarter(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b) {
+    if (const auto d = std::int64_t{year_a} - year_b) return sign(d);
     return sign(quarter_of_month(a, 2) - (byte_at(b, 0) - '0'));
 }
 
 int cmp_date_month(std::string_view a, std::string_view b) {
-    if (const auto d = year_from(a, 4) - year_from(b, 2)) return sign(d);
+    return cmp_date_month(a, b, year_at(a, 4), year_at(b, 2));
+}
+
+int cmp_date_month(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b) {
+    if (const auto d = std::int64_t{year_a} - year_b) return sign(d);
     if (const int d = byte_at(a, 2) - byte_at(b, 0)) return sign(d);
     return sign(byte_at(a, 3) - byte_at(b, 1));
 }

@@ -11,6 +11,8 @@ namespace zor10 {
 
 // A year read from a value: 0-59 become 2000-2059, 60-99 become 1960-1999, others stay.
 std::int32_t full_year(std::int32_t year);
+// The year that the layouts read from byte k of a value on (nothing there reads as 0, the year 2000).
+std::int32_t year_at(std::string_view s, std::size_t k);
 
 // Byte-wise comparison with 'A'-'Z' folded to 'a'-'z' (nothing else folded): -1, 0 or 1.
 int compare_folded_ascii(std::string_view a, std::string_view b);
@@ -19,16 +21,24 @@ int compare_folded_ascii(std::string_view a, std::string_view b);
 int cmp_dates(std::string_view a, std::string_view b);
 // Numbers read as 16 bits and subtracted in 16 bits (the difference wraps).
 int cmp_ints(std::string_view a, std::string_view b);
+// The same for numbers already read in 32 bits, of which the low 16 bits count.
+int cmp_ints(std::int32_t a, std::int32_t b);
 // Quarters QJJ or QJJJJ: year, then quarter digit.
 int cmp_quarters(std::string_view a, std::string_view b);
 // Numbers read as 32 bits and subtracted in 32 bits (the difference wraps).
 int cmp_longs(std::string_view a, std::string_view b);
+int cmp_longs(std::int32_t a, std::int32_t b);
 // Months MMJJ: the last two digits as they stand (99 after 00), then the whole values as 16-bit
 // numbers, subtracted in 16 bits.
 int cmp_mmjj(std::string_view a, std::string_view b);
 // A date against a quarter, a date against a month MMJJ(JJ), a month against a quarter.
 int cmp_date_quarter(std::string_view a, std::string_view b);
 int cmp_date_month(std::string_view a, std::string_view b);
+// The date comparisons for a caller that has read the years already: year_a = year_at(a, 4), year_b
+// = year_at(b, 4), (b, 1) and (b, 2) in that order.
+int cmp_dates(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
+int cmp_date_quarter(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
+int cmp_date_month(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
 int cmp_month_quarter(std::string_view a, std::string_view b);
 
 // 0 when the number text n is found in t as t's first positive number; when n is not a positive

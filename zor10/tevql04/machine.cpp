@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "lib/numbers.h"
 #include "zor10/tevql04/compare.h"
 #include "zor10/tevql04/markers.h"
 #include "zor10/tevql04/opcodes.h"
@@ -46,31 +47,59 @@ struct run {
         return true;
     }
 
-    bool field_at(int index, int& f) const {
-        if (index < 1 || index >= field_table_entries) return false;
-        f = ctx.rec.at(index).field;
-        return true;
-    }
-
-    // The first line from `from` up to `last` that fits `code` (see seek_field), or -1 in `found`.
+    // The first line from `from` up to `last` that fits `code` (see seek_field), or -1 in `found`; false
+    // when the search reaches a line outside the field table before it finds one.
     bool seek(int code_wanted, int from, int stop, int last, int& found) const {
         found = -1;
-        for (int i = from; i <= last; ++i) {
-            int f = 0;
-            if (!field_at(i, f)) return false;
-            bool fits = false;
-            if (code_wanted > 0)
-                fits = f == code_wanted || f == stop;
-            else if (code_wanted == services_class)
-                fits = f >= 5002 && f <= 5999 && f != field::multiplier;
-            else
-                fits = f < field::service_day || f >= field::diagnosis;
-            if (fits) {
-                found = i;
-                return true;
-            }
+        if (from > last) return true;
+        if (from < 1) return false;
+        const int end = std::min(last, field_table_entries - 1);
+        if (code_wanted > 0)
+            found = first_line(from, end, [&](int f) { return f == code_wanted || f == stop; });
+        else if (code_wanted == services_class)
+            found =
+                first_line(from, end, [](int f) { return f >= 5002 && f <= 5999 && f != field::multiplier; });
+        else
+            found =
+                first_line(from, end, [](int f) { return f < field::service_day || f >= field::diagnosis; });
+        return found >= 0 || end == last;
+    }
+    template <class Fits>
+    [[gnu::always_inline]] int first_line(int from, int end, Fits fits) const {
+        for (int i = from; i <= end; ++i)
+            if (fits(ctx.rec.at(i).field)) return i;
+        return -1;
+    }
+
+    // A line's content read as a 32-bit number, once per record and line; `entry` -1 is no line.
+    std::int32_t number_of(std::string_view text, int entry) {
+        if (entry < 0) return leading_long(text);
+        const auto e = static_cast<std::size_t>(entry);
+        if (m.entry_record[e] != m.record_serial) {
+            m.entry_record[e] = m.record_serial;
+            m.entry_number[e] = leading_long(text);
         }
-        return true;
+        return m.entry_number[e];
+    }
+    // A line's year from byte 4 on, once per record and line.
+    std::int32_t year4_of(std::string_view text, int entry) {
+        if (entry < 0) return year_at(text, 4);
+        const auto e = static_cast<std::size_t>(entry);
+        if (m.entry_year_record[e] != m.record_serial) {
+            m.entry_year_record[e] = m.record_serial;
+            m.entry_year4[e] = year_at(text, 4);
+        }
+        return m.entry_year4[e];
+    }
+    // The operand's year from byte k (1, 2 or 4) on, read when the instruction was decoded for a string
+    // of the pool.
+    static std::int32_t operand_year(const insn& in, std::string_view operand, std::size_t k) {
+        if (in.o2 < 0) return year_at(operand, k);
+        return k == 1 ? in.pool_year1 : k == 2 ? in.pool_year2 : in.pool_year4;
+    }
+    // The operand as a 32-bit number: read when the instruction was decoded, for a string of the pool.
+    static std::int32_t operand_number(const insn& in, std::string_view operand) {
+        return in.o2 >= 0 ? in.pool_number : leading_long(operand);
     }
 
     bool pool_text(const insn& in, std::string_view& text) const {
@@ -172,11 +201,14 @@ step run::compare(const insn& in) {
 
     int index = 0;
     std::string_view subject;
+    int subject_entry = -1;  // the line whose content the subject is, while that line stands
     if (m.value_loaded > 0) {
         subject = m.loaded();
+        if (subject.data() != m.value.data()) subject_entry = m.value_loaded;
     } else {
         if (!current(index)) return step::damaged;
         subject = field_text(ctx.rec, ctx.view, index);
+        subject_entry = index;
     }
     if (fn >= cmp::unmarked_folded && fn <= cmp::unmarked_number) {
         if (!current(index)) return step::damaged;
@@ -212,34 +244,38 @@ step run::compare(const insn& in) {
             r = match_number(operand, subject);
             break;
         case cmp::dates:
-            r = cmp_dates(subject, operand);
+            r = cmp_dates(subject, operand, year4_of(subject, subject_entry), operand_year(in, operand, 4));
             break;
         case cmp::ints:
-            r = cmp_ints(subject, operand);
+            r = cmp_ints(number_of(subject, subject_entry), operand_number(in, operand));
             break;
         case cmp::quarters:
             r = cmp_quarters(subject, operand);
             break;
         case cmp::longs:
-            r = cmp_longs(subject, operand);
+            r = cmp_longs(number_of(subject, subject_entry), operand_number(in, operand));
             break;
         case cmp::mmjj:
             r = cmp_mmjj(subject, operand);
             break;
         case cmp::date_quarter:
-            r = cmp_date_quarter(subject, operand);
+            r = cmp_date_quarter(subject, operand, year4_of(subject, subject_entry),
+                                 operand_year(in, operand, 1));
             break;
         case cmp::date_month:
-            r = cmp_date_month(subject, operand);
+            r = cmp_date_month(subject, operand, year4_of(subject, subject_entry),
+                               operand_year(in, operand, 2));
             break;
         case cmp::month_quarter:
             r = cmp_month_quarter(subject, operand);
             break;
         case cmp::quarter_date:
-            r = -cmp_date_quarter(subject, operand);
+            r = -cmp_date_quarter(subject, operand, year4_of(subject, subject_entry),
+                                  operand_year(in, operand, 1));
             break;
         case cmp::month_date:
-            r = -cmp_date_month(subject, operand);
+            r = -cmp_date_month(subject, operand, year4_of(subject, subject_entry),
+                                operand_year(in, operand, 2));
             break;
         case cmp::quarter_month:
             r = -cmp_month_quarter(subject, operand);
@@ -660,6 +696,7 @@ void reset_value_cache(machine& m) {
     m.cache_insn = -1;
     m.cache_field = -1;
     m.cache_value = {};
+    ++m.record_serial;
 }
 
 rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<insn>& code) {
@@ -682,8 +719,15 @@ rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<in
         in.o3 = le16(p + 5);
         if (in.o2 >= 0 && static_cast<std::size_t>(in.o2) < program.pool.size()) {
             const std::size_t end = program.pool.find('\0', static_cast<std::size_t>(in.o2));
-            if (end != std::string_view::npos)
+            if (end != std::string_view::npos) {
                 in.text_length = static_cast<std::uint16_t>(end - static_cast<std::size_t>(in.o2));
+                const std::string_view text =
+                    program.pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
+                in.pool_number = leading_long(text);
+                in.pool_year1 = year_at(text, 1);
+                in.pool_year2 = year_at(text, 2);
+                in.pool_year4 = year_at(text, 4);
+            }
         }
         code.push_back(in);
     }

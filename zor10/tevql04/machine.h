@@ -66,12 +66,20 @@ struct machine {
     int cache_field = -1;
     std::string_view cache_value;
 
+    // The numbers that comparisons read from the record's lines, kept for the record: entry i's number
+    // is valid while entry_record[i] is the current record's serial.
+    std::uint32_t record_serial = 0;
+    std::array<std::uint32_t, field_table_entries> entry_record{};
+    std::array<std::int32_t, field_table_entries> entry_number{};
+    std::array<std::uint32_t, field_table_entries> entry_year_record{};
+    std::array<std::int32_t, field_table_entries> entry_year4{};  // the year from byte 4 on
+
     std::uint64_t step_limit = rule_step_limit;
 
     std::string_view loaded() const { return loaded_value; }
 };
 
-// Forgets the cached operand value; before each record.
+// Forgets the cached operand value and the numbers read from lines; before each record.
 void reset_value_cache(machine& m);
 // Copies the loaded value out of the record, which the next one overwrites; after each record's rules.
 void keep_loaded_value(machine& m);
@@ -97,6 +105,9 @@ struct insn {
     std::int8_t code = 0;
     std::int16_t o1 = 0, o2 = 0, o3 = 0;
     std::uint16_t text_length = no_pool_text;
+    std::int32_t pool_number = 0;  // that string read as a 32-bit number, for the number comparisons
+    // Its years from bytes 1, 2 and 4 on, for the date, quarter and month comparisons.
+    std::int32_t pool_year1 = 0, pool_year2 = 0, pool_year4 = 0;
 
     std::int32_t imm() const {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(o2)) |
