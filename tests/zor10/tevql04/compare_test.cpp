@@ -208,6 +208,27 @@ done:
     EXPECT_TRUE(fired(10, {{3001, "b"}, {3000, "a"}, {3000, "a"}}).empty());
 }
 
+TEST_F(Compare, NumbersAndYearsOfLinesAreReadAfreshForEachRecord) {
+    // The same line of two records, compared as a number and as a date, loaded and in place: "3" is
+    // below 5 and, without a year, the year 2000; "01011994" is 1011994 (28954 in 16 bits) and in 1994.
+    struct Row {
+        const char* body;
+        bool first, second;
+    };
+    const Row rows[] = {
+        {"load_value\n mode_lt\n compare 101, \"5\"", true, false},
+        {"mode_lt\n compare 103, \"5\"", true, false},
+        {"load_value\n mode_lt\n compare 100, \"01011995\"", false, true},
+        {"mode_lt\n compare 201, \"11995\"", false, true},
+    };
+    for (const auto& c : rows) {
+        load(rules_test::single_rule("open_scope -1, done\n find_field 3000\n " + std::string(c.body) +
+                                     "\n halt\ndone:\n halt\n"));
+        EXPECT_EQ(fired(10, {{3000, "3"}}).size(), c.first ? 1u : 0u) << c.body;
+        EXPECT_EQ(fired(10, {{3000, "01011994"}}).size(), c.second ? 1u : 0u) << c.body;
+    }
+}
+
 TEST(CompareFunctions, ShortValuesReadAsIfEndedEarly) {
     // Layout positions behind a value's end read as its terminator: no reads past the value.
     EXPECT_GT(zor10::cmp_dates("01", "010195"), 0);  // the missing year reads as 0, that is 2000
