@@ -67,16 +67,7 @@ int write_case_list(checker& c, int channel, int mode) {
         t.r += s.r;
         t.other_quarter += s.other_quarter;
         t.all += all;
-        std::array<char, 64> head{};
-        const std::size_t n =
-            format_to(head, " %s %-22.22s", {format_kas_key(k.key, subgroup_first), k.name.data()});
-        line.assign(head.data(), n);
-        put_count(line, 1, s.m);
-        put_count(line, 3, s.f);
-        put_count(line, 3, s.r);
-        put_count(line, 7, s.other_quarter);
-        std::array<char, 24> total{};
-        line.append(total.data(), format_to(total, "      %6ld", {all}));
+        line = format_insurer_line(format_kas_key(k.key, subgroup_first), k.name.data(), s);
         write_channel(out, channel, line, true);
     } while (next_insurer(c, 1) == 0);
     close_channel(out, channel);

@@ -61,7 +61,8 @@ struct option_scanner {
         }
         const std::size_t at = c == 0 ? std::string_view::npos : options.find(c);
         int result = c;
-        if (at == std::string_view::npos || c == ':') {
+        // ':' is found in the option string like a letter: "-:" is an option that nothing reads.
+        if (at == std::string_view::npos) {
             result = '?';
         } else if (at + 1 < options.size() && options[at + 1] == ':') {
             const auto rest = current.substr(static_cast<std::size_t>(pos) + 1);
@@ -105,7 +106,7 @@ int parse_options(settings& s, int argc, char** argv) {
         } else if (c == 'f') {
             s.single_file = scan.arg;
             s.single_file_mode = true;
-        } else {
+        } else if (c == '?') {
             failed = true;
         }
     }

@@ -243,6 +243,8 @@ TEST_F(RunFixture, OptionsEndAtDoubleDashOrAtTheFirstOtherArgument) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run({"--", "-x"}), 0);
     EXPECT_EQ(run({"irgendwas", "-x", "-cFEHLT.CFG"}), 0);
+    // ':' stands in the option string, so "-:" is an option, one that nothing reads.
+    EXPECT_EQ(run({"-:"}), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 

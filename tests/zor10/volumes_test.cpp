@@ -72,6 +72,25 @@ TEST_F(RunFixture, AMissingSingleFileAbortsAtOnceWithoutPrompt) {
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
 }
 
+TEST_F(RunFixture, ASingleFileAfterWhichMoreVolumesMustFollowEndsAborted) {
+    data_set({first_of_two()});
+    EXPECT_EQ(run({"-f", "X0134567.GES"}), 2);
+    // The file is opened a second time as the next volume; the protocol, still open, cannot be opened
+    // again, so that volume fails and message 1 finds the protocol closed. It had no line: its one page
+    // holds only the filler lines and the closing separator.
+    std::string expected;
+    for (int line = 0; line < 66; ++line) expected += "\r\n";
+    expected += std::string(80, '-') + "\r\n\f";
+    EXPECT_EQ(read("PROT.TXT"), expected);
+}
+
+TEST_F(RunFixture, WithoutADataFileMessageTwoIsReportedAndTheStartKeyAwaited) {
+    config.replace(config.find("Starttaste=0"), 12, "Starttaste=");
+    keys = std::string(f2) + f2;
+    EXPECT_EQ(run(), 2);  // Esc at the third wait: the status of no data set
+    EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
+}
+
 TEST_F(RunFixture, XNamesAreTriedBeforeSNamesAndAShortPhysicianNumberGivesZeros) {
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})}, "GES", 'S');
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})}, "SKT", 'X');
