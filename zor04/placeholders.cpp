@@ -85,9 +85,11 @@ void d_anum(std::span<char> f, std::uint16_t /*argument*/, void* context) {
 }
 void d_quart(std::span<char> f, std::uint16_t /*argument*/, void* context) {
     const Reading r = reading(context);
-    const QuarterText q = quarter_text(r.practice.billing_quarter, 0);
+    // Quarter digit and year of the billing quarter as they stand: a quarter not yet known (0) shows
+    // as 0 / 00, not as a quarter of another century.
+    const int q = r.practice.billing_quarter - 1;
     std::array<char, 16> text{};
-    format_to(text, "%d / %02d", {q.quarter, q.year});
+    format_to(text, "%d / %02d", {q % 4 + 1, q / 4});
     put_padded(f, text.data());
 }
 void d_abrart(std::span<char> f, std::uint16_t /*argument*/, void* context) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/cp437.h"
 
@@ -51,6 +53,13 @@ TEST_F(Placeholders, PageDateTimeAndQuarter) {
     EXPECT_EQ(fill("d_datum", 5), "##03.01##");
     EXPECT_EQ(fill("d_zeit", 8), "##09:41:07##");
     EXPECT_EQ(fill("d_quart", 8), "##1 / 94  ##");
+    // Before a package header names the quarter, and at the ends of a century.
+    for (const auto& [quarter, text] : std::vector<std::pair<std::int16_t, std::string>>{
+             {0, "0 / 00"}, {1, "1 / 00"}, {400, "4 / 99"}, {4, "4 / 00"}}) {
+        practice.billing_quarter = quarter;
+        EXPECT_EQ(fill("d_quart", 6), "##" + text + "##") << quarter;
+    }
+    practice.billing_quarter = 377;
     practice.billing_quarter = 1;  // 1/00
     list.current_case.set_quarter_offset(-1);
     EXPECT_EQ(fill("d_q", 4), "##4/99##");
