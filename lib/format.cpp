@@ -138,116 +138,149 @@ std::size_t read_number(std::string_view f, std::size_t& i) {
     return n;
 }
 
+// Walks a format and its arguments; an argument that is not there reads as none.
+struct Cursor {
+    std::string_view format;
+    std::size_t i = 0;
+    std::span<const FormatArg> args;
+    std::size_t next_arg = 0;
+
+    bool at(char c) const { return i < format.size() && format[i] == c; }
+    const FormatArg* take() { return next_arg < args.size() ? &args[next_arg++] : nullptr; }
+    // A '*' width or precision: the next argument as a 16-bit integer, or `none` without one.
+    std::int64_t take_star(std::int64_t none) {
+        const FormatArg* a = take();
+        return a && a->kind == FormatArg::Kind::integer ? static_cast<std::int16_t>(a->integer) : none;
+    }
+};
+
+void read_flags(Cursor& c, Spec& spec) {
+    for (; c.i < c.format.size(); ++c.i) {
+        switch (c.format[c.i]) {
+            case '-':
+                spec.left = true;
+                break;
+            case '+':
+                spec.plus = true;
+                break;
+            case ' ':
+                spec.space = true;
+                break;
+            case '#':
+                spec.alt = true;
+                break;
+            case '0':
+                spec.zero = true;
+                break;
+            default:
+                return;
+        }
+    }
+}
+
+// A negative '*' width aligns to the left, as printf does.
+void read_width(Cursor& c, Spec& spec) {
+    if (!c.at('*')) {
+        spec.width = read_number(c.format, c.i);
+        return;
+    }
+    ++c.i;
+    const std::int64_t w = c.take_star(0);
+    if (w < 0) spec.left = true;
+    spec.width = std::min<std::size_t>(static_cast<std::size_t>(w < 0 ? -w : w), max_width);
+}
+
+// A negative '*' precision counts as none.
+void read_precision(Cursor& c, Spec& spec) {
+    if (!c.at('.')) return;
+    ++c.i;
+    if (!c.at('*')) {
+        spec.precision = static_cast<int>(read_number(c.format, c.i));
+        return;
+    }
+    ++c.i;
+    const std::int64_t p = c.take_star(-1);
+    spec.precision = p < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(p, max_width));
+}
+
+// Size modifiers: 'h' and 'l' choose 16 or 32 bits; the far and near pointer marks of old compilers
+// and 'L' are read and mean nothing.
+void read_length(Cursor& c, Spec& spec) {
+    constexpr std::string_view modifiers = "hlLNF";
+    while (c.i < c.format.size() && modifiers.find(c.format[c.i]) != std::string_view::npos) {
+        if (c.at('h') || c.at('l')) spec.length = c.format[c.i];
+        ++c.i;
+    }
+}
+
+// Prints one conversion with its argument; an argument of the wrong kind, or none, prints nothing.
+void emit_conversion(Sink& sink, const Spec& spec, Cursor& c) {
+    switch (spec.conv) {
+        case '%':
+            sink.put('%');
+            return;
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
+            if (const FormatArg* a = c.take(); a && a->kind == FormatArg::Kind::integer)
+                emit_integer(sink, spec, a->integer);
+            return;
+        case 'c':
+            if (const FormatArg* a = c.take(); a && a->kind == FormatArg::Kind::integer) {
+                const char ch = static_cast<char>(a->integer);
+                emit_padded(sink, spec, {}, std::string_view(&ch, 1), false);
+            }
+            return;
+        case 's':
+            if (const FormatArg* a = c.take(); a && a->kind == FormatArg::Kind::text) {
+                std::string_view s = a->text;
+                if (spec.precision >= 0) s = s.substr(0, static_cast<std::size_t>(spec.precision));
+                emit_padded(sink, spec, {}, s, false);
+            }
+            return;
+        case 'f':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+            if (const FormatArg* a = c.take(); a && a->kind == FormatArg::Kind::real)
+                emit_real(sink, spec, a->real);
+            return;
+        case 'n':
+        case 'p':
+            c.take();  // never written through, never shown
+            return;
+        default:
+            sink.put(spec.conv);
+            return;
+    }
+}
+
 }  // namespace
 
 FormatArg::FormatArg(const char* s) : kind(Kind::text), text(s ? std::string_view(s) : std::string_view()) {}
 FormatArg::FormatArg(std::string_view s) : kind(Kind::text), text(until_zero(s)) {}
 
 std::size_t format_to(std::span<char> out, std::string_view format, std::span<const FormatArg> args) {
-    format = until_zero(format);
     Sink sink(out);
-    std::size_t next = 0;
-    auto take = [&]() -> const FormatArg* { return next < args.size() ? &args[next++] : nullptr; };
-
-    for (std::size_t i = 0; i < format.size() && !sink.full();) {
-        const char c = format[i++];
-        if (c != '%') {
-            sink.put(c);
+    Cursor c{until_zero(format), 0, args};
+    while (c.i < c.format.size() && !sink.full()) {
+        const char ch = c.format[c.i++];
+        if (ch != '%') {
+            sink.put(ch);
             continue;
         }
         Spec spec;
-        for (; i < format.size(); ++i) {
-            const char f = format[i];
-            if (f == '-')
-                spec.left = true;
-            else if (f == '+')
-                spec.plus = true;
-            else if (f == ' ')
-                spec.space = true;
-            else if (f == '#')
-                spec.alt = true;
-            else if (f == '0')
-                spec.zero = true;
-            else
-                break;
-        }
-        if (i < format.size() && format[i] == '*') {
-            ++i;
-            const FormatArg* a = take();
-            const std::int64_t w =
-                a && a->kind == FormatArg::Kind::integer ? static_cast<std::int16_t>(a->integer) : 0;
-            if (w < 0) spec.left = true;
-            spec.width = std::min<std::size_t>(static_cast<std::size_t>(w < 0 ? -w : w), max_width);
-        } else {
-            spec.width = read_number(format, i);
-        }
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            if (i < format.size() && format[i] == '*') {
-                ++i;
-                const FormatArg* a = take();
-                const std::int64_t p =
-                    a && a->kind == FormatArg::Kind::integer ? static_cast<std::int16_t>(a->integer) : -1;
-                spec.precision = p < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(p, max_width));
-            } else {
-                spec.precision = static_cast<int>(read_number(format, i));
-            }
-        }
-        while (i < format.size() && (format[i] == 'h' || format[i] == 'l' || format[i] == 'L' ||
-                                     format[i] == 'N' || format[i] == 'F')) {
-            if (format[i] == 'h' || format[i] == 'l') spec.length = format[i];
-            ++i;
-        }
-        if (i >= format.size()) break;
-        spec.conv = format[i++];
-        switch (spec.conv) {
-            case '%':
-                sink.put('%');
-                break;
-            case 'd':
-            case 'i':
-            case 'u':
-            case 'x':
-            case 'X':
-            case 'o': {
-                const FormatArg* a = take();
-                if (a && a->kind == FormatArg::Kind::integer) emit_integer(sink, spec, a->integer);
-                break;
-            }
-            case 'c': {
-                const FormatArg* a = take();
-                if (a && a->kind == FormatArg::Kind::integer) {
-                    const char ch = static_cast<char>(a->integer);
-                    emit_padded(sink, spec, {}, std::string_view(&ch, 1), false);
-                }
-                break;
-            }
-            case 's': {
-                const FormatArg* a = take();
-                if (a && a->kind == FormatArg::Kind::text) {
-                    std::string_view s = a->text;
-                    if (spec.precision >= 0) s = s.substr(0, static_cast<std::size_t>(spec.precision));
-                    emit_padded(sink, spec, {}, s, false);
-                }
-                break;
-            }
-            case 'f':
-            case 'e':
-            case 'E':
-            case 'g':
-            case 'G': {
-                const FormatArg* a = take();
-                if (a && a->kind == FormatArg::Kind::real) emit_real(sink, spec, a->real);
-                break;
-            }
-            case 'n':
-            case 'p':
-                take();
-                break;
-            default:
-                sink.put(spec.conv);
-                break;
-        }
+        read_flags(c, spec);
+        read_width(c, spec);
+        read_precision(c, spec);
+        read_length(c, spec);
+        if (c.i >= c.format.size()) break;
+        spec.conv = c.format[c.i++];
+        emit_conversion(sink, spec, c);
     }
     return sink.finish();
 }
