@@ -1,0 +1,192 @@
+// Whole runs read against the protocol's and the lists' layout: page heads filled before the practice
+// and its quarter are known, the record heading in front of the rejection summary, and the kept lines
+// repeated under it.
+#include <cstdlib>
+
+#include "lib/cp437.h"
+#include "platform/testing.h"
+#include "tests/support/adt.h"
+#include "tests/support/diskette_builder.h"
+#include "tests/support/form_builder.h"
+#include "tests/zor04/run_fixture.h"
+
+namespace zor04_test {
+namespace {
+
+using test_support::read_file;
+using test_support::sized_record;
+using test_support::write_file;
+
+constexpr std::string_view f2 = "\eOQ";
+
+// Lines 1-8.
+std::string volume_header() {
+    return sized_record("0020", {{"9100", "1234567"},
+                                 {"9101", "Praxis"},
+                                 {"9102", "KV"},
+                                 {"9103", "150494"},
+                                 {"9104", "001"},
+                                 {"9105", "001"}});
+}
+
+// Lines 9-21.
+std::string package_header() {
+    return sized_record("0022", {{"9201", "x"},
+                                 {"9202", "00001000"},
+                                 {"9203", "001"},
+                                 {"9204", "194"},
+                                 {"9205", "1"},
+                                 {"9206", "1"},
+                                 {"9207", "1"},
+                                 {"9208", "0"},
+                                 {"9210", "004"},
+                                 {"9211", "004"},
+                                 {"9212", "004"}});
+}
+
+// Lines 22-34, 35-39 and 40-50: the practice, one case of kind 1, one insurer that announces no case.
+std::string practice_records() {
+    return sized_record("0010", {{"0101", "9412001"},
+                                 {"0102", "Firma"},
+                                 {"0103", "Abrechnung"},
+                                 {"0104", "PC"},
+                                 {"0201", "1234567"},
+                                 {"0202", "1"},
+                                 {"0203", "Dr. Meier"},
+                                 {"0204", "Allgemein"},
+                                 {"0205", "Hauptstr. 1"},
+                                 {"0206", "8000 München"_cp437.view()},
+                                 {"0208", "089123"}}) +
+           sized_record("0011", {{"1101", "1"}, {"1102", "1"}, {"1103", "1"}}) +
+           sized_record("0012", {{"2001", "12345"},
+                                 {"2002", "AOK"},
+                                 {"2003", "0"},
+                                 {"2004", "0"},
+                                 {"2005", "0"},
+                                 {"2006", "1"},
+                                 {"2007", "1"},
+                                 {"2008", "01"},
+                                 {"2009", "71"}});
+}
+
+// Lines 51-64: a case without 3108, which raises messages 16 and 10 at its last line.
+std::string case_without_status() {
+    return sized_record("0101", {{"3101", "Huber"},
+                                 {"3102", "Anna"},
+                                 {"3103", "010150"},
+                                 {"4100", "1"},
+                                 {"4101", "194"},
+                                 {"4104", "12345"},
+                                 {"4106", "01"},
+                                 {"4107", "1"},
+                                 {"4239", "00"},
+                                 {"5000", "150194"},
+                                 {"5001", "1"},
+                                 {"6000", "Grippe"}});
+}
+
+// A text of `width` blanks with the given texts at their 0-based columns.
+std::string at_columns(std::size_t width,
+                       std::initializer_list<std::pair<std::size_t, std::string_view>> texts) {
+    std::string s(width, ' ');
+    for (const auto& [column, text] : texts) s.replace(column, text.size(), text);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+class OutputReview : public RunFixture {
+  protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        unsetenv("TEVCFG");
+        write_file(dir / "ZOR.CFG",
+                   "Laufwerk=A:\r\nProtokoll=C:\\PROT.TXT\r\nSortierCFG=C:\\SORT.CFG\r\n"
+                   "Sortierformular=C:\\FORM.FRM\r\nHilfsdateipfad=C:\\\r\n");
+        write_file(dir / "SORT.CFG", "");
+        host::DateTime when;
+        when.year = 2024;
+        when.month = 3;
+        when.day = 15;
+        host::testing::set_now(when);
+    }
+
+    // The protocol form: a head with the page, the quarter and the practice, the lines, a foot.
+    void write_form(int lines_per_page) {
+        test_support::form_source form;
+        form.params = {{"ADZ", std::to_string(lines_per_page)}};
+        form.sections = {{"pkopf", {"Seite {d_seite:2} Q {d_quart:6} {d_anam:10}\n"}},
+                         {"pzln", {"{d_pzle:100}\n"}},
+                         {"pfuss", {"--\f"}},
+                         {"leer", {"\n"}}};
+        write_file(dir / "FORM.FRM", test_support::build_form(form).bytes);
+    }
+
+    void write_diskette(std::string contents) {
+        std::filesystem::remove_all(drive_a());
+        std::filesystem::create_directories(drive_a());
+        test_support::DisketteSet set;
+        set.diskettes = {std::move(contents)};
+        test_support::write_set(drive_a(), set);
+    }
+
+    // The program with F2 and Esc; its exit code.
+    static int check_once() {
+        host::testing::set_keys(std::string(f2) + "\x1b");
+        std::string a0 = "zor04", a1 = "ZOR.CFG";
+        char* argv[] = {a0.data(), a1.data(), nullptr};
+        return zor04::run_zor04(2, argv, nullptr);
+    }
+
+    static std::string blank_lines(int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "\r\n";
+        return s;
+    }
+};
+
+// A page head printed before record 0022 shows the billing quarter 0: q = -1, so (q mod 4) + 1 = 0
+// and q div 4 = 0.
+TEST_F(OutputReview, PageHeadBeforeThePackageHeaderShowsQuarterZero) {
+    write_form(10);
+    write_diskette(volume_header() + practice_records());  // no 0022: fatal message 40
+    EXPECT_EQ(check_once(), 1);
+    EXPECT_EQ(
+        read_file(dir / "PROT.ges"),
+        "Seite  1 Q 0 / 00\r\n" +
+            cp437_string(" 1      8 (40) Datenpaket-Header (Satzart 0022) )fehlt (ABBRUCH)\r\n"
+                         " 1      8 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"_cp437) +
+            blank_lines(7) + "--\f");
+}
+
+// A fatal message after a record without messages: message 34 comes under that record's heading,
+// then each kept line of severity 1 with an empty line after it.
+TEST_F(OutputReview, RejectionSummaryUnderTheHeadingOfTheLastRecord) {
+    write_form(40);
+    write_diskette(volume_header() + package_header() + practice_records() + case_without_status() +
+                   sized_record("0023", {}) + sized_record("0010", {}));  // 0023 not followed by 0021
+    EXPECT_EQ(check_once(), 1);
+    const std::string heading = at_columns(
+        72,
+        {{0, "K-Schein : "}, {13, "194"}, {22, "Huber"}, {38, "Anna"}, {52, "010150"}, {61, "    12345"}});
+    const std::string kept =
+        " 1     64 (10) Sortierrelevante Felder fehlen (FATAL)\r\n"
+        "               Quartal, Versichertenstatus und/oder -name\r\n";
+    const std::string expected =
+        "Seite  1 Q 1 / 94 Dr. Meier\r\n" + heading + "\r\n" +
+        cp437_string(
+            " 1     64 (16) Feld '3108: Versichertengruppe' fehlt\r\n"
+            "               Es wurde vom Praxis-PC eine Nichterfassung des oben\r\n"
+            "               genannten Mußfeldes zugelassen.\r\n"_cp437) +
+        kept +
+        cp437_string(
+            " 1     66 (39) Datenträger-Abschluß (Satzart 0021) fehlt (ABBRUCH)\r\n"
+            " 1     66 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"
+            "Datenpaket-Abschluss :\r\n"
+            " 1     66 (34) Folgende Fehler führen zur Nichtannahme bei der KV:\r\n"_cp437) +
+        kept + "\r\n";
+    // 14 lines so far; the page is filled to 40 and ended.
+    EXPECT_EQ(read_file(dir / "PROT.ges"), expected + blank_lines(26) + "--\f");
+}
+
+}  // namespace
+}  // namespace zor04_test
