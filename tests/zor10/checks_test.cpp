@@ -193,3 +193,70 @@ TEST_F(RunFixture, InsurerRecordsAreComparedWithTheirCasesAndIkNumbers) {
 
 }  // namespace
 }  // namespace zor10_test
+
+namespace zor10_test {
+namespace {
+
+// Appends optional fields behind the record type's last fields: each may follow every rule after which
+// the record may end, and the ones after it, itself too when it repeats.
+void extend(test_support::record_def& r, const std::vector<std::pair<int, bool>>& fields) {
+    const int first = static_cast<int>(r.rules.size());
+    for (auto& rule : r.rules)
+        if (rule.may_end) rule.next.push_back(first);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        test_support::field_rule_def rule;
+        rule.field = fields[i].first;
+        const int at = first + static_cast<int>(i);
+        if (fields[i].second) rule.next.push_back(at);
+        for (int j = at + 1; j < first + static_cast<int>(fields.size()); ++j) rule.next.push_back(j);
+        rule.may_end = true;
+        r.rules.push_back(rule);
+    }
+}
+
+TEST_F(RunFixture, ValuesCollectedPerDataSetAndKeptPerInsurerAreCompared) {
+    table.fields.push_back({202, 1, 1, 2, "Partnerart", {}});
+    table.fields.push_back({205, 1, 2, 2, "Kennziffer Praxis", {12}});
+    table.fields.push_back({207, 1, 20, 1, "Partner", {}});
+    table.fields.push_back({208, 1, 2, 2, "Anzahl Partner", {2}});
+    table.fields.push_back({4122, 1, 2, 2, "Kennziffer", {6}});
+    table.fields.push_back({4107, 1, 2, 2, "Abrechnungsart", {7}});
+    table.fields.push_back({2006, 1, 2, 2, "Abrechnungsart der Kasse", {}});
+    table.fields.push_back({2007, 1, 2, 2, "Kennziffer der Kasse", {}});
+    extend(table.rows[3], {{205, true}, {202, false}, {207, true}, {208, false}});
+    extend(table.rows[4], {{4122, false}, {4107, false}});
+    extend(table.rows[8], {{2006, false}, {2007, false}});
+    auto head = test_support::standard_head();
+    head[2].fields.insert(
+        head[2].fields.end(),
+        {{"0205", "5"}, {"0205", "6"}, {"0202", "3"}, {"0207", "A"}, {"0207", "B"}, {"0208", "3"}});
+    auto adam = standard_case("0101", "Adam", "Anna");
+    adam.fields.insert(adam.fields.end(), {{"4122", "5"}, {"4107", "1"}});
+    auto berg = standard_case("0101", "Berg", "Bernd");
+    berg.fields.insert(berg.fields.end(), {{"4122", "7"}, {"4107", "2"}});
+    auto insurer = insurer_12345("2");
+    insurer.fields.insert(insurer.fields.end(), {{"2006", "2"}, {"2007", "5"}});
+    std::vector<adt_rec> v = head;
+    v.insert(v.end(), {adam, berg, insurer});
+    const auto tail = test_support::standard_tail();
+    v.insert(v.end(), tail.begin(), tail.end());
+    data_set({v});
+    EXPECT_EQ(run(), 1);
+    const lines expected{
+        "    Praxisdaten :",
+        "    01/000019 M23: Anzahl Partner",
+        "    ",
+        "    K-Schein :   31993 M  Berg            Bernd         01021950    12345 07",
+        "    01/000040 M41: Kennziffer",
+        "    01/000040 M31: Kennziffer",
+        "    01/000041 M31: Abrechnungsart",
+        "    ",
+        "    Kasse : 12345/07  AOK",
+        "    01/000049 M35: Kennziffer der Kasse",
+        str("    Ende der Prüfung"_cp437),
+    };
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")), expected);
+}
+
+}  // namespace
+}  // namespace zor10_test
