@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lib/cp437.h"
-#include "lib/field.h"
+#include "lib/field_editor.h"
 #include "lib/keyboard.h"
 #include "lib/screen.h"
 #include "platform/screen.h"
