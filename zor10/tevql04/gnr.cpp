@@ -105,6 +105,25 @@ gnr_register::gnr_register() {
 void reset_gnr_register(gnr_register& reg) {
     reg.rows.clear();
     reg.index.clear();
+    reg.known.fill({});
+}
+
+int register_gnr_text(gnr_register& reg, std::string_view text) {
+    std::uint64_t key = 0;
+    const bool short_text =
+        !text.empty() && text.size() <= sizeof key && text.find('\0') == std::string_view::npos;
+    gnr_register::known_text* slot = nullptr;
+    if (short_text) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+        slot = &reg.known[(key * 0x9E3779B97F4A7C15ull) >> 56];
+        if (slot->key == key) return slot->row;
+    }
+    const gnr_code code = encode_gnr(text);
+    if (code <= 0) return -1;
+    const int row = add_gnr(reg, code, &text, 1);
+    if (slot) *slot = {key, row};
+    return row;
 }
 
 int search_gnr(const gnr_register& reg, gnr_code code) {

@@ -42,6 +42,13 @@ struct gnr_slot {
 struct gnr_register {
     std::vector<gnr_slot> rows;
     std::vector<std::uint32_t> index;
+    // Fee-number texts of up to 8 bytes met in the data set's services, with their rows: a text met
+    // again needs neither encoding nor a search, as its row exists and its seen bit is set.
+    struct known_text {
+        std::uint64_t key = 0;  // the text's bytes; 0 for an empty slot
+        int row = -1;
+    };
+    std::array<known_text, 256> known{};
 
     gnr_register();
     int count() const { return static_cast<int>(rows.size()); }
@@ -58,6 +65,9 @@ int search_gnr(const gnr_register& reg, gnr_code code);
 // The row of the code, added when it is new (its text from decode_gnr when `text` is empty and not
 // given). A non-zero mark sets the seen bit.
 int add_gnr(gnr_register& reg, gnr_code code, const std::string_view* text, int mark);
+// A fee-number text of a record's services (upper-cased, without its suffix): its row, added and marked
+// seen as add_gnr (code, text, 1) does, or -1 when the text is no valid fee number.
+int register_gnr_text(gnr_register& reg, std::string_view text);
 
 // The permitted suffix letters: up to 33, a blank standing for a fee number without suffix.
 struct suffix_letters {

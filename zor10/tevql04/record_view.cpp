@@ -113,10 +113,9 @@ void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suff
             work[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         }
         const std::string_view text(work.data(), length);
-        const gnr_code code = encode_gnr(text);
-        if (code > 0) {
-            view.gnr_of_field[static_cast<std::size_t>(i)] =
-                static_cast<std::int16_t>(add_gnr(reg, code, &text, 1));
+        const int row = register_gnr_text(reg, text);
+        if (row >= 0) {
+            view.gnr_of_field[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(row);
             view.gnr_written_end = std::max(view.gnr_written_end, i + 1);
         }
     }

@@ -109,6 +109,22 @@ TEST_F(Suffixes, FeeNumbersAreCheckedAgainstThePermittedLetters) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(Suffixes, FeeNumbersMetAgainKeepTheirRowsWithinADataSet) {
+    load(rules_test::single_rule("test_class 1, 0\n halt\n", 100));
+    fired(101, {{5000, "d"}, {5001, "99"}, {5001, "1234b"}, {5001, "12345678901"}});
+    fired(101, {{5000, "d"}, {5001, "12345678901"}, {5001, "1234B"}, {5001, "99"}});
+    EXPECT_EQ(engine.gnrs.count(), 2);  // the long text is no fee number
+    EXPECT_EQ(engine.view.gnr_of_field[3], -1);
+    EXPECT_EQ(engine.view.gnr_of_field[4], 1);
+    EXPECT_EQ(engine.view.gnr_of_field[5], 0);
+    // A new data set starts its table afresh: 99 is now the second row.
+    zor10::reset_rules_data_set(engine);
+    fired(101, {{5000, "d"}, {5001, "1"}, {5001, "99"}});
+    EXPECT_EQ(engine.gnrs.count(), 2);
+    EXPECT_EQ(engine.view.gnr_of_field[4], 1);
+    EXPECT_TRUE(engine.gnrs.seen(1));
+}
+
 TEST_F(Suffixes, RegistrationStopsAtTheDiagnoses) {
     load(rules_test::single_rule("test_class 1, 0\n halt\n", 100));
     fired(101, {{5000, "d"}, {5001, "1"}, {9901, "x"}, {5001, "2"}, {6000, "x"}, {5001, "3"}});
