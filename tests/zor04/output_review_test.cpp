@@ -9,6 +9,8 @@
 #include "tests/support/diskette_builder.h"
 #include "tests/support/form_builder.h"
 #include "tests/zor04/run_fixture.h"
+#include "zor04/diskettes.h"
+#include "zor04/protocol.h"
 
 namespace zor04_test {
 namespace {
@@ -186,6 +188,98 @@ TEST_F(OutputReview, RejectionSummaryUnderTheHeadingOfTheLastRecord) {
         kept + "\r\n";
     // 14 lines so far; the page is filled to 40 and ended.
     EXPECT_EQ(read_file(dir / "PROT.ges"), expected + blank_lines(26) + "--\f");
+}
+
+// The protocol alone, with the reporter driven directly: every message at line 1 of diskette 1, under
+// the heading of an insurer record.
+class ProtocolReview : public RunFixture {
+  protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        test_support::form_source form;
+        form.params = {{"ADZ", "500"}};
+        form.sections = {{"pkopf", {"Seite {d_seite:2}\n"}},
+                         {"pzln", {"{d_pzle:128}\n"}},
+                         {"pfuss", {"--\f"}},
+                         {"leer", {"leer\n"}}};
+        write_file(dir / "FORM.FRM", test_support::build_form(form).bytes);
+        set("FORM.FRM", program->settings.form);
+        set("PROT.TXT", program->settings.protocol);
+        zor04::parse_adt_file_name("X0112345.ekk", program->position.name, program->settings);
+    }
+    void open() {
+        ASSERT_TRUE(zor04::open_protocol(program->reporter, program->protocol));
+        program->record.type = 12;
+        program->record.lines.line_count = 0;
+        zor04::report_message(program->reporter, 0);
+        program->position.message_line = 1;
+    }
+    void report(int number, std::initializer_list<FormatArg> args = {}) {
+        zor04::report_message(program->reporter, number, args);
+    }
+    // What the close repeats under message 34: the text between its line and the first "leer".
+    std::string repeated() {
+        zor04::close_protocol(program->reporter, program->protocol);
+        const std::string p = read_file(dir / "PROT.ekk");
+        const std::string summary =
+            cp437_string(" 1      1 (34) Folgende Fehler führen zur Nichtannahme bei der KV:\r\n"_cp437);
+        const std::size_t from = p.find(summary);
+        if (from == std::string::npos) return "no summary:\n" + p;
+        const std::size_t start = from + summary.size();
+        return p.substr(start, p.find("leer\r\n", start) - start);
+    }
+};
+
+// Message 7 (severity 1) with its argument: 455 bytes with its line feeds, and the argument.
+std::string line_7(std::string_view arg) {
+    return cp437_string(" 1      1 (7)  Nicht angekündigte Kasse (Nr. "_cp437) + std::string(arg) + ")\r\n" +
+           cp437_string(
+               "               Die vom Praxis-PC errechnete Fallzusammenstellung muß\r\n"
+               "               wegen der maschinellen Überprüfbarkeit auf Diskette\r\n"
+               "               übertragen werden.\r\n"
+               "               - Im genannten Fall wurde ein Datensatz bzw. Fall erkannt,\r\n"
+               "                 dessen Kassen-Nr. nicht in der Fallzusammenstellung\r\n"
+               "                 angegeben bzw. angekündigt wurde.\r\n"
+               "               - ÜBERTRAGUNGSFEHLER (FATAL)\r\n"_cp437);
+}
+
+// Message 10 (severity 1): 112 bytes.
+const std::string line_10 =
+    " 1      1 (10) Sortierrelevante Felder fehlen (FATAL)\r\n"
+    "               Quartal, Versichertenstatus und/oder -name\r\n";
+
+// Message 48 (severity 1): 80 bytes and the argument.
+std::string line_48(std::string_view arg) {
+    return cp437_string(" 1      1 (48) Unvollständiger Kassensatz,\r\n"_cp437) + "               Feld '" +
+           std::string(arg) + "' fehlt (FATAL)\r\n";
+}
+
+// A line of L bytes is kept while fewer than 24 are kept and the bytes used plus L stay below 4,094;
+// each kept line uses L + 2. A line that does not fit does not stop a shorter one after it.
+TEST_F(ProtocolReview, RejectionLinesKeptByCountAndByRoom) {
+    // Eight lines of message 7 with arguments of 41 and 40 characters use 6 x 498 + 2 x 497 = 3,982.
+    const std::string a41(41, 'x'), a40(40, 'y'), a31(31, 'z');
+    open();
+    std::string kept;
+    for (int i = 0; i < 8; ++i) {
+        const std::string& arg = i < 6 ? a41 : a40;
+        report(7, {arg});
+        kept += line_7(arg) + "\r\n";
+    }
+    report(10);         // 3,982 + 112 = 4,094: not kept
+    report(48, {a31});  // 3,982 + 111 = 4,093: kept, the area now holds 4,095
+    report(10);         // not kept
+    kept += line_48(a31) + "\r\n";
+    EXPECT_EQ(repeated(), kept);
+
+    // Twenty-five short lines: the first 24 are kept.
+    open();
+    kept.clear();
+    for (int i = 0; i < 25; ++i) {
+        report(10);
+        if (i < 24) kept += line_10 + "\r\n";
+    }
+    EXPECT_EQ(repeated(), kept);
 }
 
 }  // namespace
