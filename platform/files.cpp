@@ -256,8 +256,11 @@ std::uint16_t drive_word(int drive) {
     return static_cast<std::uint16_t>(drive & 0xFF);
 }
 
-// Writes all bytes with write(2); false on a failure or a short write.
-bool write_all(int fd, const char* data, std::size_t n) {
+}  // namespace
+
+// ----- File -----
+
+bool detail::write_all(int fd, const char* data, std::size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, data, n);
         if (w < 0 && errno == EINTR) continue;
@@ -270,10 +273,6 @@ bool write_all(int fd, const char* data, std::size_t n) {
     }
     return true;
 }
-
-}  // namespace
-
-// ----- File -----
 
 File::File(int fd, bool text, bool device, bool owns_fd)
     : fd_(fd), text_(text), device_(device), owns_fd_(owns_fd) {
@@ -356,7 +355,7 @@ bool File::write_through(const char* data, std::size_t n) {
             sigemptyset(&pipe_set);
             sigaddset(&pipe_set, SIGPIPE);
             sigprocmask(SIG_BLOCK, &pipe_set, &old);
-            ok = write_all(fd_, data, n);
+            ok = detail::write_all(fd_, data, n);
             const int err = errno;
             if (!ok && err == EPIPE) {
                 const timespec zero{0, 0};
@@ -365,7 +364,7 @@ bool File::write_through(const char* data, std::size_t n) {
             sigprocmask(SIG_SETMASK, &old, nullptr);
             errno = err;
         } else {
-            ok = write_all(fd_, data, n);
+            ok = detail::write_all(fd_, data, n);
         }
         if (ok) return true;
         // A full disk is a short write; everything else on a device or a medium asks the hook.

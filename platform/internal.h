@@ -21,6 +21,10 @@ void request_redraw();
 // Writes the console texts collected while the picture was shown. Async-signal-safe.
 void write_held_console_texts();
 
+// Writes all bytes to a descriptor, again after an interruption; false on a failure or when nothing
+// more is taken (errno is then ENOSPC). Async-signal-safe.
+bool write_all(int fd, const char* data, std::size_t n);
+
 // Removes every private file that still exists. Async-signal-safe.
 void remove_private_files();
 // Flushes the standard handles (stdout, stdprn, stdaux).
@@ -37,6 +41,7 @@ void append_glyph(std::string& out, std::uint8_t b, Encoding enc);
 
 // Back to the start state, for testing::reset().
 void reset_screen();
+void reset_encoding();
 void reset_keyboard();
 void reset_clock();
 

@@ -3,21 +3,15 @@
 // monochrome one).
 #include "platform/screen.h"
 
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 
@@ -27,6 +21,8 @@ namespace {
 constexpr std::size_t cell_count = screen_cols * screen_rows;
 constexpr long frame_interval_ns = 40'000'000;  // at most 25 pictures a second between waits for keys
 constexpr std::uint32_t unknown_cell = 0xFFFFFFFF;
+constexpr int colour_mode = 3;
+constexpr int monochrome_mode = 7;
 
 std::array<Cell, cell_count> screen_cells;
 CursorPos cursor_pos;
@@ -51,44 +47,9 @@ detail::Encoding picture_encoding = detail::Encoding::utf8;
 std::string held_console;
 volatile sig_atomic_t held_written = 0;
 
-// What a terminal without the characters of code page 437 shows: the nearest ASCII character.
-constexpr std::string_view ascii_low = " @@*****ooomfdd*><|!PS-|^v><L-^v";
-constexpr std::string_view ascii_high =
-    "CueaaaaceeeiiiAA"
-    "EeEooouuyOUcLYPf"
-    "aiounNao?--%%!<>"
-    "###|++++++|+++++"
-    "++++-++++++++=++"
-    "+++++++++++#####"
-    "asGpSsutFTOd8fen"
-    "=+><()/~o..vn2# ";
-static_assert(ascii_low.size() == 32 && ascii_high.size() == 128);
-
-void put_utf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
-void write_fd(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        data += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
+// The terminal takes what it can; a failed write of the picture is not worth an error.
 void write_fd(int fd, std::string_view s) {
-    write_fd(fd, s.data(), s.size());
+    detail::write_all(fd, s.data(), s.size());
 }
 
 void read_terminal_size() {
@@ -125,7 +86,7 @@ void append_attribute(std::string& out, std::uint8_t attr) {
     out += "\x1b[0";
     const int fg = attr & 0x0F;
     const int bg = (attr >> 4) & 0x07;
-    if (video_mode() == 7) {
+    if (video_mode() == monochrome_mode) {
         // Monochrome adapter: normal, bright, underlined, reverse and invisible.
         if ((attr & 0x77) == 0) {
             out += ";8";
@@ -163,7 +124,7 @@ int video_mode() {
     if (mode_override != 0) return mode_override;
     static const int mode = [] {
         const char* no_color = std::getenv("NO_COLOR");
-        return no_color != nullptr && *no_color != '\0' ? 7 : 3;
+        return no_color != nullptr && *no_color != '\0' ? monochrome_mode : colour_mode;
     }();
     return mode;
 }
@@ -212,6 +173,104 @@ void screen_changed() {
     if (elapsed_ns(last_frame, t) >= frame_interval_ns) present();
 }
 
+namespace {
+
+// The control sequence introducer of the terminal's escape sequences.
+constexpr std::string_view csi = "\x1b[";
+constexpr std::string_view hide_cursor = "\x1b[?25l";
+constexpr std::string_view show_cursor = "\x1b[?25h";
+// Cursor shapes of the terminal: a steady block, a steady underline.
+constexpr int cursor_style_block = 2;
+constexpr int cursor_style_underline = 4;
+// The cursor's first scan line with this bit hides it, as on the adapter.
+constexpr int cursor_off_bit = 0x20;
+
+void append_position(std::string& out, int row, int col) {
+    out += csi;
+    append_number(out, row + 1);
+    out += ';';
+    append_number(out, col + 1);
+    out += 'H';
+}
+
+// A cell in an attribute that shows no foreground: black on black, or the same colour on itself.
+bool invisible(std::uint8_t attribute) {
+    return video_mode() == monochrome_mode ? (attribute & 0x77) == 0
+                                           : (attribute & 0x0F) == ((attribute >> 4) & 7);
+}
+
+// What the terminal shows of the screen: the rows and columns that fit, and whether a terminal one row
+// short shows the last screen row in place of the one above it.
+struct Frame {
+    int rows = 0;
+    int cols = 0;
+    bool last_row_shown = false;
+};
+
+// Appends the cells that differ from what the terminal shows, moving there only when needed.
+void draw_changed_cells(std::string& out, const Frame& frame) {
+    int at_row = -1;
+    int at_col = -1;
+    int attr = -1;
+    bool cursor_hidden = false;
+    for (int t = 0; t < frame.rows; ++t) {
+        const int r = source_row(t, frame.last_row_shown);
+        for (int c = 0; c < frame.cols; ++c) {
+            const Cell& cl = cell(r, c);
+            std::uint32_t& seen =
+                shown[static_cast<std::size_t>(t) * screen_cols + static_cast<std::size_t>(c)];
+            if (seen == cell_key(cl)) continue;
+            if (!cursor_hidden) {
+                out += hide_cursor;
+                cursor_hidden = true;
+            }
+            if (at_row != t || at_col != c) append_position(out, t, c);
+            if (attr != cl.attr) {
+                append_attribute(out, cl.attr);
+                attr = cl.attr;
+            }
+            // Invisible cells are blanks, so that a terminal without that attribute shows nothing either.
+            detail::append_glyph(out, invisible(cl.attr) ? ' ' : cl.ch, picture_encoding);
+            seen = cell_key(cl);
+            at_row = t;
+            at_col = c + 1 < term_cols ? c + 1 : -1;  // after the last column the position is unsure
+        }
+    }
+}
+
+// Appends the cursor when it moved or changed: shown when its shape is visible and its row is in the
+// picture. False when nothing at all is to be sent.
+bool place_cursor(std::string& out, const Frame& frame) {
+    int cursor_row = -1;
+    for (int t = 0; t < frame.rows; ++t) {
+        if (source_row(t, frame.last_row_shown) == cursor_pos.row) cursor_row = t;
+    }
+    const bool visible = (shape.first & cursor_off_bit) == 0 && cursor_row >= 0 && cursor_pos.col >= 0 &&
+                         cursor_pos.col < frame.cols;
+    const int style = shape.first <= 2 ? cursor_style_block : cursor_style_underline;
+    if (out.empty() && visible == last_visible && cursor_row == last_cursor_row &&
+        cursor_pos.col == last_cursor_col)
+        return false;
+    last_visible = visible;
+    last_cursor_row = cursor_row;
+    last_cursor_col = cursor_pos.col;
+    if (!visible) {
+        out += hide_cursor;
+        return true;
+    }
+    if (style != last_cursor_style) {
+        out += csi;
+        append_number(out, style);
+        out += " q";
+        last_cursor_style = style;
+    }
+    append_position(out, cursor_row, cursor_pos.col);
+    out += show_cursor;
+    return true;
+}
+
+}  // namespace
+
 void present() {
     if (!picture || !on_terminal) return;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame);
@@ -221,76 +280,12 @@ void present() {
         read_terminal_size();
         shown.fill(unknown_cell);
         last_cursor_row = -1;
-        out += "\x1b[0m\x1b[2J";
+        out += "\x1b[0m\x1b[2J";  // default attribute, and a cleared terminal
     }
-    const int rows = std::min(term_rows, screen_rows);
-    const int cols = std::min(term_cols, screen_cols);
-    const bool last_row_shown = term_rows == screen_rows - 1 && row_holds_text(screen_rows - 1);
-    int at_row = -1;
-    int at_col = -1;
-    int attr = -1;
-    bool cursor_hidden = false;
-    for (int t = 0; t < rows; ++t) {
-        const int r = source_row(t, last_row_shown);
-        for (int c = 0; c < cols; ++c) {
-            const Cell& cl = cell(r, c);
-            std::uint32_t& seen =
-                shown[static_cast<std::size_t>(t) * screen_cols + static_cast<std::size_t>(c)];
-            if (seen == cell_key(cl)) continue;
-            if (!cursor_hidden) {
-                out += "\x1b[?25l";
-                cursor_hidden = true;
-            }
-            if (at_row != t || at_col != c) {
-                out += "\x1b[";
-                append_number(out, t + 1);
-                out += ';';
-                append_number(out, c + 1);
-                out += 'H';
-            }
-            if (attr != cl.attr) {
-                append_attribute(out, cl.attr);
-                attr = cl.attr;
-            }
-            // Invisible cells are blanks, so that a terminal without that attribute shows nothing either.
-            const bool invisible =
-                video_mode() == 7 ? (cl.attr & 0x77) == 0 : (cl.attr & 0x0F) == ((cl.attr >> 4) & 7);
-            detail::append_glyph(out, invisible ? ' ' : cl.ch, picture_encoding);
-            seen = cell_key(cl);
-            at_row = t;
-            at_col = c + 1 < term_cols ? c + 1 : -1;  // after the last column the position is unsure
-        }
-    }
-    // The cursor: shown when its shape is visible and its row is in the picture.
-    int cursor_row = -1;
-    for (int t = 0; t < rows; ++t) {
-        if (source_row(t, last_row_shown) == cursor_pos.row) cursor_row = t;
-    }
-    const bool visible =
-        (shape.first & 0x20) == 0 && cursor_row >= 0 && cursor_pos.col >= 0 && cursor_pos.col < cols;
-    const int style = shape.first <= 2 ? 2 : 4;  // a block, or an underline
-    if (out.empty() && visible == last_visible && cursor_row == last_cursor_row &&
-        cursor_pos.col == last_cursor_col)
-        return;
-    last_visible = visible;
-    last_cursor_row = cursor_row;
-    last_cursor_col = cursor_pos.col;
-    if (visible) {
-        if (style != last_cursor_style) {
-            out += "\x1b[";
-            append_number(out, style);
-            out += " q";
-            last_cursor_style = style;
-        }
-        out += "\x1b[";
-        append_number(out, cursor_row + 1);
-        out += ';';
-        append_number(out, cursor_pos.col + 1);
-        out += "H\x1b[?25h";
-    } else {
-        out += "\x1b[?25l";
-    }
-    write_fd(1, out);
+    const Frame frame{std::min(term_rows, screen_rows), std::min(term_cols, screen_cols),
+                      term_rows == screen_rows - 1 && row_holds_text(screen_rows - 1)};
+    draw_changed_cells(out, frame);
+    if (place_cursor(out, frame)) write_fd(1, out);
 }
 
 bool picture_active() {
@@ -376,71 +371,10 @@ void detail::request_redraw() {
 void detail::write_held_console_texts() {
     if (held_written || held_console.empty()) return;
     held_written = 1;
-    write_fd(1, held_console.data(), held_console.size());
-}
-
-namespace {
-
-std::string codeset_override;  // set by a test in place of the host's codeset
-
-detail::Encoding encoding_of(std::string_view codeset) {
-    if (codeset == "UTF-8" || codeset == "utf8") return detail::Encoding::utf8;
-    if (codeset == "ISO-8859-1") return detail::Encoding::latin1;
-    if (codeset == "ISO-8859-15") return detail::Encoding::latin9;
-    return detail::Encoding::ascii;
-}
-
-// The code points in which ISO-8859-15 differs from ISO-8859-1 (the euro sign and seven more).
-bool latin9_differs(char32_t u) {
-    return u == 0xA4 || u == 0xA6 || u == 0xA8 || u == 0xB4 || u == 0xB8 || u == 0xBC || u == 0xBD ||
-           u == 0xBE;
-}
-
-}  // namespace
-
-detail::Encoding detail::locale_encoding() {
-    if (!codeset_override.empty()) return encoding_of(codeset_override);
-    // The codeset is looked up once; the program itself keeps the "C" locale, so that no library
-    // function treats code-page-437 bytes as letters of another code.
-    static const Encoding enc = [] {
-        const char* previous = std::setlocale(LC_CTYPE, nullptr);
-        const std::string saved = previous != nullptr ? previous : "C";
-        Encoding e = Encoding::ascii;
-        if (std::setlocale(LC_CTYPE, "") != nullptr) e = encoding_of(nl_langinfo(CODESET));
-        std::setlocale(LC_CTYPE, saved.c_str());
-        return e;
-    }();
-    return enc;
-}
-
-void detail::append_glyph(std::string& out, std::uint8_t b, Encoding enc) {
-    const char32_t u = cp437_unicode[b];
-    if (b == 0 || u == 0x00A0) {
-        out += ' ';
-        return;
-    }
-    if (b >= 0x20 && b < 0x7F) {
-        out += static_cast<char>(b);
-        return;
-    }
-    if (enc == Encoding::utf8) {
-        put_utf8(out, u);
-        return;
-    }
-    if ((enc == Encoding::latin1 || (enc == Encoding::latin9 && !latin9_differs(u))) && u >= 0xA0 &&
-        u <= 0xFF) {
-        out += static_cast<char>(u);
-        return;
-    }
-    out += b < 0x20 ? ascii_low[b] : b == 0x7F ? '^' : ascii_high[b - 0x80u];
-}
-
-void testing::set_locale_codeset(std::string_view codeset) {
-    codeset_override.assign(codeset);
+    write_fd(1, held_console);
 }
 
 void detail::reset_screen() {
-    codeset_override.clear();
     screen_cells.fill(Cell{});
     cursor_pos = {};
     shape = {};

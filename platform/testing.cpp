@@ -35,6 +35,7 @@ void reset() {
     operations = 0;
     fail_at = 0;
     detail::reset_screen();
+    detail::reset_encoding();
     detail::reset_keyboard();
     detail::reset_clock();
 }
