@@ -46,8 +46,9 @@ std::string package_header() {
                                  {"9212", "004"}});
 }
 
-// Lines 22-34, 35-39 and 40-50: the practice, one case of kind 1, one insurer that announces no case.
-std::string practice_records() {
+// Lines 22-34, 35-39 and 40-50: the practice, the cases of kind 1 announced, one insurer with the
+// cases of status M it announces.
+std::string practice_records(std::string_view cases = "1", std::string_view status_m_cases = "0") {
     return sized_record("0010", {{"0101", "9412001"},
                                  {"0102", "Firma"},
                                  {"0103", "Abrechnung"},
@@ -59,10 +60,10 @@ std::string practice_records() {
                                  {"0205", "Hauptstr. 1"},
                                  {"0206", "8000 München"_cp437.view()},
                                  {"0208", "089123"}}) +
-           sized_record("0011", {{"1101", "1"}, {"1102", "1"}, {"1103", "1"}}) +
+           sized_record("0011", {{"1101", "1"}, {"1102", cases}, {"1103", "1"}}) +
            sized_record("0012", {{"2001", "12345"},
                                  {"2002", "AOK"},
-                                 {"2003", "0"},
+                                 {"2003", status_m_cases},
                                  {"2004", "0"},
                                  {"2005", "0"},
                                  {"2006", "1"},
@@ -188,6 +189,38 @@ TEST_F(OutputReview, RejectionSummaryUnderTheHeadingOfTheLastRecord) {
         kept + "\r\n";
     // 14 lines so far; the page is filled to 40 and ended.
     EXPECT_EQ(read_file(dir / "PROT.ges"), expected + blank_lines(26) + "--\f");
+}
+
+// A clean case of status M at the insurer 12345/01, with the given diagnosis text.
+std::string clean_case(std::string_view diagnosis) {
+    return sized_record("0101", {{"3101", "Huber"},
+                                 {"3102", "Anna"},
+                                 {"3103", "010150"},
+                                 {"3108", "1"},
+                                 {"4100", "1"},
+                                 {"4101", "194"},
+                                 {"4104", "12345"},
+                                 {"4106", "01"},
+                                 {"4107", "1"},
+                                 {"4239", "00"},
+                                 {"5000", "150194"},
+                                 {"5001", "1"},
+                                 {"6000", diagnosis}});
+}
+
+// An invalid character is reported while its record is read, before that record is taken up: under the
+// heading of the case before it, which then shows its name alone.
+TEST_F(OutputReview, InvalidCharacterComesUnderTheNameOfTheRecordBefore) {
+    write_form(8);
+    write_diskette(volume_header() + package_header() + practice_records("2", "2") + clean_case("Grippe") +
+                   clean_case("Gripp\xE4") + sized_record("0023", {}) +
+                   sized_record("0021", {{"9199", "001"}}));
+    EXPECT_EQ(check_once(), 1);
+    // The second case is lines 66-80; its diagnosis is its last line.
+    EXPECT_EQ(read_file(dir / "PROT.ges"),
+              "Seite  1 Q 1 / 94 Dr. Meier\r\nK-Schein :\r\n" +
+                  cp437_string(" 1     80 (1)  Ungültiger Zeichenwert (-28)\r\n"_cp437) + blank_lines(5) +
+                  "--\f");
 }
 
 // The protocol alone, with the reporter driven directly: every message at line 1 of diskette 1, under
