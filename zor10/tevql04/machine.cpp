@@ -193,7 +193,8 @@ step run::compare(const insn& in) {
         if (in.o2 >= 0) {
             if (!pool_text(in, operand)) return step::damaged;
         } else {
-            operand = cached_value(index_of(in), -static_cast<int>(in.o2));
+            // The field number is a 16-bit word: -(-32768) stays -32768.
+            operand = cached_value(index_of(in), static_cast<std::int16_t>(-in.o2));
         }
         if (operand.empty() || operand[0] == '\0') m.compare_mode = 0;
     }

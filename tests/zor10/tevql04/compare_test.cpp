@@ -140,6 +140,12 @@ done:
     EXPECT_EQ(fired(10, {{3000, "ABC"}}), std::vector<int>{1});
 }
 
+TEST_F(Compare, TheOperandFieldNumberIsASixteenBitWord) {
+    // o2 = -32768 names the field -32768, whose negation does not fit 16 bits.
+    load(compare_rule("mode_eq", 1, "field 32768"));
+    EXPECT_EQ(fired(10, {{3000, "abc"}, {-32768, "ABC"}}), std::vector<int>{1});
+}
+
 TEST_F(Compare, SkipMarkersMakeTheMarkedComparisonsFalse) {
     for (const int function : {11, 12, 13, 14}) {
         for (const int marker : {0, 4, 7, 10, 13}) {
