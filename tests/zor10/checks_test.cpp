@@ -260,3 +260,27 @@ TEST_F(RunFixture, ValuesCollectedPerDataSetAndKeptPerInsurerAreCompared) {
 
 }  // namespace
 }  // namespace zor10_test
+
+namespace zor10_test {
+namespace {
+
+TEST_F(RunFixture, TheNineThousandAndFirstInsurerFindsTheIndexFullAndIsNotCounted) {
+    table.messages[36] = {36, 0x00, 0, 0, "M36: Kasse %s\n"};
+    table.fields[8].checks = {9};  // 9210 compares the cases counted
+    config.replace(config.find("FALL.TXT"), 8, "");
+    for (int row = 4; row <= 7; ++row) table.rows[static_cast<std::size_t>(row)].next.push_back(9);
+    std::vector<adt_rec> body;
+    body.reserve(9001);
+    for (int i = 1; i <= 9001; ++i)
+        body.push_back(standard_case("0101", "Adam", "Anna", std::to_string(10000 + i)));
+    auto v = one_volume(body);
+    v[v.size() - 2].fields.emplace_back("9210", "9000");
+    data_set({v});
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
+              (lines{"    K-Schein :   31993 M  Adam            Anna          01021950    19001 07",
+                     "    01/081014 M27: 1900107 9000", str("    Ende der Prüfung"_cp437)}));
+}
+
+}  // namespace
+}  // namespace zor10_test

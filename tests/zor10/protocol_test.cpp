@@ -123,3 +123,33 @@ TEST_F(RunFixture, CaseSummaryPagesKeepTwoLinesForTheTotalsAndAStationaryListAlo
 
 }  // namespace
 }  // namespace zor10_test
+
+namespace zor10_test {
+namespace {
+
+TEST_F(RunFixture, InsurersArrivingInDescendingOrderAreListedAscendingAndNoCaseMakesNoSummary) {
+    std::vector<test_support::adt_rec> body;
+    for (const char* number : {"33333", "22222", "11111"})
+        body.push_back(test_support::standard_case("0101", "Adam", "Anna", number));
+    for (const char* number : {"33333", "22222", "11111"})
+        body.push_back({"0012", {{"8100", ""}, {"2001", number}, {"2008", "07"}, {"2011", "1"}}});
+    data_set({one_volume(body)});
+    EXPECT_EQ(run(), 1);  // the cases are out of order
+    const std::string list = read("FALL.TXT");
+    const std::size_t a = list.find(" 11111/07 ");
+    const std::size_t b = list.find(" 22222/07 ");
+    const std::size_t c = list.find(" 33333/07 ");
+    EXPECT_NE(a, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_NE(c, std::string::npos);
+
+    std::filesystem::remove(dir / "FALL.TXT");
+    data_set({one_volume({})});
+    table.rows[3].next.push_back(9);  // the package may end without cases
+    EXPECT_EQ(run(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "FALL.TXT"));
+}
+
+}  // namespace
+}  // namespace zor10_test
