@@ -10,6 +10,24 @@ namespace host::detail {
 // Counts one file operation and tells whether a test wants it to fail (errno is then EIO).
 bool file_operation_fails();
 
+// The critical-error hook as the file modules ask it. The device-error word of a character device
+// (bit 15), and that of a handle that never prompts (the console).
+inline constexpr std::uint16_t character_device = 0x8000;
+inline constexpr std::uint16_t no_hook = 0xFFFF;
+// The device-error word of a drive (0 = A:).
+inline std::uint16_t drive_word(int drive) {
+    return static_cast<std::uint16_t>(drive & 0xFF);
+}
+// Asks the critical-error hook; true when the operation is to be tried again.
+bool retry_after(std::uint16_t word);
+// Errors that DOS reports through the critical-error hook: the medium is missing, unreadable or
+// write-protected. A file or folder that may not be written is an access error, as on DOS, and no
+// prompt: retrying it could never succeed.
+bool is_medium_error(int err);
+// Opens the file or pipe named by ZOR_PRN or ZOR_AUX for appending; -1 when it is not set or takes
+// no data. A pipe without a reader is refused at once rather than waited for.
+int open_append_device(const char* variable);
+
 // Hands the terminal back (mode, cursor, alternate screen). Async-signal-safe; does nothing when the
 // picture is not active. take_terminal() undoes it after a stop and redraws at the next present().
 void give_terminal_back();
