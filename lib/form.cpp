@@ -106,6 +106,23 @@ bool read_rows(std::span<const std::uint8_t> data, std::size_t offset, std::size
     }
 }
 
+// Reads the print lines that the sections name, each once, through the line table.
+bool read_section_lines(std::span<const std::uint8_t> data, std::uint16_t line_table_offset,
+                        form_file& form) {
+    for (const form_section& s : form.sections) {
+        for (std::size_t n = s.first; n <= s.last; ++n) {
+            if (n >= form.lines.size()) form.lines.resize(n + 1);
+            if (form.lines[n]) continue;
+            bool ok = true;
+            const std::uint16_t offset = le16_at(data, line_table_offset + 2 * n, ok);
+            if (!ok) return false;
+            form.lines[n] = parse_line(data, offset, form.placeholders.size());
+            if (!form.lines[n]) return false;
+        }
+    }
+    return true;
+}
+
 std::optional<std::vector<std::uint8_t>> read_whole(std::string_view path) {
     host::File file = host::open_file(path, host::Mode::read, false);
     if (!file) return std::nullopt;
@@ -174,17 +191,7 @@ std::optional<form_file> parse_form_file(std::vector<std::uint8_t> image) {
     });
     if (!params_ok || !placeholders_ok || !sections_ok) return std::nullopt;
 
-    for (const form_section& s : form.sections) {
-        for (std::size_t n = s.first; n <= s.last; ++n) {
-            if (n >= form.lines.size()) form.lines.resize(n + 1);
-            if (form.lines[n]) continue;
-            bool ok = true;
-            const std::uint16_t offset = le16_at(data, line_table_offset + 2 * n, ok);
-            if (!ok) return std::nullopt;
-            form.lines[n] = parse_line(data, offset, form.placeholders.size());
-            if (!form.lines[n]) return std::nullopt;
-        }
-    }
+    if (!read_section_lines(data, line_table_offset, form)) return std::nullopt;
     form.image = std::move(image);
     return form;
 }

@@ -1,3 +1,4 @@
+// Key input with push-back and pending scan codes, the wait for a key out of a set, and the idle clock.
 #include "lib/keyboard.h"
 
 #include "lib/video.h"
@@ -9,6 +10,11 @@ namespace {
 
 constexpr int none = -1;
 constexpr int clock_interval_ms = 200;  // how often the idle clock is drawn while nobody types
+// A typematic delay of FFh asks for the values without setting them.
+constexpr int typematic_report_only = 0xFF;
+// The low word of the tick count runs through 65,536 ticks in about an hour; dividing it by 8 * 137, a
+// shade more than the 1,092 ticks of a minute, never shows a minute 60.
+constexpr std::uint32_t ticks_per_clock_minute = 8 * 137;
 
 int g_pushback = none;      // the character put back for the next read
 int g_pending_scan = none;  // the scan code of the extended key read last
@@ -100,7 +106,7 @@ int input_choice(std::string_view keys, char echo, int at_end) {
 }
 
 int set_typematic(int delay, int rate) {
-    if ((delay & 0xFF) != 0xFF) {
+    if ((delay & 0xFF) != typematic_report_only) {
         const auto d = static_cast<std::int8_t>(delay);
         const auto r = static_cast<std::int8_t>(rate);
         if (!g_enhanced || d < 0 || d > 3 || r < 0 || r > 31) return -1;
@@ -130,7 +136,7 @@ void draw_idle_clock() {
     if (g_clock_row == 0) return;
     const std::uint32_t ticks = host::bios_ticks();
     const int hours = static_cast<int>(ticks >> 16 & 0xFF);
-    const int minutes = static_cast<int>((ticks & 0xFFFF) / 8 / 137);
+    const int minutes = static_cast<int>((ticks & 0xFFFF) / ticks_per_clock_minute);
     const int at = (g_clock_row - 1) * host::screen_cols + (g_clock_col - 1);
     put_2digits(at, hours);
     put_clock_char(at + 2, ':');

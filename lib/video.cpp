@@ -1,3 +1,4 @@
+// Text output into the screen cells, and the saving and exchanging of screen rectangles.
 #include "lib/video.h"
 
 #include <array>
@@ -29,6 +30,17 @@ void copy_area(ScreenArea& area, bool swap) {
         }
     }
     if (swap) host::screen_changed();
+}
+
+// The character that leaves a cell's character as it is, as attr::keep leaves its attribute.
+constexpr std::uint8_t keep_character = 0xFF;
+
+// Writes one character of a text at a screen cell; a cell off the screen is not written.
+void put_cell(int row, int col, char ch, std::uint8_t attribute) {
+    if (!on_screen(row, col)) return;
+    host::Cell& cell = host::cell(row, col);
+    if (static_cast<std::uint8_t>(ch) != keep_character) cell.ch = static_cast<std::uint8_t>(ch);
+    if (attribute != attr::keep) cell.attr = attribute;
 }
 
 }  // namespace
@@ -76,16 +88,11 @@ int put_string(std::string_view text) {
             case '\n':
                 line_feed();
                 break;
-            default: {
+            default:
                 if (col > right) line_feed();
-                if (on_screen(row, col)) {
-                    host::Cell& cell = host::cell(row, col);
-                    if (static_cast<std::uint8_t>(ch) != 0xFF) cell.ch = static_cast<std::uint8_t>(ch);
-                    if (attribute != 0xFF) cell.attr = attribute;
-                }
+                put_cell(row, col, ch, attribute);
                 ++col;
                 break;
-            }
         }
     }
     host::set_cursor({row, col > right ? right : col});
