@@ -379,7 +379,12 @@ bool rename_file(std::string_view from, std::string_view to) {
 bool file_exists(std::string_view dos_path) {
     if (detail::file_operation_fails()) return false;
     if (is_device_name(dos_path)) return true;
-    const detail::Resolved r = detail::resolve(dos_path);
+    detail::Resolved r;
+    for (;;) {
+        r = detail::resolve(dos_path);
+        if (r.drive_fault && detail::retry_after(detail::drive_word(r.drive))) continue;
+        break;
+    }
     if (!r.drive_ready) return false;
     struct stat st {};
     return stat(effective_path(r).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -347,6 +347,19 @@ TEST(Critical, AMissingDriveDirectoryGoesToTheHookAndRetryReallyRetries) {
     EXPECT_EQ(slurp("B:\\X.TXT"), "inserted");
     EXPECT_EQ(hook_calls, std::vector<std::uint16_t>{1});
     hook_action = nullptr;
+
+    // Asking whether a file is there meets the missing medium the same way.
+    fs::remove_all(fs::current_path() / "stick");
+    hook_calls.clear();
+    hook_answer = 3;
+    EXPECT_FALSE(host::file_exists("B:\\X.TXT"));
+    EXPECT_EQ(hook_calls, std::vector<std::uint16_t>{1});
+    hook_calls.clear();
+    hook_answer = 1;
+    hook_action = [] { write_file(fs::current_path() / "stick" / "X.TXT", "again"); };
+    EXPECT_TRUE(host::file_exists("B:\\X.TXT"));
+    EXPECT_EQ(hook_calls, std::vector<std::uint16_t>{1});
+    hook_action = nullptr;
 }
 
 TEST(Critical, ThePrinterNotSetGoesToTheHookUntilItIs) {
