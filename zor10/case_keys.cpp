@@ -27,7 +27,6 @@ inline constexpr std::size_t f4121 = 94;
 }  // namespace key_at
 
 constexpr std::uint8_t end_mark = 0xFF;
-constexpr int class_count = 15;
 
 std::int32_t key_i32(const case_key& k, std::size_t at) {
     bool ok = true;

@@ -45,7 +45,7 @@ TEST_F(RunFixture, EachLineIsCheckedForOrderLengthCharactersAndTypeInThatOrder) 
     replace_in(bytes, "0173103", "0183103");  // the declared length one too high
     write("X0134567.GES", bytes);
     EXPECT_EQ(run(), 1);
-    const lines expected{
+    const auto expected = lines_of({
         "    K-Schein :   3199  M2 Nochmal                       3102199x    12345 07",
         "    01/000016 M12: Name 130",
         "    01/000017 M18: Vorname",
@@ -65,7 +65,7 @@ TEST_F(RunFixture, EachLineIsCheckedForOrderLengthCharactersAndTypeInThatOrder) 
         "    Kasse : 12345/07  AOK",
         str("    01/000031 M55: Fälle anderer Quartale 1"_cp437),
         str("    Ende der Prüfung"_cp437),
-    };
+    });
     EXPECT_EQ(protocol_lines(read("PROT.TXT")), expected);
 }
 
@@ -81,7 +81,7 @@ TEST_F(RunFixture, NumberedChecksCompareWithWhatTheDataSetAddsUp) {
     add_to_number(bytes, bytes.find("0148100", bytes.find("01380000101")) + 7, 5, -1);  // the case's
     write("X0134567.GES", bytes);
     EXPECT_EQ(run(), 1);
-    const lines expected{
+    const auto expected = lines_of({
         str("    Datenträger-Header :"_cp437),
         str("    01/000004 M32: Datenträgernummer"_cp437),
         "    ",
@@ -100,7 +100,7 @@ TEST_F(RunFixture, NumberedChecksCompareWithWhatTheDataSetAddsUp) {
         // At the end the position is that of the attempt to read one more record: its first line.
         str("    01/000033 M20: Gesamtlänge Datenpaket"_cp437),
         str("    Ende der Prüfung"_cp437),
-    };
+    });
     EXPECT_EQ(protocol_lines(read("PROT.TXT")), expected);
 }
 
@@ -122,7 +122,7 @@ TEST_F(RunFixture, CasesKeepTheirOrderAndPartsOfACaseAgreeWithItsFirst) {
     })});
     EXPECT_EQ(run(), 1);
     const std::string berg = "K-Schein :   31993 M  Berg            Bernd         01021950    12345 07";
-    const lines expected{
+    const auto expected = lines_of({
         "    K-Schein :   31993 M  Adam            Anna          01021950    12345 07",
         "    01/000031 M44: " + berg,
         "    ",
@@ -133,7 +133,7 @@ TEST_F(RunFixture, CasesKeepTheirOrderAndPartsOfACaseAgreeWithItsFirst) {
         "    K-Schein :   31993 M  Eck             Emil          01021950    12345 07",
         "    01/000054 M42: Teil",
         str("    Ende der Prüfung"_cp437),
-    };
+    });
     EXPECT_EQ(protocol_lines(read("PROT.TXT")), expected);
 }
 
@@ -159,7 +159,7 @@ TEST_F(RunFixture, InsurerRecordsAreComparedWithTheirCasesAndIkNumbers) {
     data_set({one_volume(body)});
     EXPECT_EQ(run(), 1);
     auto got = protocol_lines(read("PROT.TXT"));
-    const lines expected{
+    const auto expected = lines_of({
         "    Kasse : 12345/07  AOK",
         "    01/000278 M37: IK 1000001",
         "    01/000278 M37: IK 1000001",
@@ -174,7 +174,7 @@ TEST_F(RunFixture, InsurerRecordsAreComparedWithTheirCasesAndIkNumbers) {
         "    Datenpaket-Abschluss :",
         "    01/000289 M36: Kasse 33333/01",
         str("    Ende der Prüfung"_cp437),
-    };
+    });
     EXPECT_EQ(got, expected);
     // Both lists count the insurers in key order, with their names from the insurer records.
     const std::string list = read("FALL.TXT");
@@ -242,7 +242,7 @@ TEST_F(RunFixture, ValuesCollectedPerDataSetAndKeptPerInsurerAreCompared) {
     v.insert(v.end(), tail.begin(), tail.end());
     data_set({v});
     EXPECT_EQ(run(), 1);
-    const lines expected{
+    const auto expected = lines_of({
         "    Praxisdaten :",
         "    01/000019 M23: Anzahl Partner",
         "    ",
@@ -254,7 +254,7 @@ TEST_F(RunFixture, ValuesCollectedPerDataSetAndKeptPerInsurerAreCompared) {
         "    Kasse : 12345/07  AOK",
         "    01/000049 M35: Kennziffer der Kasse",
         str("    Ende der Prüfung"_cp437),
-    };
+    });
     EXPECT_EQ(protocol_lines(read("PROT.TXT")), expected);
 }
 
@@ -278,8 +278,8 @@ TEST_F(RunFixture, TheNineThousandAndFirstInsurerFindsTheIndexFullAndIsNotCounte
     data_set({v});
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              (lines{"    K-Schein :   31993 M  Adam            Anna          01021950    19001 07",
-                     "    01/081014 M27: 1900107 9000", str("    Ende der Prüfung"_cp437)}));
+              lines_of({"    K-Schein :   31993 M  Adam            Anna          01021950    19001 07",
+                        "    01/081014 M27: 1900107 9000", str("    Ende der Prüfung"_cp437)}));
 }
 
 }  // namespace

@@ -68,8 +68,7 @@ TEST_F(RunFixture, DamagedRuleLeavesCleanDataUncheckedAndAborts) {
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
     EXPECT_EQ(run(), 2);
     EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              (std::vector<std::string>{str("    Ende der Prüfung"_cp437),
-                                        str("    QLMTabelle ungültig (BV)"_cp437)}));
+              lines_of({str("    Ende der Prüfung"_cp437), str("    QLMTabelle ungültig (BV)"_cp437)}));
     EXPECT_FALSE(read("FALL.TXT").empty());
 }
 
@@ -81,8 +80,7 @@ TEST_F(RunFixture, MissingMessageTextCountsAsATableFaultOfItsSection) {
         {one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1", {{"0201", "1234567"}})})});
     EXPECT_EQ(run(), 2);
     EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              (std::vector<std::string>{str("    Ende der Prüfung"_cp437),
-                                        str("    QLMTabelle ungültig (ER)"_cp437)}));
+              lines_of({str("    Ende der Prüfung"_cp437), str("    QLMTabelle ungültig (ER)"_cp437)}));
 }
 
 TEST_F(RunFixture, RejectedDataStaysRejectedWhenARuleIsDamaged) {
@@ -104,9 +102,9 @@ TEST_F(RunFixture, CaseSummaryThatCannotBeWrittenRaisesMessageSevenOnceAndAborts
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), standard_case("0103", "Berg", "Bernd"),
                           insurer_12345("2")})});
     EXPECT_EQ(run(), 2);
-    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              (std::vector<std::string>{str("    Ende der Prüfung"_cp437),
-                                        "    Datei /dev/full kann nicht geschrieben werden"}));
+    EXPECT_EQ(
+        protocol_lines(read("PROT.TXT")),
+        lines_of({str("    Ende der Prüfung"_cp437), "    Datei /dev/full kann nicht geschrieben werden"}));
 }
 
 TEST_F(RunFixture, CaseSummaryThatCannotBeCreatedRaisesSevenAndFiftyAndAborts) {
@@ -114,9 +112,9 @@ TEST_F(RunFixture, CaseSummaryThatCannotBeCreatedRaisesSevenAndFiftyAndAborts) {
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
     EXPECT_EQ(run(), 2);
     // Message 50 is titled: the title of the record read last, which nothing has shown yet.
-    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              (std::vector<std::string>{
-                  str("    Ende der Prüfung"_cp437), "    Datei NOPE\\FALL.TXT kann nicht geschrieben werden",
+    EXPECT_EQ(
+        protocol_lines(read("PROT.TXT")),
+        lines_of({str("    Ende der Prüfung"_cp437), "    Datei NOPE\\FALL.TXT kann nicht geschrieben werden",
                   "    ", str("    Datenträger-Abschluss :"_cp437), "    01/000032 M50: NOPE\\FALL.TXT"}));
 }
 

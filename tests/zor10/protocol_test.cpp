@@ -44,13 +44,13 @@ TEST_F(RunFixture, LinesOfAMessageAfterItsFirstAreIndentedByThePrefix) {
     table.messages[14].text = "M14: Feld %d\nzweite Zeile\r\ndritte\nohne Zeilenende";
     data_set({one_volume({with_unknown_field("Adam", "Anna"), insurer_12345("1")})});
     EXPECT_EQ(run(), 1);
-    const std::vector<std::string> expected{
+    const auto expected = lines_of({
         "    K-Schein :   31993 M  Adam            Anna          01021950    12345 07",
         "    01/000023 M14: Feld 4711",
         "              zweite Zeile",
         "              dritte",
         str("    Ende der Prüfung"_cp437),
-    };
+    });
     EXPECT_EQ(protocol_lines(read("PROT.TXT")), expected);
 }
 
@@ -61,8 +61,7 @@ TEST_F(RunFixture, AMessageMayCarryThePreviousRecordsTitle) {
     EXPECT_EQ(run(), 1);
     const std::string berg = "K-Schein :   31993 M  Berg            Bernd         01021950    12345 07";
     EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              (std::vector<std::string>{"    " + berg, "    01/000031 M44: " + berg,
-                                        str("    Ende der Prüfung"_cp437)}));
+              lines_of({"    " + berg, "    01/000031 M44: " + berg, str("    Ende der Prüfung"_cp437)}));
 }
 
 TEST_F(RunFixture, SilentMessagesCountAndRecordBitsKeepTheRulesOfTheirRecordFromRunning) {
@@ -81,9 +80,8 @@ rule 1
     // from Adam's case; Berg's case fires it, and its message takes section BV's own prefix.
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              (std::vector<std::string>{
-                  "    K-Schein :   31993 M  Berg            Bernd         01021950    12345 07",
-                  "    V1 Z32 R1: Regel", str("    Ende der Prüfung"_cp437)}));
+              lines_of({"    K-Schein :   31993 M  Berg            Bernd         01021950    12345 07",
+                        "    V1 Z32 R1: Regel", str("    Ende der Prüfung"_cp437)}));
 }
 
 TEST_F(RunFixture, CaseSummaryPagesKeepTwoLinesForTheTotalsAndAStationaryListAloneMakesTheFile) {

@@ -65,6 +65,11 @@ inline std::string str(std::string_view bytes) {
     return std::string(bytes);
 }
 
+// Lines for comparing with protocol_lines: plain and "…"_cp437 texts alike.
+inline std::vector<std::string> lines_of(std::initializer_list<std::string_view> texts) {
+    return {texts.begin(), texts.end()};
+}
+
 // Row r (0-based) of the screen cells, without its trailing blanks.
 std::string screen_row(int r);
 
