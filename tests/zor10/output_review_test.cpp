@@ -287,5 +287,15 @@ TEST_F(RunFixture, CaseSummariesFollowTheKeyLayoutOfTheBlockInForceAndLeaveUndec
         std::string::npos);
 }
 
+TEST_F(RunFixture, AFirstVolumeStepThatFailsAfterTheProtocolOpenedClosesItWithItsMessage) {
+    // The temporary files cannot be created: message 28 reaches the protocol before any record was
+    // read, so without a title and with line 0; the protocol is closed before message 1.
+    config += "TmpPfad=NICHTDA\n";
+    data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(read("PROT.TXT"), protocol_head(1) + "    01/000000 M28: zor10kas.tmp\r\n" +
+                                    blank_lines(66 - 7) + separator + "\f");
+}
+
 }  // namespace
 }  // namespace zor10_test
