@@ -79,6 +79,7 @@ inline constexpr int cursor_block = 3;
 // settles whether the enhanced keyboard functions are used. Cursor and screen contents stay.
 void init_screen();
 
+// The attribute of later output.
 int get_attr();
 // Sets the attribute of later output; nothing is redrawn.
 void set_attr(int attribute);
@@ -101,6 +102,7 @@ void set_window(int x1, int y1, int x2, int y2);
 inline void set_window(const WindowCorners& c) {
     set_window(c.x1, c.y1, c.x2, c.y2);
 }
+// The viewport's corners, as set_window takes them.
 WindowCorners get_window();
 
 // Scrolls from 0-based screen row from_row to the viewport's bottom, over the viewport's columns, by n
@@ -124,4 +126,5 @@ void set_cursor_type(int t);
 void hide_cursor();
 // Brings back the shape last chosen with set_cursor_type.
 void restore_cursor();
+// The type last given to set_cursor_type.
 int get_cursor_type();

@@ -16,7 +16,7 @@
 #include "lib/screen.h"
 #include "lib/video.h"
 
-// Frame digits of a frame specification "*d".
+// Frame digits of a frame code "*d".
 inline constexpr char frame_plain = '0';   // saved and cleared, no frame
 inline constexpr char frame_single = '1';  // styles 1..4 drawn on the outermost cells
 inline constexpr char frame_double = '2';
@@ -28,10 +28,10 @@ inline constexpr char frame_shadow_double = '7';
 inline constexpr char frame_shadow_block = '8';
 inline constexpr char frame_shadow_half_block = '9';
 
-// The frame specification text for a digit ("*0".."*9").
+// The frame code for a digit ("*0".."*9").
 std::string_view frame_spec(char digit);
 
-// What rahmen opens. `spec` is a frame specification "*d", an in-memory mask (its first byte FFh, as
+// What rahmen opens. `spec` is a frame code "*d", an in-memory mask (its first byte FFh, as
 // encode_mask makes it) or the name of a mask file. Row and column are the 1-based screen position of
 // the top-left cell; for a mask, 0 keeps the mask file's own position (1 for an in-memory mask).
 // Height, width and attribute serve frame windows only. close_window writes a moved position back.

@@ -55,14 +55,17 @@ class File {
 
     // Moves to offset bytes from the start (whence 0), the current position (1) or the end (2).
     bool seek(std::int64_t offset, int whence = 0);
+    // The position as the caller sees it: bytes read ahead are not yet taken, bytes written are.
     std::int64_t tell() const;
     // The file's length in bytes, or -1 when it cannot be determined.
     std::int64_t size() const;
 
+    // Writes what the buffer holds; false when a write of this handle failed.
     bool flush();
     // Flushes and closes; false when any write of this handle failed or the close itself failed.
     bool close();
 
+    // A read or write failed (it stays so); the end of the input was reached; a device is behind it.
     bool error() const { return error_; }
     bool eof() const { return eof_; }
     bool is_device() const { return device_; }
@@ -119,8 +122,11 @@ File& standard_handle(int handle);
 // True when the name is one of the DOS device names (PRN, AUX, CON, NUL, LPT1-3, COM1-4).
 bool is_device_name(std::string_view dos_path);
 
+// Removes a file, a private one too; false for a device name, a directory or a file that is not there.
 bool remove_file(std::string_view dos_path);
+// Renames a file, and never over another one, as on DOS; a change of case only respells the entry.
 bool rename_file(std::string_view from, std::string_view to);
+// True for a plain file, and for a device name.
 bool file_exists(std::string_view dos_path);
 
 // Wildcard search: the names in the directory of the pattern that fit 8.3 and match its last part
