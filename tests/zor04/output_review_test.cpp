@@ -223,6 +223,30 @@ TEST_F(OutputReview, InvalidCharacterComesUnderTheNameOfTheRecordBefore) {
                   "--\f");
 }
 
+// '|' in the formatted line starts a new line also where it comes from the data: message 5 shows the
+// line's first 20 characters, and a '|' among them breaks the protocol line there.
+TEST_F(OutputReview, BarFromTheDataBreaksTheMessageLine) {
+    write_form(20);
+    std::string practice = practice_records("1", "1");
+    const std::string good = test_support::adt_line("0102", "Firma");
+    practice.replace(practice.find(good), good.size(), "0990102Fi|ma\r\n");  // declared 099, has 14
+    write_diskette(volume_header() + package_header() + practice + clean_case("Grippe") +
+                   sized_record("0023", {}) + sized_record("0021", {{"9199", "001"}}));
+    EXPECT_EQ(check_once(), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"),
+              "Seite  1 Q 1 / 94\r\nPraxisdaten :\r\n" +
+                  cp437_string(" 1     25 (5)  Zeilenlänge falsch : '0990102Fi\r\n"
+                               "ma        ' ...\r\n"
+                               "               Um eine korrekte Datenübertragung mit gleichzeitiger\r\n"
+                               "               maschineller Prüfung sicherzustellen, werden vom\r\n"
+                               "               Praxis-PC horizontale Feldlängen und vertikale Satzlän-\r\n"
+                               "               gen automatisch errechnet und als Summe übertragen.\r\n"
+                               "               - Es stimmen die übertragenen Zeichen nicht mit der\r\n"
+                               "                 errechneten Summe überein.\r\n"
+                               "               - ÜBERTRAGUNGSFEHLER\r\n"_cp437) +
+                  blank_lines(9) + "--\f");
+}
+
 // The protocol alone, with the reporter driven directly: every message at line 1 of diskette 1, under
 // the heading of an insurer record.
 class ProtocolReview : public RunFixture {
