@@ -7,6 +7,7 @@
 #include "lib/format.h"
 #include "lib/screen.h"
 #include "lib/services.h"
+#include "lib/text.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 
@@ -33,21 +34,6 @@ std::string_view config_trimmed(std::string_view s) {
     while (!s.empty() && is_config_blank(s.back())) s.remove_suffix(1);
     while (!s.empty() && is_config_blank(s.front())) s.remove_prefix(1);
     return s;
-}
-
-char upper_ascii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equal_folding_ascii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upper_ascii(x) == upper_ascii(y);
-           });
-}
-
-std::string_view up_to_zero(std::span<const char> s) {
-    const auto end = std::find(s.begin(), s.end(), '\0');
-    return {s.data(), static_cast<std::size_t>(end - s.begin())};
 }
 
 std::string_view base_name(std::string_view name) {
@@ -95,7 +81,7 @@ void store_value(const cfg_key& row, std::string_view value) {
 const cfg_key* find_key(std::span<const cfg_key> keys, std::string_view name) {
     for (const cfg_key& row : keys) {
         if (row.length == 0) break;
-        if (equal_folding_ascii(row.name, name)) return &row;
+        if (equal_ignoring_ascii_case(row.name, name)) return &row;
     }
     return nullptr;
 }
@@ -173,7 +159,7 @@ std::string_view expand_config_value(std::span<char> value) {
         }
         const std::span<char> name = value.subspan(open + 1, close - open - 1);
         const std::string_view name_view(name.data(), name.size());
-        if (g_workstation && equal_folding_ascii(name_view, "ws")) {
+        if (g_workstation && equal_ignoring_ascii_case(name_view, "ws")) {
             append(*g_workstation);
         } else {
             for (char& c : name) c = upper_ascii(c);

@@ -8,15 +8,12 @@
 #include "lib/format.h"
 #include "lib/numbers.h"
 #include "lib/services.h"
+#include "lib/text.h"
 
 namespace {
 
 // How many columns loadf reads.
 constexpr std::size_t loadf_columns = 23;
-
-std::size_t zero_end(std::span<const char> s) {
-    return static_cast<std::size_t>(std::find(s.begin(), s.end(), '\0') - s.begin());
-}
 
 std::string format_signed(double value, std::size_t width, unsigned dec) {
     return format_text("%+*.*f", {static_cast<int>(width), static_cast<int>(dec), value}, 1024);
@@ -67,7 +64,7 @@ void string_to_field(const fld_desc& f, std::string_view text) {
 
 void string_into_field(const fld_desc& f, std::string_view text) {
     const std::size_t length = flen(f);
-    const std::size_t n = std::min(zero_end(text), length);
+    const std::size_t n = std::min(up_to_zero(text).size(), length);
     std::copy_n(text.data(), n, f.data);
     if (n < length) f.data[n] = '\0';
 }
@@ -140,7 +137,7 @@ double loadf(const fld_desc& f) {
     double sign = 1.0;
     if (scratch[0] == '-') sign = -1.0;
     if (scratch[0] == '-' || scratch[0] == '+') scratch[0] = ' ';
-    return leading_real({scratch.data(), zero_end(scratch)}) * sign;
+    return leading_real({scratch.data(), up_to_zero(scratch).size()}) * sign;
 }
 
 int bit_test(std::span<const std::uint8_t> set, unsigned n) {
@@ -166,7 +163,7 @@ void clear_bytes(std::span<char> bytes) {
 }
 
 char* delete_chars(std::span<char> text, std::size_t pos, std::size_t n) {
-    const std::size_t length = zero_end(text);
+    const std::size_t length = up_to_zero(text).size();
     if (pos >= length) return text.data();
     n = std::min(n, length - pos);
     // The rest moves left with its terminator (when the text has one inside the span).

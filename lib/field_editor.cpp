@@ -9,6 +9,7 @@
 #include "lib/numbers.h"
 #include "lib/screen.h"
 #include "lib/services.h"
+#include "lib/text.h"
 #include "lib/video.h"
 #include "platform/keyboard.h"
 
@@ -38,7 +39,7 @@ constexpr int key_delete_char = 0x7F;
 constexpr int refused_character_offset = 256;
 
 std::size_t buffer_length() {
-    return static_cast<std::size_t>(std::find(g_buffer.begin(), g_buffer.end(), '\0') - g_buffer.begin());
+    return up_to_zero(g_buffer).size();
 }
 
 const fld_desc& current_fld() {
@@ -96,7 +97,7 @@ bool call_handler(int key, int start, std::uint16_t type) {
 char upper_letter(char c, bool& push_e, bool umlaut_pairs) {
     static constexpr std::string_view lower = "äöü"_cp437;
     static constexpr std::string_view upper = "ÄÖÜ"_cp437;
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z') return upper_ascii(c);
     auto k = lower.find(c);
     if (k == std::string_view::npos) k = upper.find(c);
     if (k == std::string_view::npos) return c;
@@ -302,9 +303,8 @@ void edit_load_field(const edit_field& f) {
     const std::size_t n = shown_width(*f.fld);
     g_buffer.fill('\0');
     std::copy_n(f.fld->data, n, g_buffer.begin());
-    g_buffer[static_cast<std::size_t>(
-        std::find(g_buffer.begin(), g_buffer.begin() + static_cast<std::ptrdiff_t>(n), '\0') -
-        g_buffer.begin())] = '\0';
+    // The text ends at the field's first zero byte, or at the width shown.
+    g_buffer[up_to_zero(std::span<const char>(g_buffer).first(n)).size()] = '\0';
 }
 
 void edit_store_field(const edit_field& f) {

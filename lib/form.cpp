@@ -5,6 +5,7 @@
 #include "lib/bytes.h"
 #include "lib/criterr.h"
 #include "lib/services.h"
+#include "lib/text.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ struct PrintContext {
     std::span<char> item;
 };
 PrintContext g_print;
-
-char lower_ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower_ascii(x) == lower_ascii(y);
-           });
-}
 
 // The zero-terminated text at `offset`, when it and its terminator lie inside the file.
 std::optional<std::string> text_at(std::span<const std::uint8_t> data, std::size_t offset) {

@@ -1,4 +1,5 @@
 #include "lib/format.h"
+#include "lib/text.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +8,6 @@
 #include <cstring>
 
 namespace {
-
-std::string_view until_zero(std::string_view s) {
-    const auto z = s.find('\0');
-    return z == std::string_view::npos ? s : s.substr(0, z);
-}
 
 // Appends to a fixed buffer, dropping what does not fit.
 class Sink {
@@ -88,9 +84,7 @@ void emit_integer(Sink& sink, const Spec& spec, std::int64_t raw) {
     std::array<char, 32> digits{};
     auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
     std::string_view body(digits.data(), static_cast<std::size_t>(end - digits.data()));
-    if (spec.conv == 'X')
-        std::transform(digits.data(), end, digits.data(),
-                       [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c; });
+    if (spec.conv == 'X') std::transform(digits.data(), end, digits.data(), upper_ascii);
     std::array<char, 64> precise{};
     if (spec.precision >= 0) {
         const auto want = std::min<std::size_t>(static_cast<std::size_t>(spec.precision), precise.size());
@@ -123,9 +117,7 @@ void emit_real(Sink& sink, const Spec& spec, double v) {
     auto [end, ec] =
         std::to_chars(digits.data(), digits.data() + digits.size(), magnitude, format, precision);
     if (ec != std::errc{}) return;
-    if (spec.conv == 'E' || spec.conv == 'G')
-        std::transform(digits.data(), end, digits.data(),
-                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    if (spec.conv == 'E' || spec.conv == 'G') std::transform(digits.data(), end, digits.data(), upper_ascii);
     const std::string_view prefix = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
     emit_padded(sink, spec, prefix,
                 std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())), true);
@@ -262,11 +254,11 @@ void emit_conversion(Sink& sink, const Spec& spec, Cursor& c) {
 }  // namespace
 
 FormatArg::FormatArg(const char* s) : kind(Kind::text), text(s ? std::string_view(s) : std::string_view()) {}
-FormatArg::FormatArg(std::string_view s) : kind(Kind::text), text(until_zero(s)) {}
+FormatArg::FormatArg(std::string_view s) : kind(Kind::text), text(up_to_zero(s)) {}
 
 std::size_t format_to(std::span<char> out, std::string_view format, std::span<const FormatArg> args) {
     Sink sink(out);
-    Cursor c{until_zero(format), 0, args};
+    Cursor c{up_to_zero(format), 0, args};
     while (c.i < c.format.size() && !sink.full()) {
         const char ch = c.format[c.i++];
         if (ch != '%') {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/keyboard.h"
+#include "lib/text.h"
 #include "platform/screen.h"
 
 namespace {
@@ -114,8 +115,7 @@ void insert_lines(int n) {
 }
 
 std::span<char> copy_padded(std::span<char> dest, std::string_view source) {
-    const std::size_t end = std::min(source.find('\0'), source.size());
-    const std::size_t n = std::min(end, dest.size());
+    const std::size_t n = std::min(up_to_zero(source).size(), dest.size());
     std::copy_n(source.begin(), n, dest.begin());
     std::fill(dest.begin() + static_cast<std::ptrdiff_t>(n), dest.end(), ' ');
     return dest;
