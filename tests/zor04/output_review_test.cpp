@@ -8,8 +8,11 @@
 #include "tests/support/adt.h"
 #include "tests/support/diskette_builder.h"
 #include "tests/support/form_builder.h"
+#include "tests/support/sort_order_builder.h"
+#include "tests/zor04/lists/list_fixture.h"
 #include "tests/zor04/run_fixture.h"
 #include "zor04/diskettes.h"
+#include "zor04/lists/lists.h"
 #include "zor04/protocol.h"
 
 namespace zor04_test {
@@ -245,6 +248,51 @@ TEST_F(OutputReview, BarFromTheDataBreaksTheMessageLine) {
                                "                 errechneten Summe überein.\r\n"
                                "               - ÜBERTRAGUNGSFEHLER\r\n"_cp437) +
                   blank_lines(9) + "--\f");
+}
+
+// "ListDevice" takes the place of the form's own output for the protocol (whose "Protokoll" is empty),
+// but not for the lists, which always go to their own files.
+TEST_F(OutputReview, ListDeviceTakesTheProtocolButNotTheLists) {
+    write_file(dir / "ZOR.CFG",
+               "Laufwerk=A:\r\nListDevice=C:\\DEV.PRN\r\nSortierCFG=C:\\SORT.CFG\r\n"
+               "Sortierliste=C:\\SORT.TXT\r\nSortierformular=C:\\FORM.FRM\r\nHilfsdateipfad=C:\\\r\n");
+    test_support::form_source form = list_form(12);
+    form.output = "C:\\FORMOUT.TXT";
+    form.sections.push_back({"pkopf", {"Seite {d_seite:2} Q {d_quart:6} {d_anam:10}\n"}});
+    form.sections.push_back({"pzln", {"{d_pzle:100}\n"}});
+    form.sections.push_back({"pfuss", {"--\f"}});
+    write_file(dir / "FORM.FRM", test_support::build_form(form).bytes);
+    test_support::sort_order_source order;
+    order.codes = {12};
+    order.name = "KV Test";
+    for (auto& d : order.defs) d = list_definition("Def");
+    write_file(dir / "SORT.CFG", test_support::build_sort_order({order}));
+    write_diskette(volume_header() + package_header() + practice_records("1", "1") + clean_case("Grippe") +
+                   sized_record("0023", {}) + sized_record("0021", {{"9199", "001"}}));
+
+    // F2 checks, F2 at the lists prompt makes the lists, Esc ends.
+    host::testing::set_keys(std::string(f2) + std::string(f2) + "\x1b");
+    std::string a0 = "zor04", a1 = "ZOR.CFG";
+    char* argv[] = {a0.data(), a1.data(), nullptr};
+    EXPECT_EQ(zor04::run_zor04(2, argv, &zor04::run_lists), 1);
+
+    // The protocol: a page of 12 lines in the device file, which is written untranslated (LF alone),
+    // under no other name.
+    std::string leer_lf;
+    for (int i = 0; i < 9; ++i) leer_lf += "leer\n";
+    EXPECT_EQ(read_file(dir / "DEV.PRN"),
+              "Seite  1 Q 1 / 94 Dr. Meier\nDatenpaket-Abschluss :\n" +
+                  cp437_string(" 1     67 (25) Daten ohne Fehler geprüft\n"_cp437) + leer_lf + "--\f");
+    EXPECT_FALSE(std::filesystem::exists(dir / "FORMOUT.TXT"));
+    // The list in its own file, named with the data file's extension; its "leer" fills 12 lines.
+    std::string leer;
+    for (int i = 0; i < 8; ++i) leer += "leer\r\n";
+    EXPECT_EQ(read_file(dir / "SORT.ges"),
+              "SORTIERLISTE Dr. Meier  1234567 Seite  1\r\n"
+              "Quartal 1 / 94 Gesamtabrechnung 15.03.24\r\n"
+              "Kasse 12345/01 AOK\r\n"
+              "1   Huber              01.01.50 M ---- Kraschein\r\n" +
+                  leer + "fuss  2\f");
 }
 
 // The protocol alone, with the reporter driven directly: every message at line 1 of diskette 1, under
