@@ -7,7 +7,12 @@
 #include <filesystem>
 
 #include "lib/cp437.h"
+#include "platform/screen.h"
 #include "tests/zor10/run_fixture.h"
+#include "zor10/checker.h"
+#include "zor10/reporter.h"
+#include "zor10/rule_table.h"
+#include "zor10/status_screen.h"
 
 namespace zor10_test {
 namespace {
@@ -295,6 +300,39 @@ TEST_F(RunFixture, AFirstVolumeStepThatFailsAfterTheProtocolOpenedClosesItWithIt
     EXPECT_EQ(run(), 2);
     EXPECT_EQ(read("PROT.TXT"), protocol_head(1) + "    01/000000 M28: zor10kas.tmp\r\n" +
                                     blank_lines(66 - 7) + separator + "\f");
+}
+
+TEST(MessageWindow, ShowsARecordsTitleOnceBeforeItsFirstTitledMessageAndThePreviousOneOnRequest) {
+    test_support::ScratchDir dir;
+    auto table = test_support::standard_table();
+    table.messages[14] = {14, 0x0B, 1, 0, "M14: Feld %d\nzwei\n"};  // window, protocol, title
+    table.messages[15] = {15, 0x19, 1, 0, "M15: vorher\n"};         // window, previous title
+    test_support::write_file(dir / "QLM.TAB", test_support::build_rule_table(table));
+    host::testing::reset();
+    const auto c = std::make_unique<zor10::checker>();
+    ASSERT_EQ(zor10::load_rule_file(c->file, (dir / "QLM.TAB").string()), 0);
+    ASSERT_EQ(zor10::load_sect_er(c->file, c->er), 0);
+    zor10::display() = zor10::status_display{};
+    zor10::start_screen();
+    zor10::draw_status_screen();
+    c->rec.type = 10;
+    zor10::build_title(c->out, c->rec);
+    c->rec.type = 22;
+    zor10::build_title(c->out, c->rec);
+    zor10::emit_error(*c, 14, {4711});
+    zor10::emit_error(*c, 14, {4712});
+    zor10::emit_error(*c, 15);
+    const std::vector<std::string> expected{
+        "Datenpaket-Header :", "M14: Feld 4711", "zwei", "M14: Feld 4712", "zwei",
+        "Praxisdaten :",       "M15: vorher"};
+    for (int j = 0; j < 7; ++j) {
+        std::string line = screen_row(14 + j).substr(3, 72);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        EXPECT_EQ(line, expected[static_cast<std::size_t>(j)]) << "row " << 15 + j;
+    }
+    EXPECT_EQ(c->errors.err_count, 3);
+    zor10::display() = zor10::status_display{};
+    host::testing::reset();
 }
 
 }  // namespace
