@@ -58,13 +58,6 @@ std::size_t list_start(char letter) {
     }
 }
 
-std::size_t list_end(std::size_t start) {
-    if (start == b74::list_4107) return b74::list_4121;
-    if (start == b74::list_4121) return b74::list_4122;
-    if (start == b74::list_4122) return b74::list_4106;
-    return b74::list_end;
-}
-
 }  // namespace
 
 bool blocks74_fit(std::span<const std::uint8_t> sect74) {
@@ -110,8 +103,9 @@ char lookup_block74_code(const block74_table& table, char letter, std::int16_t v
     const std::size_t start = list_start(letter);
     if (start == 0) return 0;
     const auto block = table.block();
-    // A list runs to its end mark; one without it ends where its area ends.
-    for (std::size_t p = start; p + 1 < list_end(start); p += 2) {
+    // A list runs to its end mark, into the lists behind it when its own area holds none; the block's
+    // end ends it at the latest.
+    for (std::size_t p = start; p + 1 < block74_size; p += 2) {
         if (block[p] == end_mark) return '0';
         if (static_cast<std::int8_t>(block[p]) == static_cast<std::int8_t>(value))
             return static_cast<char>('0' + block[p + 1]);

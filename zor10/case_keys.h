@@ -27,7 +27,6 @@ inline constexpr std::size_t list_4107 = 316;    // lists of {value, code}, ende
 inline constexpr std::size_t list_4121 = 336;
 inline constexpr std::size_t list_4122 = 356;
 inline constexpr std::size_t list_4106 = 416;
-inline constexpr std::size_t list_end = 476;
 inline constexpr std::size_t name_pos = 476;
 inline constexpr std::size_t compare_len = 477;
 inline constexpr std::size_t flags = 478;

@@ -128,6 +128,18 @@ TEST(CaseKeys, BlocksAreSelectedByGroupAndKeysUnconvertToTheirCase) {
     EXPECT_EQ(compare_case_keys(t, key, other), 0);
 }
 
+TEST(CaseKeys, AListWithoutEndMarkRunsOnIntoTheNext) {
+    test_support::block74_def b;
+    for (int v = 10; v < 20; ++v) b.list_4107.emplace_back(v, 1);  // ten pairs fill list j's area
+    b.list_4121 = {{3, 7}};
+    const block74_table t = table_of(b);
+    EXPECT_EQ(lookup_block74_code(t, 'j', 12), '1');
+    EXPECT_EQ(lookup_block74_code(t, 'j', 3), '7');
+    EXPECT_EQ(lookup_block74_code(t, 'j', 4), '0');
+    EXPECT_EQ(lookup_block74_code(t, 'k', 3), '7');
+    EXPECT_EQ(lookup_block74_code(t, 'q', 3), 0);
+}
+
 TEST(CaseKeys, DatesAndQuarters) {
     EXPECT_EQ(parse_quarter("31993"), 19933);
     EXPECT_EQ(parse_quarter("3199"), 0);
