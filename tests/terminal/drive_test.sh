@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A drive that is not ready, in a terminal of 80×24: its prompt, meant for row 25, stands on the last
 # row; W retries and finds the drive once it has appeared; A aborts, once for each of the four
-# searches for the file of diskette 01, and the check ends asking for the diskette.
+# searches for the file of diskette 01, and the check ends asking for the diskette. zor10's search for
+# its first volume asks the same way.
 bin=$1
 source "$2/tests/terminal/tmux.sh"
 
@@ -51,4 +52,26 @@ term_keys Escape
 code=$(term_exit_code)
 [[ "$code" == 1 ]] || fail "exit code $code"
 [[ "$(term_modes)" == "$untouched" ]] || fail "terminal modes $(term_modes), untouched $untouched"
+term_stop
+
+# zor10's search for the first volume asks too: A gives up (message 2, and the start key is awaited
+# again); W after the drive has appeared finds the data set.
+rm -rf "$stick"
+term_start 80 24 "$work/zor10" "ZOR_DRIVE_A=$stick" "$bin/zor10"
+term_wait "F2 Prüfung starten"
+term_keys F2
+term_wait "$prompt"
+[[ "$(term_screen | sed -n 24p)" == *"$prompt"* ]] || fail "zor10: the prompt of row 25 is not on the last row"
+term_keys a
+term_wait "Keine Abrechnungsdatei gefunden"
+term_wait_gone "$prompt"
+term_keys F2
+term_wait "$prompt"
+mkdir "$stick"
+cp "$work"/zor10/A/* "$stick/"
+term_keys w
+term_wait "Prüfstatus : OK"
+term_keys Escape
+code=$(term_exit_code)
+[[ "$code" == 0 ]] || fail "zor10 exit code $code"
 echo "drive not ready: ok"
