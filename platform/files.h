@@ -51,7 +51,6 @@ class File {
     // A C string or std::string writes its characters (without the terminator).
     bool write(const char* text) { return write(std::string_view(text)); }
     bool write(const std::string& text) { return write(std::string_view(text)); }
-    bool putc(char c) { return write(std::span<const char>(&c, 1)); }
 
     // Moves to offset bytes from the start (whence 0), the current position (1) or the end (2).
     bool seek(std::int64_t offset, int whence = 0);
@@ -65,10 +64,9 @@ class File {
     // Flushes and closes; false when any write of this handle failed or the close itself failed.
     bool close();
 
-    // A read or write failed (it stays so); the end of the input was reached; a device is behind it.
+    // A read or write failed (it stays so); the end of the input was reached.
     bool error() const { return error_; }
     bool eof() const { return eof_; }
-    bool is_device() const { return device_; }
 
     // Internal: used by the functions below.
     File(int fd, bool text, bool device, bool owns_fd);

@@ -288,10 +288,6 @@ void present() {
     if (place_cursor(out, frame)) write_fd(1, out);
 }
 
-bool picture_active() {
-    return picture && on_terminal;
-}
-
 void console_write(std::span<const char> text) {
     // Into the cells like a console write, scrolling the whole screen at the bottom.
     int row = std::clamp(cursor_pos.row, 0, screen_rows - 1);

@@ -59,9 +59,6 @@ void screen_changed();
 // Shows the changed cells now. Called before every wait for a key, and at exit.
 void present();
 
-// True while a terminal picture is shown (standard output is a terminal and the screen was opened).
-bool picture_active();
-
 // Writes a console text (usage, configuration and start-up errors, the fatal stop): code page 437, shown
 // in the cells at the cursor like a console write, and written in the locale's encoding to standard
 // output, where it stays readable after the program has ended. Line feeds start a new line.
