@@ -21,15 +21,17 @@ namespace {
 
 enum class CaseList { sorted = 0, linked = 1 };
 
-// An open list form and its paging. Without a positive "ADZ" a list is one page: no feet between its
-// lines and no filling at its end.
+// An open list form and its paging. A form without "ADZ" cannot page, so its list is one page: no feet
+// between its lines and no filling at its end. An "ADZ" of 0 or less is a page size like any other: every
+// line finds its page full.
 struct ListPrinter {
     ListRun& run;
     print_form& form;
     bool failed = false;  // a line could not be written; nothing more is printed
+    bool has_lines_per_page = false;
     int lines_per_page = 0;
 
-    bool paging() const { return lines_per_page > 0; }
+    bool paging() const { return has_lines_per_page; }
     int counter() { return form_line_counter(form, -1); }
 
     void section(std::string_view name) {
@@ -63,6 +65,7 @@ void begin_list_pages(ListPrinter& p) {
     page.insurer_page = 1;
     const auto adz = form_get_param(p.form, "ADZ");
     page.lines_per_page = adz ? leading_int(*adz) : std::int16_t{0};
+    p.has_lines_per_page = adz.has_value();
     p.lines_per_page = page.lines_per_page;
     page.insurer_records = static_cast<std::int32_t>(p.run.insurer_table.size());
 }

@@ -402,6 +402,41 @@ TEST_F(ListRun, FormWithoutLinesPerPageOrWithSilentLeerStillEnds) {
     EXPECT_EQ(list("SORT.ges").find("leer"), std::string::npos);
 }
 
+// An "ADZ" of 0 is a page size: every case line finds the line counter at or above it, so "fuss" comes
+// before it (the first one before any head) and the heads follow the foot's form feed. The summary runs
+// with -2 lines per page: "zfuss" before its line, no "leer", then the last foot.
+TEST_F(ListRun, LinesPerPageZeroPrintsAFootBeforeEveryLine) {
+    write_form(list_form(0));
+    std::vector<CaseSource> c(2);
+    c[0].name = "Meier";
+    c[0].first_name = "Hans";
+    c[0].birth = "010150";
+    c[1].name = "Berg";
+    c[1].first_name = "Karl";
+    c[1].birth = "050505";
+    write_diskette(list_diskette({{"12345", "AOK Testhausen", "01"}}, c));
+    run_lists();
+    const std::string heads = "Quartal 1 / 94 Ersatzkassen     03.04.94\n";
+    EXPECT_EQ(list("SORT.ges"),
+              "fuss  1\f"
+              "SORTIERLISTE Dr. Test   4712345 Seite  1\n" +
+                  heads +
+                  "Kasse 12345/01 AOK Testhausen\n"
+                  "1   Berg               05.05.05 M ---- Kraschein\n"
+                  "fuss  2\f"
+                  "SORTIERLISTE Dr. Test   4712345 Seite  2\n" +
+                  heads +
+                  "Kasse 12345/01 AOK Testhausen Forts.  1\n"
+                  "2   Meier              01.01.50 M ---- Kraschein\n"
+                  "fuss  3\f");
+    EXPECT_EQ(list("FALL.ges"),
+              "zfuss  1\f"
+              "AMBULANT Seite  1\n"
+              "Kasse   Name            M   F   R   N   S\n"
+              "12345/01 AOK Testhausen   2   0   0   0   2\n"
+              "Summe                    2   0   0   0   2\f");
+}
+
 TEST_F(ListRun, WithoutLinkingThereIsNoKlammerlisteAndAnOldOneIsGone) {
     test_support::sort_order_source order;
     order.codes = {47};
