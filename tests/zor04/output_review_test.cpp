@@ -24,21 +24,21 @@ using test_support::write_file;
 
 constexpr std::string_view f2 = "\eOQ";
 
-// Lines 1-8.
-std::string volume_header() {
+// Lines 1-8 of diskette `number` of `diskettes`.
+std::string volume_header(std::string_view diskettes = "001", std::string_view number = "001") {
     return sized_record("0020", {{"9100", "1234567"},
                                  {"9101", "Praxis"},
                                  {"9102", "KV"},
                                  {"9103", "150494"},
-                                 {"9104", "001"},
-                                 {"9105", "001"}});
+                                 {"9104", diskettes},
+                                 {"9105", number}});
 }
 
-// Lines 9-21.
-std::string package_header() {
+// Lines 9-21, of a set of `diskettes`.
+std::string package_header(std::string_view diskettes = "001") {
     return sized_record("0022", {{"9201", "x"},
                                  {"9202", "00001000"},
-                                 {"9203", "001"},
+                                 {"9203", diskettes},
                                  {"9204", "194"},
                                  {"9205", "1"},
                                  {"9206", "1"},
@@ -293,6 +293,35 @@ TEST_F(OutputReview, ListDeviceTakesTheProtocolButNotTheLists) {
               "Kasse 12345/01 AOK\r\n"
               "1   Huber              01.01.50 M ---- Kraschein\r\n" +
                   leer + "fuss  2\f");
+}
+
+// Line numbers run on over the diskettes of a set, and the read that meets the end of a file counts a
+// line: diskette 1 ends at line 68, so diskette 2 begins at line 70. Its messages carry its number.
+TEST_F(OutputReview, SecondDisketteGoesOnCountingLines) {
+    write_form(10);
+    std::filesystem::remove_all(drive_a());
+    test_support::DisketteSet set;
+    set.diskettes = {volume_header("002", "001") + package_header("002") + practice_records("1", "1") +
+                         clean_case("Grippe") + sized_record("0021", {{"9199", "001"}}),
+                     // Field 9999 is not one of record 0020's: message 9 at its line.
+                     sized_record("0020", {{"9100", "1234567"},
+                                           {"9101", "Praxis"},
+                                           {"9102", "KV"},
+                                           {"9103", "150494"},
+                                           {"9104", "002"},
+                                           {"9105", "002"},
+                                           {"9999", "x"}}) +
+                         sized_record("0023", {}) + sized_record("0021", {{"9199", "002"}})};
+    test_support::write_set(drive_a(), set);
+    EXPECT_EQ(check_once(), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"),
+              "Seite  1 Q 1 / 94 Dr. Meier\r\n" +
+                  cp437_string(
+                      "Datenträger-Header :\r\n"
+                      " 2     78 (9)  Feld '9999' unbekannt\r\n"
+                      "               Oben genannte Information darf an dieser Stelle nicht über-\r\n"
+                      "               tragen werden bzw. wird vom KV-System hier nicht erwartet.\r\n"_cp437) +
+                  blank_lines(5) + "--\f");
 }
 
 // The protocol alone, with the reporter driven directly: every message at line 1 of diskette 1, under
