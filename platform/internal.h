@@ -43,6 +43,9 @@ void write_held_console_texts();
 // more is taken (errno is then ENOSPC). Async-signal-safe.
 bool write_all(int fd, const char* data, std::size_t n);
 
+// The name the program was started by (its first argument), for finding its own file.
+const std::string& started_as();
+
 // Removes every private file that still exists. Async-signal-safe.
 void remove_private_files();
 // Flushes the standard handles (stdout, stdprn, stdaux).

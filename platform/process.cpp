@@ -1,18 +1,13 @@
 // Start and every end of the program: the terminal is taken and given back, private files are removed,
-// signals that end the program end it the same way. And where the program's own image ends.
+// signals that end the program end it the same way.
 #include "platform/process.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
-#include <string_view>
-#include <vector>
 
 #include "platform/internal.h"
 #include "platform/screen.h"
@@ -121,120 +116,8 @@ void exit_program(int code) {
     std::exit(code);
 }
 
-std::string own_program_path() {
-    std::array<char, 4096> buf{};
-    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n > 0) return std::string(buf.data(), static_cast<std::size_t>(n));
-    // Without /proc: the name it was started by, looked up on PATH when it has no directory.
-    if (program_argv0.find('/') != std::string::npos || program_argv0.empty()) return program_argv0;
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path != nullptr ? path : "";
-    while (!dirs.empty()) {
-        const auto colon = dirs.find(':');
-        const std::string_view dir = dirs.substr(0, colon);
-        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
-        const std::string candidate =
-            (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program_argv0;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
+const std::string& detail::started_as() {
     return program_argv0;
-}
-
-namespace {
-
-// Reads n bytes at offset; false when the file is shorter.
-bool read_at(int fd, std::uint64_t offset, std::span<unsigned char> out) {
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-struct ElfReader {
-    bool big_endian = false;
-    std::uint64_t get(std::span<const unsigned char> b, std::size_t at, std::size_t width) const {
-        if (at + width > b.size()) return 0;
-        std::uint64_t v = 0;
-        for (std::size_t i = 0; i < width; ++i) {
-            const std::size_t k = big_endian ? i : width - 1 - i;
-            v = (v << 8) | b[at + k];
-        }
-        return v;
-    }
-};
-
-// The end of an ELF image: the furthest of its headers, header tables, segments and sections.
-std::int64_t elf_image_end(int fd) {
-    std::array<unsigned char, 64> h{};
-    if (!read_at(fd, 0, std::span(h).first(52))) return -1;
-    if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F') return -1;
-    const bool wide = h[4] == 2;
-    if (wide && !read_at(fd, 0, h)) return -1;
-    ElfReader r;
-    r.big_endian = h[5] == 2;
-    const std::size_t word = wide ? 8 : 4;
-    const std::uint64_t phoff = r.get(h, wide ? 0x20 : 0x1C, word);
-    const std::uint64_t shoff = r.get(h, wide ? 0x28 : 0x20, word);
-    const std::uint64_t ehsize = r.get(h, wide ? 0x34 : 0x28, 2);
-    const std::uint64_t phentsize = r.get(h, wide ? 0x36 : 0x2A, 2);
-    std::uint64_t phnum = r.get(h, wide ? 0x38 : 0x2C, 2);
-    const std::uint64_t shentsize = r.get(h, wide ? 0x3A : 0x2E, 2);
-    std::uint64_t shnum = r.get(h, wide ? 0x3C : 0x30, 2);
-    std::uint64_t end = ehsize;
-    const auto reach = [&end](std::uint64_t offset, std::uint64_t size) {
-        if (offset + size >= offset && offset + size > end) end = offset + size;
-    };
-    constexpr std::uint64_t table_limit = 1 << 24;
-    std::vector<unsigned char> entry;
-    if (shoff != 0 && shnum == 0 && shentsize >= (wide ? 40u : 24u)) {
-        // Many sections: the count is in the first section header.
-        entry.resize(shentsize);
-        if (!read_at(fd, shoff, entry)) return -1;
-        shnum = r.get(entry, wide ? 32 : 20, word);
-    }
-    if (phnum == 0xFFFF && shoff != 0 && shentsize > 0) {
-        entry.resize(shentsize);
-        if (read_at(fd, shoff, entry)) phnum = r.get(entry, wide ? 44 : 28, 4);
-    }
-    if (phoff != 0 && phentsize > 0 && phnum * phentsize < table_limit) {
-        reach(phoff, phnum * phentsize);
-        std::vector<unsigned char> table(phnum * phentsize);
-        if (!read_at(fd, phoff, table)) return -1;
-        for (std::uint64_t i = 0; i < phnum; ++i) {
-            const std::span<const unsigned char> p(table.data() + i * phentsize, phentsize);
-            reach(r.get(p, wide ? 8 : 4, word), r.get(p, wide ? 32 : 16, word));
-        }
-    }
-    if (shoff != 0 && shentsize > 0 && shnum * shentsize < table_limit) {
-        reach(shoff, shnum * shentsize);
-        std::vector<unsigned char> table(shnum * shentsize);
-        if (!read_at(fd, shoff, table)) return -1;
-        constexpr std::uint64_t no_bits = 8;  // a section that takes no room in the file
-        for (std::uint64_t i = 0; i < shnum; ++i) {
-            const std::span<const unsigned char> s(table.data() + i * shentsize, shentsize);
-            if (r.get(s, 4, 4) == no_bits) continue;
-            reach(r.get(s, wide ? 24 : 16, word), r.get(s, wide ? 32 : 20, word));
-        }
-    }
-    return static_cast<std::int64_t>(end);
-}
-
-}  // namespace
-
-std::int64_t own_image_end() {
-    return image_end(own_program_path());
-}
-
-std::int64_t image_end(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    const std::int64_t end = elf_image_end(fd);
-    ::close(fd);
-    return end;
 }
 
 }  // namespace host
