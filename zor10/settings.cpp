@@ -6,6 +6,7 @@
 #include "lib/format.h"
 #include "lib/numbers.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 
 namespace zor10 {
 
@@ -99,8 +100,9 @@ int parse_options(settings& s, int argc, char** argv) {
         if (c == -1) break;
         if (c == 'c') {
             if (!s.tag.set_name(scan.arg)) {
-                warn(format_text("Name der Konfigurationsdatei zu lang (höchstens 65 Zeichen): %s\n"_cp437,
-                                 {scan.arg}));
+                // A console text, so that its German letters are readable wherever it is shown.
+                host::console_write(
+                    std::string_view("Name der Konfigurationsdatei zu lang (höchstens 65 Zeichen)\n"_cp437));
                 failed = true;
             }
         } else if (c == 'f') {

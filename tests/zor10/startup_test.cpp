@@ -230,9 +230,8 @@ TEST_F(RunFixture, UnknownOptionsAndOverlongConfigurationNamesEndWithExitCodeOne
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), oc.warnings);
         EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
     }
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(run({"-c", std::string(66, 'a')}), 1);
-    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(last_console_line(), str("Name der Konfigurationsdatei zu lang (höchstens 65 Zeichen)"_cp437));
     // A name of 65 characters fits (and is then missing).
     EXPECT_EQ(run({"-c", std::string(65, 'a')}), 1);
     EXPECT_EQ(last_console_line(), str("Konfigurationsfehler (<─┘)"_cp437));
