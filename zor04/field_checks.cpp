@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib/numbers.h"
+#include "zor04/case_subtype.h"
 #include "zor04/format_tests.h"
 #include "zor04/record.h"
 #include "zor04/report.h"
@@ -21,6 +22,7 @@ inline constexpr int justification = 49;  // GNR %d fordert %s
 }  // namespace msg
 
 constexpr int service_date = 5000;
+constexpr int scheinart_field = 4239;
 constexpr int fee_number = 5001;
 constexpr std::uint32_t justification_check = 0x1;  // context bit that switches the check on
 
@@ -69,36 +71,9 @@ RuleEnv rule_env(const CheckContext& ctx) {
 }
 
 int classify_case(const LineTable& lines, int record_type) {
-    if (record_type == record_type::k_schein) return 0;
-    if (record_type == record_type::b_schein) return 7;
-    const int at = find_record_field(lines, 2, 4239, 4239);
-    if (at < 0) return 0;
-    switch (leading_int(found_content(lines, at))) {
-        case 21:
-            return 1;
-        case 26:
-            return 2;
-        case 22:
-            return 3;
-        case 23:
-            return 4;
-        case 24:
-            return 5;
-        case 25:
-            return 6;
-        case 41:
-            return 8;
-        case 42:
-            return 9;
-        case 43:
-            return 10;
-        case 44:
-            return 11;
-        case 45:
-            return 12;
-        default:
-            return 0;
-    }
+    const int at = find_record_field(lines, 2, scheinart_field, scheinart_field);
+    return case_subtype_of(static_cast<std::int16_t>(record_type),
+                           at < 0 ? std::string_view{} : found_content(lines, at), at >= 0);
 }
 
 void set_rule_context(CheckContext& ctx, int record_type) {

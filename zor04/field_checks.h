@@ -12,9 +12,6 @@
 
 namespace zor04 {
 
-// Kinds of case (0-12) of a case record, from its type and field 4239.
-inline constexpr int case_subtype_count = 13;
-
 // The current field content as the format and rule checks read it: the field line from its 8th
 // character on, blanks included.
 std::string_view current_field_content(const CurrentRecord& record);

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "zor04/case_subtype.h"
+
 namespace zor04 {
 
 inline constexpr std::size_t key_record_size = 75;
@@ -39,11 +41,6 @@ inline constexpr std::uint8_t member = 1;   // M
 inline constexpr std::uint8_t family = 2;   // F
 inline constexpr std::uint8_t retired = 4;  // R
 }  // namespace status_bit
-
-// Kinds of case (0-12) that count as stationary in the case summaries.
-inline constexpr std::uint8_t subtype_referral_order = 2;  // "UE/Auftrag"
-inline constexpr std::uint8_t subtype_bed_case = 7;        // "Belschein" (record 0103)
-inline constexpr std::uint8_t subtype_count = 13;
 
 namespace detail {
 inline std::uint16_t get16(std::span<const std::uint8_t> b, std::size_t at) {

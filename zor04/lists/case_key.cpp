@@ -147,38 +147,6 @@ std::int16_t billing_quarter_of(std::string_view value) {
     return quarter_number(value);
 }
 
-std::uint8_t case_subtype_of(std::int16_t record_type, std::string_view scheinart, bool has_scheinart) {
-    if (record_type == record_type::k_schein) return 0;
-    if (record_type == record_type::b_schein) return subtype_bed_case;
-    if (!has_scheinart) return 0;
-    switch (leading_int(scheinart)) {
-        case 21:
-            return 1;
-        case 26:
-            return 2;
-        case 22:
-            return 3;
-        case 23:
-            return 4;
-        case 24:
-            return 5;
-        case 25:
-            return 6;
-        case 41:
-            return 8;
-        case 42:
-            return 9;
-        case 43:
-            return 10;
-        case 44:
-            return 11;
-        case 45:
-            return 12;
-        default:
-            return 0;
-    }
-}
-
 std::string_view field_text(const LineTable& lines, int index) {
     const std::string_view text = lines.content(index);
     return text.substr(0, std::min(text.size(), max_field_text));

@@ -67,9 +67,6 @@ std::int16_t sort_variant_of(std::string_view split_flag, std::string_view packa
 // The billing quarter Q + 4 * YY from field 9204 (quarter digit, then the two-digit year).
 std::int16_t billing_quarter_of(std::string_view value);
 
-// The kind of case 0-12 from the record type and field 4239.
-std::uint8_t case_subtype_of(std::int16_t record_type, std::string_view scheinart, bool has_scheinart);
-
 // A line's content as the second pass takes it: at most 59 characters, without its line feed.
 std::string_view field_text(const LineTable& lines, int index);
 // The content of the first line from index 2 on with that field number, or an empty text.

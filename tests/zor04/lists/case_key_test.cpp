@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/cp437.h"
+#include "zor04/case_subtype.h"
 
 namespace zor04_test {
 namespace {
