@@ -2,10 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
 namespace host::detail {
+
+// Nanoseconds from one reading of a clock to a later one.
+inline long elapsed_ns(const timespec& from, const timespec& to) {
+    return (to.tv_sec - from.tv_sec) * 1'000'000'000L + (to.tv_nsec - from.tv_nsec);
+}
 
 // Counts one file operation and tells whether a test wants it to fail (errno is then EIO).
 bool file_operation_fails();

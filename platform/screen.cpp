@@ -110,10 +110,6 @@ std::uint32_t cell_key(const Cell& c) {
     return static_cast<std::uint32_t>(c.ch) | static_cast<std::uint32_t>(c.attr) << 8;
 }
 
-long elapsed_ns(const timespec& from, const timespec& to) {
-    return (to.tv_sec - from.tv_sec) * 1'000'000'000L + (to.tv_nsec - from.tv_nsec);
-}
-
 }  // namespace
 
 std::span<Cell, screen_cols * screen_rows> cells() {
@@ -170,7 +166,7 @@ void screen_changed() {
     // The coarse monotonic clock is read from memory the kernel shares, without a system call.
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    if (elapsed_ns(last_frame, t) >= frame_interval_ns) present();
+    if (detail::elapsed_ns(last_frame, t) >= frame_interval_ns) present();
 }
 
 namespace {
