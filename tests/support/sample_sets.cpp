@@ -127,7 +127,7 @@ adt_rec zor10_case(int n, const std::string& insurer) {
 
 }  // namespace
 
-sample_files zor10_sample(int cases, bool display) {
+sample_files zor10_sample(int cases, bool display, bool two_volumes) {
     rule_table_def table = standard_table();
     table.bv_source = case_rules();
     // A treatment day's fee numbers may be followed by the next day.
@@ -143,8 +143,15 @@ sample_files zor10_sample(int cases, bool display) {
     }
 
     std::vector<adt_rec> volume = standard_head();
+    std::vector<adt_rec> first;  // the first volume of two
     std::array<int, insurer_count> per_insurer{};
     for (int n = 0; n < cases; ++n) {
+        if (two_volumes && n == cases / 2) {
+            // The first volume ends after half the cases; the second goes on with the rest.
+            volume.push_back({"0021", {{"8100", ""}}});
+            first = std::move(volume);
+            volume = {{"0020", {{"8100", ""}, {"9100", "1234567"}, {"9106", "2"}}}};
+        }
         // Cases come ordered by insurer, then by name.
         const int insurer = static_cast<int>(static_cast<long>(n) * insurer_count / cases);
         ++per_insurer[static_cast<std::size_t>(insurer)];
@@ -159,7 +166,7 @@ sample_files zor10_sample(int cases, bool display) {
                            {"2002", "Kasse " + letters(i, 4)},
                            {"2011", std::to_string(per_insurer[static_cast<std::size_t>(i)])}}});
     }
-    const auto tail = standard_tail();
+    const auto tail = standard_tail(two_volumes ? 2 : 1);
     volume.insert(volume.end(), tail.begin(), tail.end());
 
     sample_files out;
@@ -168,7 +175,13 @@ sample_files zor10_sample(int cases, bool display) {
                            "Fallzusammenstellung=FALL.TXT\nTmpPfad=\nkeine_Anzeige=" +
                                std::string(display ? "0" : "1") + "\nStarttaste=0\nZeilen_pro_Seite=66\n");
     out.files.emplace_back("QLM.TAB", build_rule_table(table));
-    out.files.emplace_back(zor10_sample_data, build_volumes({volume}).front());
+    if (two_volumes) {
+        const auto bytes = build_volumes({first, volume});
+        out.files.emplace_back(zor10_sample_data, bytes[0]);
+        out.files.emplace_back("data/X0234567.GES", bytes[1]);
+    } else {
+        out.files.emplace_back(zor10_sample_data, build_volumes({volume}).front());
+    }
     return out;
 }
 

@@ -25,8 +25,9 @@ void write_sample(const std::filesystem::path& folder, const sample_files& sampl
 // FALL.TXT, temporary files in the working directory, no start key), QLM.TAB with the shared grammar
 // and a rule group of 50 rules for the cases that costs about 750 machine steps a case and never
 // fires, and one volume data/X0134567.GES of `cases` cases (about 500 bytes each) over ten insurers.
-// `display` sets "keine_Anzeige" to 0, else to 1. The run ends with exit code 0.
-sample_files zor10_sample(int cases, bool display = true);
+// `display` sets "keine_Anzeige" to 0, else to 1. With `two_volumes` the cases are split over the
+// volumes data/X0134567.GES and data/X0234567.GES. The run ends with exit code 0.
+sample_files zor10_sample(int cases, bool display = true, bool two_volumes = false);
 
 // The name of the data file, the protocol and the case summaries of zor10_sample.
 inline constexpr const char* zor10_sample_data = "data/X0134567.GES";

@@ -67,8 +67,8 @@ Outcome run_once(const test_support::sample_files& practice, long fail_at) {
     }
     out.protocol = read_file(dir / "PROT.TXT");
     out.summaries = read_file(dir / "FALL.TXT");
-    const std::set<std::string> expected{"QLM.TAB",           "ZOR.CFG",  "data",
-                                         "data/X0134567.GES", "PROT.TXT", "FALL.TXT"};
+    std::set<std::string> expected{"data", "PROT.TXT", "FALL.TXT"};
+    for (const auto& file : practice.files) expected.insert(file.first);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
         const std::string name = std::filesystem::relative(entry.path(), dir.path()).generic_string();
         if (!expected.contains(name)) out.left.push_back(name);
@@ -84,26 +84,28 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 TEST(FaultSweep, EveryFailingFileOperationEndsTheRunWithoutHarmOrAFalseOk) {
-    const auto practice = test_support::zor10_sample(3);
-    const Outcome clean = run_once(practice, 0);
-    ASSERT_EQ(clean.end.exit_code, zor10::exit_accepted);
-    ASSERT_TRUE(clean.left.empty());
-    ASSERT_GT(clean.operations, 10);
+    // One volume, and the cases over two volumes.
+    for (const auto& practice : {test_support::zor10_sample(3), test_support::zor10_sample(4, true, true)}) {
+        const Outcome clean = run_once(practice, 0);
+        ASSERT_EQ(clean.end.exit_code, zor10::exit_accepted);
+        ASSERT_TRUE(clean.left.empty()) << joined(clean.left);
+        ASSERT_GT(clean.operations, 10);
 
-    for (long n = 1; n <= clean.operations + 1; ++n) {
-        const Outcome o = run_once(practice, n);
-        ASSERT_FALSE(o.end.hung) << "operation " << n << " failing: the program does not end";
-        EXPECT_EQ(o.end.signal, 0) << "operation " << n << " failing: ended by signal " << o.end.signal;
-        EXPECT_TRUE(o.left.empty()) << "operation " << n << " failing leaves " << joined(o.left);
-        const int code = o.end.exit_code;
-        if (code == zor10::exit_accepted) {
-            EXPECT_EQ(o.protocol, clean.protocol)
-                << "OK over a damaged protocol, operation " << n << " failing";
-            EXPECT_EQ(o.summaries, clean.summaries)
-                << "OK over damaged case summaries, operation " << n << " failing";
-        } else {
-            EXPECT_TRUE(code == zor10::exit_rejected || code == zor10::exit_aborted)
-                << "operation " << n << " failing: exit code " << code;
+        for (long n = 1; n <= clean.operations + 1; ++n) {
+            const Outcome o = run_once(practice, n);
+            ASSERT_FALSE(o.end.hung) << "operation " << n << " failing: the program does not end";
+            EXPECT_EQ(o.end.signal, 0) << "operation " << n << " failing: ended by signal " << o.end.signal;
+            EXPECT_TRUE(o.left.empty()) << "operation " << n << " failing leaves " << joined(o.left);
+            const int code = o.end.exit_code;
+            if (code == zor10::exit_accepted) {
+                EXPECT_EQ(o.protocol, clean.protocol)
+                    << "OK over a damaged protocol, operation " << n << " failing";
+                EXPECT_EQ(o.summaries, clean.summaries)
+                    << "OK over damaged case summaries, operation " << n << " failing";
+            } else {
+                EXPECT_TRUE(code == zor10::exit_rejected || code == zor10::exit_aborted)
+                    << "operation " << n << " failing: exit code " << code;
+            }
         }
     }
 }
