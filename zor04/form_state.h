@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "lib/form.h"
+
 namespace zor04 {
 
 inline constexpr std::size_t protocol_line_size = 128;
@@ -22,5 +24,9 @@ struct FormState {
     // The current protocol line, at most 128 characters, terminated.
     std::array<char, protocol_line_size + 1> protocol_line{};
 };
+
+// Starts the pages of an output that `form` prints: today's date, the time of day, page 1 and the
+// form's "ADZ" as the lines per page (0 without one). True when the form has an "ADZ".
+bool start_form_pages(FormState& page, const print_form& form);
 
 }  // namespace zor04

@@ -7,7 +7,6 @@
 #include "lib/cp437.h"
 #include "lib/format.h"
 #include "lib/numbers.h"
-#include "lib/screen.h"
 #include "lib/services.h"
 #include "lib/video.h"
 
@@ -54,16 +53,7 @@ bool open_protocol_form(Reporter& reporter, Protocol& protocol) {
         protocol.file.close();
         return false;
     }
-    FormState& page = *protocol.page;
-    const std::string date = today_ddmmyy();
-    copy_padded(std::span<char>(page.date).first(8), date);
-    page.date[8] = '\0';
-    std::uint16_t hour = 0, minute = 0, second = 0;
-    get_time(hour, minute, second);
-    format_to(page.time, "%02d:%02d:%02d", {hour, minute, second});
-    page.page = 1;
-    const auto adz = form_get_param(*protocol.form, "ADZ");
-    page.lines_per_page = adz ? leading_int(*adz) : std::int16_t{0};
+    start_form_pages(*protocol.page, *protocol.form);
 
     reporter.severity_word = 0;
     reporter.message_count = 0;

@@ -8,8 +8,6 @@
 
 #include "lib/cp437.h"
 #include "lib/form.h"
-#include "lib/numbers.h"
-#include "lib/screen.h"
 #include "lib/services.h"
 #include "lib/video.h"
 #include "zor04/diskettes.h"
@@ -55,18 +53,9 @@ struct ListPrinter {
 
 void begin_list_pages(ListPrinter& p) {
     FormState& page = p.run.page;
-    const std::string date = today_ddmmyy();
-    copy_padded(std::span<char>(page.date).first(8), date);
-    page.date[8] = '\0';
-    std::uint16_t hour = 0, minute = 0, second = 0;
-    get_time(hour, minute, second);
-    format_to(page.time, "%02d:%02d:%02d", {hour, minute, second});
-    page.page = 1;
-    page.insurer_page = 1;
-    const auto adz = form_get_param(p.form, "ADZ");
-    page.lines_per_page = adz ? leading_int(*adz) : std::int16_t{0};
-    p.has_lines_per_page = adz.has_value();
+    p.has_lines_per_page = start_form_pages(page, p.form);
     p.lines_per_page = page.lines_per_page;
+    page.insurer_page = 1;
     page.insurer_records = static_cast<std::int32_t>(p.run.insurer_table.size());
 }
 

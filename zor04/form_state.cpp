@@ -1,0 +1,26 @@
+#include "zor04/form_state.h"
+
+#include <span>
+#include <string>
+
+#include "lib/format.h"
+#include "lib/numbers.h"
+#include "lib/screen.h"
+#include "lib/services.h"
+
+namespace zor04 {
+
+bool start_form_pages(FormState& page, const print_form& form) {
+    const std::string date = today_ddmmyy();
+    copy_padded(std::span<char>(page.date).first(8), date);
+    page.date[8] = '\0';
+    std::uint16_t hour = 0, minute = 0, second = 0;
+    get_time(hour, minute, second);
+    format_to(page.time, "%02d:%02d:%02d", {hour, minute, second});
+    page.page = 1;
+    const auto adz = form_get_param(form, "ADZ");
+    page.lines_per_page = adz ? leading_int(*adz) : std::int16_t{0};
+    return adz.has_value();
+}
+
+}  // namespace zor04
