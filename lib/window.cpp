@@ -3,15 +3,26 @@
 #include <algorithm>
 #include <utility>
 
+#include "lib/cp437.h"
 #include "lib/screen.h"
 #include "lib/services.h"
 
-const std::array<FrameChars, 4> frame_table = {{
-    {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xC4, 0xB3, 0xB3},  // ┌ ┐ └ ┘ ─ ─ │ │
-    {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xCD, 0xBA, 0xBA},  // ╔ ╗ ╚ ╝ ═ ═ ║ ║
-    {0xDB, 0xDB, 0xDB, 0xDB, 0xDF, 0xDC, 0xDB, 0xDB},  // █ █ █ █ ▀ ▄ █ █
-    {0xDC, 0xDC, 0xDF, 0xDF, 0xDC, 0xDF, 0xDD, 0xDE},  // ▄ ▄ ▀ ▀ ▄ ▀ ▌ ▐
-}};
+namespace {
+
+// A frame style drawn as its characters: the four corners, then top, bottom, left and right side.
+constexpr FrameChars frame_chars(std::string_view picture) {
+    const auto at = [picture](std::size_t i) { return static_cast<std::uint8_t>(picture[i]); };
+    return {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7)};
+}
+
+}  // namespace
+
+const std::array<FrameChars, 4> frame_table = {
+    frame_chars("┌┐└┘──││"_cp437),
+    frame_chars("╔╗╚╝══║║"_cp437),
+    frame_chars("████▀▄██"_cp437),
+    frame_chars("▄▄▀▀▄▀▌▐"_cp437),
+};
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/cp437.h"
 #include "lib/message.h"
 #include "lib/screen.h"
 #include "lib/video.h"
@@ -79,9 +80,9 @@ struct FrameChars {
 extern const std::array<FrameChars, 4> frame_table;
 
 // Shadow characters.
-inline constexpr std::uint8_t ch_full_block = 0xDB;
-inline constexpr std::uint8_t ch_lower_half = 0xDC;
-inline constexpr std::uint8_t ch_upper_half = 0xDF;
+inline constexpr auto ch_full_block = static_cast<std::uint8_t>("█"_cp437.view()[0]);
+inline constexpr auto ch_lower_half = static_cast<std::uint8_t>("▄"_cp437.view()[0]);
+inline constexpr auto ch_upper_half = static_cast<std::uint8_t>("▀"_cp437.view()[0]);
 
 // The largest mask file that is read.
 inline constexpr std::int64_t mask_file_max = 65499;
