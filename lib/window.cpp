@@ -1,3 +1,4 @@
+// Windows: frames, shadows and screen masks opened over the screen and closed again, on a stack.
 #include "lib/window.h"
 
 #include <algorithm>
@@ -28,6 +29,14 @@ namespace {
 
 constexpr std::uint8_t mask_marker = 0xFF;
 constexpr std::uint8_t run_marker = 0xFF;
+// A run's length is one byte up to 7Fh; with the high bit set it takes a second byte, for up to 7FFFh.
+constexpr std::uint8_t long_run_flag = 0x80;
+constexpr std::size_t short_run_max = 0x7F;
+constexpr std::size_t long_run_max = 0x7FFF;
+// Shorter repetitions are cheaper as they are.
+constexpr std::size_t min_run = 4;
+// A shadow keeps the background of what lies beneath and darkens its foreground to black.
+constexpr int shadow_attr_mask = 0xF0;
 constexpr std::size_t mask_file_header = 5;  // unused byte, column, row, width, height
 
 std::vector<WinRec> g_windows;
@@ -230,9 +239,9 @@ std::size_t rle_decode(std::span<const std::uint8_t> stream, std::span<host::Cel
         }
         if (pos >= stream.size()) break;
         std::size_t n = stream[pos++];
-        if ((n & 0x80) != 0) {
+        if ((n & long_run_flag) != 0) {
             if (pos >= stream.size()) break;
-            n = (n & 0x7F) * 256 + stream[pos++];
+            n = (n & short_run_max) * 256 + stream[pos++];
         }
         if (pos >= stream.size()) break;
         const std::uint8_t v = stream[pos++];
@@ -253,7 +262,7 @@ void draw_shadow(const WinRec& rec) {
     goto_xy(w, 1);
     shadow_cell(saved_cell(rec, w, 1), ch_lower_half);
     for (int y = 2; y <= h - 1; ++y) {
-        set_attr(saved_cell(rec, w, y).attr & 0xF0);
+        set_attr(saved_cell(rec, w, y).attr & shadow_attr_mask);
         put_at(w, y, ch_full_block);
     }
     const host::Cell& corner = saved_cell(rec, 1, h);
@@ -267,7 +276,7 @@ void draw_shadow(const WinRec& rec) {
 }
 
 void shadow_cell(const host::Cell& saved, std::uint8_t ch) {
-    set_attr(saved.attr & 0xF0);
+    set_attr(saved.attr & shadow_attr_mask);
     const bool black_fg = (saved.attr & 0x0F) == 0;
     const bool solid = saved.ch == ch_full_block || (saved.ch == ch_upper_half && ch == ch_lower_half);
     put_char(static_cast<char>(black_fg && solid ? ch_full_block : ch));
@@ -278,16 +287,15 @@ namespace {
 // Appends one part (characters or attributes) in run-length code. Runs of four or more, and every
 // byte FFh, become runs; a run never crosses into the next part.
 void encode_part(std::string& out, std::span<const std::uint8_t> part) {
-    constexpr std::size_t max_run = 0x7FFF;
     std::size_t i = 0;
     while (i < part.size()) {
         const std::uint8_t v = part[i];
         std::size_t n = 1;
-        while (i + n < part.size() && part[i + n] == v && n < max_run) ++n;
-        if (n >= 4 || v == run_marker) {
+        while (i + n < part.size() && part[i + n] == v && n < long_run_max) ++n;
+        if (n >= min_run || v == run_marker) {
             out.push_back(static_cast<char>(run_marker));
-            if (n > 0x7F) {
-                out.push_back(static_cast<char>(0x80 | n >> 8));
+            if (n > short_run_max) {
+                out.push_back(static_cast<char>(long_run_flag | n >> 8));
                 out.push_back(static_cast<char>(n & 0xFF));
             } else {
                 out.push_back(static_cast<char>(n));
