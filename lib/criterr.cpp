@@ -32,7 +32,8 @@ constexpr int abort_key = 2;
 }  // namespace
 
 CriticalPrompt critical_error_prompt(std::uint16_t device_word) {
-    if ((device_word & 0x8000) != 0) return {std::string(printer_text.view()), printer_col, true};
+    if ((device_word & host::character_device) != 0)
+        return {std::string(printer_text.view()), printer_col, true};
     const int drive = device_word & 0xFF;
     const bool abortable = drive <= 1 && criterr_removable != 0;
     CriticalPrompt prompt{std::string(abortable ? drive_abort_text.view() : drive_enter_text.view()),

@@ -44,7 +44,7 @@ bool detail::write_all(int fd, const char* data, std::size_t n) {
 
 File::File(int fd, bool text, bool device, bool owns_fd)
     : fd_(fd), text_(text), device_(device), owns_fd_(owns_fd) {
-    if (device) critical_word_ = detail::character_device;
+    if (device) critical_word_ = character_device;
 }
 
 File::File(File&& other) noexcept
@@ -156,7 +156,7 @@ bool File::open_lazy_device() {
         if (detail::file_operation_fails()) return false;
         fd_ = detail::open_append_device(device_variable(lazy_device_));
         if (fd_ >= 0) return true;
-        if (!detail::retry_after(detail::character_device)) return false;
+        if (!detail::retry_after(character_device)) return false;
     }
 }
 

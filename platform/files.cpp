@@ -158,7 +158,7 @@ File open_device(DeviceKind kind, Mode mode, bool text) {
             for (;;) {
                 const int fd = detail::open_append_device(variable);
                 if (fd >= 0) return File(fd, text, true, true);
-                if (!detail::retry_after(detail::character_device)) return File();
+                if (!detail::retry_after(character_device)) return File();
             }
         }
         case DeviceKind::none:
@@ -309,7 +309,7 @@ File& standard_handle(int handle) {
         for (int i = 3; i < 5; ++i) {
             File& f = h[static_cast<std::size_t>(i)];
             f.device_ = true;
-            f.critical_word_ = detail::character_device;
+            f.critical_word_ = character_device;
             f.lazy_device_ = i;
         }
         for (File& f : h) f.standard_ = true;

@@ -147,6 +147,8 @@ std::string host_path(std::string_view dos_path);
 // (the printer or the auxiliary device), else the drive number (0 = A:) in the low byte. Returns 1 to
 // retry the operation, 3 to fail it. Without a handler the operation fails.
 using CriticalHandler = int (*)(std::uint16_t device_word);
+// Bit 15 of the device-error word: a character device rather than a drive.
+inline constexpr std::uint16_t character_device = 0x8000;
 void set_critical_handler(CriticalHandler handler);
 
 }  // namespace host

@@ -16,9 +16,8 @@ inline long elapsed_ns(const timespec& from, const timespec& to) {
 // Counts one file operation and tells whether a test wants it to fail (errno is then EIO).
 bool file_operation_fails();
 
-// The critical-error hook as the file modules ask it. The device-error word of a character device
-// (bit 15), and that of a handle that never prompts (the console).
-inline constexpr std::uint16_t character_device = 0x8000;
+// The critical-error hook as the file modules ask it. The device-error word of a handle that never
+// prompts (the console).
 inline constexpr std::uint16_t no_hook = 0xFFFF;
 // The device-error word of a drive (0 = A:).
 inline std::uint16_t drive_word(int drive) {
