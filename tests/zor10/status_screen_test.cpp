@@ -185,3 +185,46 @@ TEST_F(StatusScreen, TheStartKeyIsF2UnlessSetAndEscAlwaysLeaves) {
 
 }  // namespace
 }  // namespace zor10_test
+
+#include <memory>
+
+#include "zor10/checker.h"
+#include "zor10/record_checks.h"
+
+namespace zor10_test {
+namespace {
+
+TEST_F(StatusScreen, CountersAreRedrawnForTheFirstCasesThenEverySeventhAndTwentyThird) {
+    const auto c = std::make_unique<zor10::checker>();
+    struct step {
+        std::int32_t checked;
+        std::int32_t faulty;
+        std::int32_t before;  // error count at the record's start, -1 for the volume's end
+        std::int32_t errors;
+        const char* shown;  // columns 28-33 of row 11 afterwards
+        const char* pct;    // columns 73-75 of row 11
+    };
+    const step steps[] = {
+        {0, 0, -1, 0, "     0", "  0"},     // nothing checked: the percentage stays as it was
+        {39, 0, 0, 1, "    39", "  2"},     // a faulty case: 1 of 39
+        {41, 1, 1, 1, "    39", "  2"},     // not redrawn
+        {42, 1, 1, 1, "    42", "  2"},     // a seventh
+        {1001, 1, 1, 1, "    42", "  2"},   // sevenths only below 1000
+        {1035, 1, 1, 1, "  1035", "  0"},   // a twenty-third
+        {1036, 1, -1, 1, "  1036", "  0"},  // the volume's end
+    };
+    for (const step& s : steps) {
+        c->ds.checked_cases = s.checked;
+        c->ds.faulty_cases = s.faulty;
+        c->errors.err_count = s.errors;
+        zor10::update_counters(*c, s.before);
+        EXPECT_EQ(cells_text(28, 11, 6), s.shown) << s.checked;
+        EXPECT_EQ(cells_text(73, 11, 3), s.pct) << s.checked;
+    }
+    // Only the step whose error count grew counted a faulty case.
+    EXPECT_EQ(c->ds.faulty_cases, 1);
+    EXPECT_EQ(cells_text(64, 11, 6), "     1");
+}
+
+}  // namespace
+}  // namespace zor10_test
