@@ -324,6 +324,45 @@ TEST_F(OutputReview, SecondDisketteGoesOnCountingLines) {
                   blank_lines(5) + "--\f");
 }
 
+// A group is the compare prefix alone: with a compare length that ends before the insurer, the cases of
+// two insurers in one quarter form one group, which has one insurer head, one running count, and whose
+// cases all count for the insurer it began with.
+TEST_F(ListRun, GroupSpanningTwoInsurersCountsForTheFirst) {
+    test_support::sort_order_source order;
+    order.codes = {47};
+    order.name = "KV Test";
+    for (auto& d : order.defs) {
+        d = list_definition("quartal");
+        d.compare_length = 1;  // the quarter letter only
+    }
+    write_sort_order({order});
+    std::vector<CaseSource> c(2);
+    c[0].name = "Zander";
+    c[0].first_name = "Udo";
+    c[0].birth = "030303";
+    c[0].insurer = "22222";
+    c[0].subgroup = "00";
+    c[1].name = "Berg";
+    c[1].first_name = "Karl";
+    c[1].birth = "050505";
+    write_diskette(list_diskette({{"12345", "AOK Testhausen", "01"}, {"22222", "BKK Muster", "00"}}, c));
+    run_lists();
+    std::string leer;
+    for (int i = 0; i < 55; ++i) leer += "leer\n";
+    EXPECT_EQ(list("SORT.ges"),
+              "SORTIERLISTE Dr. Test   4712345 Seite  1\n"
+              "Quartal 1 / 94 Ersatzkassen     03.04.94\n"
+              "Kasse 12345/01 AOK Testhausen\n"
+              "1   Berg               05.05.05 M ---- Kraschein\n"
+              "2   Zander             03.03.03 M ---- Kraschein\n" +
+                  leer + "fuss  2\f");
+    EXPECT_EQ(list("FALL.ges"),
+              "AMBULANT Seite  1\n"
+              "Kasse   Name            M   F   R   N   S\n"
+              "12345/01 AOK Testhausen   2   0   0   0   2\n" +
+                  leer + "Summe                    2   0   0   0   2\f");
+}
+
 // The protocol alone, with the reporter driven directly: every message at line 1 of diskette 1, under
 // the heading of an insurer record.
 class ProtocolReview : public RunFixture {
