@@ -134,6 +134,21 @@ int apply_config_env(std::array<char, cfg_name_area>& name) {
     return 0;
 }
 
+namespace {
+
+// What %name% stands for: the workstation for "ws" when one is named, else the environment variable
+// of that name, which is spelled in upper case in place; nothing for a variable that is not set.
+std::string_view variable_value(std::span<char> name) {
+    if (g_workstation && equal_ignoring_ascii_case(std::string_view(name.data(), name.size()), "ws"))
+        return *g_workstation;
+    for (char& c : name) c = upper_ascii(c);
+    if (name.empty()) return {};
+    const char* env = std::getenv(std::string(name.data(), name.size()).c_str());
+    return env != nullptr ? std::string_view(env) : std::string_view();
+}
+
+}  // namespace
+
 std::string_view expand_config_value(std::span<char> value) {
     const std::size_t limit = g_expansion.size() - 1;
     std::size_t out = 0;
@@ -157,56 +172,52 @@ std::string_view expand_config_value(std::span<char> value) {
             append({value.data() + open + 1, length - open - 1});
             break;
         }
-        const std::span<char> name = value.subspan(open + 1, close - open - 1);
-        const std::string_view name_view(name.data(), name.size());
-        if (g_workstation && equal_ignoring_ascii_case(name_view, "ws")) {
-            append(*g_workstation);
-        } else {
-            for (char& c : name) c = upper_ascii(c);
-            if (!name.empty()) {
-                const char* env = std::getenv(std::string(name_view).c_str());
-                if (env != nullptr) append(env);
-            }
-        }
+        append(variable_value(value.subspan(open + 1, close - open - 1)));
         i = close + 1;
     }
     g_expansion[out] = '\0';
     return {g_expansion.data(), out};
 }
 
+namespace {
+
+int config_not_found(std::string_view name) {
+    config_error(name);
+    console_line(" nicht gefunden!");
+    return -1;
+}
+
+// Takes one line of the file; comments (';'), lines without '=' and empty lines count for nothing.
+// False for a key that the table lacks, which is reported.
+bool take_config_line(std::string_view text, std::span<const cfg_key> keys) {
+    if (text.empty() || text.front() == ';') return true;
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos) return true;
+    const std::string_view key = config_trimmed(text.substr(0, eq));
+    const std::string_view value = config_trimmed(text.substr(eq + 1));
+    const cfg_key* row = find_key(keys, key);
+    if (row == nullptr) {
+        config_error(key);
+        return false;
+    }
+    std::array<char, line_buffer_size> value_copy{};
+    std::copy(value.begin(), value.end(), value_copy.begin());
+    store_value(*row, expand_config_value(value_copy));
+    return true;
+}
+
+}  // namespace
+
 int read_config(std::span<const cfg_key> keys, cfg_tag& tag) {
-    if (apply_config_env(tag.name) != 0) {
-        config_error(env_config_name(tag.name_view()));
-        console_line(" nicht gefunden!");
-        return -1;
-    }
+    if (apply_config_env(tag.name) != 0) return config_not_found(env_config_name(tag.name_view()));
     host::File file = host::open_file(tag.name_view(), host::Mode::read, true);
-    if (!file) {
-        config_error(tag.name_view());
-        console_line(" nicht gefunden!");
-        return -1;
-    }
+    if (!file) return config_not_found(tag.name_view());
     bool unlisted = false;
     std::array<char, line_buffer_size> line{};
-    for (;;) {
-        const int n = file.gets(line);
-        if (n < 0) break;
-        const std::string_view text =
-            up_to_zero(std::span<const char>(line.data(), static_cast<std::size_t>(n)));
-        if (text.empty() || text.front() == ';') continue;
-        const auto eq = text.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view key = config_trimmed(text.substr(0, eq));
-        const std::string_view value = config_trimmed(text.substr(eq + 1));
-        const cfg_key* row = find_key(keys, key);
-        if (row == nullptr) {
-            config_error(key);
+    for (int n = file.gets(line); n >= 0; n = file.gets(line)) {
+        if (!take_config_line(up_to_zero(std::span<const char>(line.data(), static_cast<std::size_t>(n))),
+                              keys))
             unlisted = true;
-            continue;
-        }
-        std::array<char, line_buffer_size> value_copy{};
-        std::copy(value.begin(), value.end(), value_copy.begin());
-        store_value(*row, expand_config_value(value_copy));
     }
     file.close();
     if (unlisted) {
