@@ -266,17 +266,13 @@ int form_print_section(print_form& form, std::string_view name) {
     return -1;
 }
 
-int form_print_line(print_form& form, int line_number) {
-    const auto& lines = form.form.lines;
-    if (line_number < 0 || static_cast<std::size_t>(line_number) >= lines.size() ||
-        !lines[static_cast<std::size_t>(line_number)])
-        return -1;
-    const form_line& line = *lines[static_cast<std::size_t>(line_number)];
-    if (line.length == 0) return 0;
+namespace {
 
-    std::array<char, line_buffer_size> buffer{};
-    const auto* tmpl = form.form.image.data() + line.template_offset;
-    std::copy_n(reinterpret_cast<const char*>(tmpl), line.length, buffer.begin());
+// Fills the items of a line: each by its handler, or with the form's fill character when the
+// placeholder has none. Returns which columns hold bytes from the data, which the printer table
+// leaves untranslated.
+std::bitset<line_buffer_size> fill_items(const print_form& form, const form_line& line,
+                                         std::array<char, line_buffer_size>& buffer) {
     std::bitset<line_buffer_size> from_data;
     for (const form_item& item : line.items) {
         const std::span<char> dest = std::span<char>(buffer).subspan(item.column, item.width);
@@ -291,15 +287,37 @@ int form_print_line(print_form& form, int line_number) {
             std::fill(dest.begin(), dest.end(), form.form.fill);
         }
     }
-    std::size_t length = printer_translate(buffer, line.length, from_data);
-    if (length == 0) return 0;
+    return from_data;
+}
 
-    // Trailing blanks before the line end are not printed.
+// Trailing blanks before the line's last byte (its end) are not printed; returns the new length.
+std::size_t drop_blanks_before_end(std::span<char> buffer, std::size_t length) {
     const char last = buffer[length - 1];
     std::size_t keep = length - 1;
     while (keep > 0 && buffer[keep - 1] == ' ') --keep;
     buffer[keep] = last;
-    length = keep + 1;
+    return keep + 1;
+}
+
+}  // namespace
+
+int form_print_line(print_form& form, int line_number) {
+    const auto& lines = form.form.lines;
+    if (line_number < 0 || static_cast<std::size_t>(line_number) >= lines.size() ||
+        !lines[static_cast<std::size_t>(line_number)])
+        return -1;
+    const form_line& line = *lines[static_cast<std::size_t>(line_number)];
+    if (line.length == 0) return 0;
+
+    std::array<char, line_buffer_size> buffer{};
+    const auto* tmpl = form.form.image.data() + line.template_offset;
+    std::copy_n(reinterpret_cast<const char*>(tmpl), line.length, buffer.begin());
+    const std::bitset<line_buffer_size> from_data = fill_items(form, line, buffer);
+    std::size_t length = printer_translate(buffer, line.length, from_data);
+    if (length == 0) return 0;
+
+    length = drop_blanks_before_end(buffer, length);
+    const char last = buffer[length - 1];
 
     if (last == '\n') ++form.line;
     if (last == '\f') form.line = 0;
