@@ -29,8 +29,8 @@ Anzahl Fälle der Kasse (2011) weicht von den Scheinen der Kasse ab"
 got10=$(text FEHLER.TXT | sed -n 's/^ *[0-9][0-9]\/[0-9]\{6\} //p')
 [[ "$got10" == "$expected10" ]] || fail "zor10 messages:
 $got10"
-text PROTOKOL.TXT | grep -q "Ende der Prüfung" || fail "zor10, clean protocol"
-text PROTOKOL.TXT | grep -q '^ *[0-9][0-9]/[0-9]\{6\} ' && fail "zor10, clean protocol holds a message"
+text PROTOKOL.TXT | grep "Ende der Prüfung" >/dev/null || fail "zor10, clean protocol"
+text PROTOKOL.TXT | grep '^ *[0-9][0-9]/[0-9]\{6\} ' >/dev/null && fail "zor10, clean protocol holds a message"
 
 cd "$work/zor04"
 code=0
@@ -46,5 +46,5 @@ got=$(text PROTOKOL.RVO | sed -n 's/^ *\([0-9]\+\) \+[0-9]\+ \(([0-9]\+)\).*/\2/
 for f in SORTLIST.GES KLAMMER.GES FALLZUS.GES SORTLIST.RVO KLAMMER.RVO FALLZUS.RVO; do
     [[ -s $f ]] || fail "list $f missing"
 done
-text SORTLIST.GES | grep -q "KV Musterland\|SORTIERLISTE" || fail "Sortierliste"
+text SORTLIST.GES | grep "KV Musterland\|SORTIERLISTE" >/dev/null || fail "Sortierliste"
 echo "sample practice: ok"

@@ -29,7 +29,7 @@ term_keys() { tm send-keys -t "$TMUX_SESSION" "$@"; }
 term_wait() {
     local text=$1 tries=$((TERMINAL_TIMEOUT * 20))
     while ((tries-- > 0)); do
-        if term_screen | grep -qF -- "$text"; then return 0; fi
+        if term_screen | grep -F -- "$text" >/dev/null; then return 0; fi
         sleep 0.05
     done
     echo "timed out waiting for: $text" >&2
@@ -41,7 +41,7 @@ term_wait() {
 term_wait_gone() {
     local text=$1 tries=$((TERMINAL_TIMEOUT * 20))
     while ((tries-- > 0)); do
-        if ! term_screen | grep -qF -- "$text"; then return 0; fi
+        if ! term_screen | grep -F -- "$text" >/dev/null; then return 0; fi
         sleep 0.05
     done
     echo "timed out waiting for the end of: $text" >&2

@@ -33,7 +33,7 @@ term_wait "Datei_einlesen  F2"
 term_keys F3
 term_wait "Bitte eine Taste betätigen"
 [[ "$(row 8)" == *"│ X0112345.GES "* ]] || fail "file list"
-term_screen | grep -qF "X0212345" && fail "the second diskette is listed before it was put in"
+term_screen | grep -F "X0212345" >/dev/null && fail "the second diskette is listed before it was put in"
 term_keys Enter
 term_wait_gone "Bitte eine Taste betätigen"
 

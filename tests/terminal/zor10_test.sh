@@ -56,7 +56,7 @@ term_keys Escape
 code=$(term_exit_code)
 [[ "$code" == 0 ]] || fail "exit code $code"
 [[ "$(term_modes)" == "$untouched" ]] || fail "terminal modes $(term_modes), untouched $untouched"
-iconv -f CP437 -t UTF-8 "$dir/PROTOKOL.TXT" | grep -q "Ende der Prüfung" || fail "protocol"
+iconv -f CP437 -t UTF-8 "$dir/PROTOKOL.TXT" | grep "Ende der Prüfung" >/dev/null || fail "protocol"
 
 term_stop
 TMUX_SOCKET+="-faults"
