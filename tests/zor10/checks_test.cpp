@@ -31,7 +31,7 @@ void add_to_number(std::string& bytes, std::size_t at, std::size_t width, int ad
 TEST_F(RunFixture, EachLineIsCheckedForOrderLengthCharactersAndTypeInThatOrder) {
     adt_rec c{"0101",
               {{"8100", ""},
-               {"3101", "Ad\x82m"},
+               {"3101", str("Adém"_cp437)},
                {"3102", ""},
                {"3103", "3102199x"},
                {"3108", "12"},

@@ -263,7 +263,7 @@ TEST_F(RunFixture, OptionCNamesTheConfigurationAndFNamesOneFile) {
 
 TEST_F(RunFixture, SingleFileModeChecksTheCharacterSetWhatsoeverTheName) {
     auto c = standard_case("0101", "Adam", "Anna");
-    c.fields[2].second = "Ann\x82";  // é is not one of the German letters
+    c.fields[2].second = str("Anné"_cp437);  // é is not one of the German letters
     data_set({one_volume({c, insurer_12345("1")})}, "GES", 'S');
     EXPECT_EQ(run(), 0);  // an 'S' file is not checked for foreign characters
     EXPECT_EQ(run({"-f", "S0134567.GES"}), 1);
