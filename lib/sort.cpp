@@ -188,6 +188,37 @@ class Sorter {
         slot(find_page(j)).dirty = true;
     }
 
+    // Hoare's partition of lo..hi around its middle record: returns where the two scans stopped, so
+    // that lo..j and i..hi remain to be sorted.
+    std::pair<std::int32_t, std::int32_t> partition(std::int32_t lo, std::int32_t hi) {
+        std::int32_t i = lo;
+        std::int32_t j = hi;
+        const auto mid = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
+        page_in(mid, lo, hi);
+        std::copy_n(record_ptr(mid), size_, pivot_.data());
+        do {
+            // The bounds only matter for a compare callback that contradicts itself.
+            for (;;) {
+                page_in(i, j, mid);
+                if (i >= hi || cb_.compare(record_ptr(i), pivot_.data()) >= 0) break;
+                ++i;
+            }
+            for (;;) {
+                page_in(j, i, mid);
+                if (j <= lo || cb_.compare(pivot_.data(), record_ptr(j)) >= 0) break;
+                --j;
+            }
+            if (i <= j) {
+                if (i != j) swap_records(i, j);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        return {i, j};
+    }
+
+    // The smaller side is sorted first and the larger one waits on the stack, so that the stack never
+    // holds more than log2 of the count.
     void quick() {
         std::array<std::pair<std::int32_t, std::int32_t>, range_stack_size> stack{};
         std::size_t depth = 0;
@@ -195,29 +226,7 @@ class Sorter {
         while (depth > 0) {
             auto [lo, hi] = stack[--depth];
             while (lo < hi) {
-                std::int32_t i = lo;
-                std::int32_t j = hi;
-                const auto mid = static_cast<std::int32_t>((static_cast<std::int64_t>(lo) + hi) / 2);
-                page_in(mid, lo, hi);
-                std::copy_n(record_ptr(mid), size_, pivot_.data());
-                do {
-                    // The bounds only matter for a compare callback that contradicts itself.
-                    for (;;) {
-                        page_in(i, j, mid);
-                        if (i >= hi || cb_.compare(record_ptr(i), pivot_.data()) >= 0) break;
-                        ++i;
-                    }
-                    for (;;) {
-                        page_in(j, i, mid);
-                        if (j <= lo || cb_.compare(pivot_.data(), record_ptr(j)) >= 0) break;
-                        --j;
-                    }
-                    if (i <= j) {
-                        if (i != j) swap_records(i, j);
-                        ++i;
-                        --j;
-                    }
-                } while (i <= j);
+                const auto [i, j] = partition(lo, hi);
                 if (j - lo < hi - i) {
                     if (i < hi) stack[depth++] = {i, hi};
                     hi = j;
