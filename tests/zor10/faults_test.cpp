@@ -26,12 +26,22 @@ TEST_F(RunFixture, MessageTextsAreFormatsThatNeverReadMissingArguments) {
 }
 
 TEST_F(RunFixture, RecordBeyondTheFieldTableAbortsWithMessageOneAlone) {
-    adt_rec big = standard_case("0101", "Adam", "Anna");
-    for (int i = 0; i < 2500; ++i) big.fields.emplace_back("5000", "01071993");
-    data_set({one_volume({big})});
-    EXPECT_EQ(run(), 2);
-    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
-              std::vector<std::string>{str("    Prüfung abgebrochen"_cp437)});
+    // 2500 lines and more, or contents beyond 24,999 bytes with their terminators.
+    adt_rec lines = standard_case("0101", "Adam", "Anna");
+    for (int i = 0; i < 2500; ++i) lines.fields.emplace_back("5000", "01071993");
+    adt_rec bytes = standard_case("0101", "Adam", "Anna");
+    for (int i = 0; i < 25; ++i) bytes.fields.emplace_back("5001", std::string(1000, 'x'));
+    for (const adt_rec& big : {lines, bytes}) {
+        data_set({one_volume({big})});
+        EXPECT_EQ(run(), 2);
+        EXPECT_EQ(protocol_lines(read("PROT.TXT")),
+                  std::vector<std::string>{str("    Prüfung abgebrochen"_cp437)});
+    }
+    // 2499 lines fit.
+    adt_rec most = standard_case("0101", "Adam", "Anna");
+    for (int i = 0; i < 2490; ++i) most.fields.emplace_back("5000", "01071993");
+    data_set({one_volume({most, insurer_12345("1")})});
+    EXPECT_EQ(run(), 0);
 }
 
 TEST_F(RunFixture, RecordOfTypeZeroGoesToTheGrammar) {
