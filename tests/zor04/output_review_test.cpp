@@ -363,6 +363,22 @@ TEST_F(ListRun, GroupSpanningTwoInsurersCountsForTheFirst) {
                   leer + "Summe                    2   0   0   0   2\f");
 }
 
+// Esc at the prompt for a missing diskette ends the run without a message; nothing was printed since the
+// data file was found, so the protocol is closed empty, with no summary, no "leer" and no foot, and it
+// still takes the data file's extension.
+TEST_F(OutputReview, EscapeAtTheDiskettePromptLeavesAnEmptyProtocol) {
+    write_form(10);
+    std::filesystem::remove_all(drive_a());
+    test_support::DisketteSet set;
+    set.diskettes = {volume_header("002", "001") + package_header("002") +
+                     sized_record("0021", {{"9199", "001"}})};
+    test_support::write_set(drive_a(), set);
+    EXPECT_EQ(check_once(), 1);  // F2, then Esc at the prompt for diskette 02
+    EXPECT_TRUE(std::filesystem::exists(dir / "PROT.ges"));
+    EXPECT_EQ(read_file(dir / "PROT.ges"), "");
+    EXPECT_TRUE(reported.empty());
+}
+
 // The protocol alone, with the reporter driven directly: every message at line 1 of diskette 1, under
 // the heading of an insurer record.
 class ProtocolReview : public RunFixture {
