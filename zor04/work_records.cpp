@@ -23,8 +23,9 @@ std::uint16_t pack_birth_date(std::string_view ddmmyy) {
     const int day = leading_int(part(ddmmyy, 0, 2));
     const int month = leading_int(part(ddmmyy, 2, 2));
     const int year = leading_int(part(ddmmyy, 4, std::string_view::npos));
-    if (month < 1 || month > 12 || day < 0 || day > 31 || year < 0 || year > 99) return 0;
-    return static_cast<std::uint16_t>(((year * 12 + month) << 5) + day);
+    if (month < 1 || month > 12) return 0;
+    // A day past 31 runs into the month, and a long year past the word's top: the word keeps the rest.
+    return static_cast<std::uint16_t>((year * 12 + month) * 32 + day);
 }
 
 std::array<char, 6> unpack_birth_date(std::uint16_t packed) {
@@ -33,11 +34,12 @@ std::array<char, 6> unpack_birth_date(std::uint16_t packed) {
     const int day = packed & 0x1F;
     const int upper = packed >> 5;
     const int month = upper % 12 == 0 ? 12 : upper % 12;
-    const int year = (upper - 1) / 12 % 100;
+    const int year = (upper - 1) / 12;  // up to 170: a year of three digits shows its first two
     const int parts[3] = {day, month, year};
     for (std::size_t i = 0; i < 3; ++i) {
-        out[2 * i] = static_cast<char>('0' + parts[i] / 10);
-        out[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+        const int v = parts[i] >= 100 ? parts[i] / 10 : parts[i];
+        out[2 * i] = static_cast<char>('0' + v / 10);
+        out[2 * i + 1] = static_cast<char>('0' + v % 10);
     }
     return out;
 }

@@ -131,11 +131,12 @@ struct InsurerRecord {
 inline constexpr int count_m = 0, count_f = 1, count_r = 2, count_n = 3;
 inline constexpr int kind_ambulant = 0, kind_stationary = 1;
 
-// Packs a six-digit birth date DDMMYY as ((YY * 12 + MM) << 5) + DD. A date without a month 01-12, or
-// whose day or year does not fit its place, packs as 0, which stands for "no birth date".
+// Packs a six-digit birth date DDMMYY as ((YY * 12 + MM) << 5) + DD in 16 bits, YY being the number
+// from the fifth character on. A date without a month 01-12 packs as 0, which stands for "no birth date".
 std::uint16_t pack_birth_date(std::string_view ddmmyy);
 
-// The six digits DDMMYY of a packed birth date; six blanks for 0.
+// The six digits DDMMYY of a packed birth date (of a year above 99 its first two digits); six blanks
+// for 0.
 std::array<char, 6> unpack_birth_date(std::uint16_t packed);
 
 // A quarter Q + 4 * YY from its three-digit text (quarter digit, then the two-digit year).

@@ -64,16 +64,24 @@ std::string key_text(const KeyRecord& k, std::size_t from, std::size_t n) {
     return {reinterpret_cast<const char*>(k.bytes.data()) + from, n};
 }
 
-TEST(BirthDate, PacksAndUnpacksSixDigitsAndRefusesWhatDoesNotFit) {
+TEST(BirthDate, PacksAndUnpacksSixDigitsAndDatesWithoutMonthAsZero) {
     // 29 February 57: (57 * 12 + 2) * 32 + 29.
     EXPECT_EQ(zor04::pack_birth_date("290257"), (57 * 12 + 2) * 32 + 29);
     const auto back = zor04::unpack_birth_date(zor04::pack_birth_date("290257"));
     EXPECT_EQ(std::string(back.begin(), back.end()), "290257");
     const auto dec = zor04::unpack_birth_date(zor04::pack_birth_date("311299"));
     EXPECT_EQ(std::string(dec.begin(), dec.end()), "311299");
-    for (const char* bad : {"", "0100", "011357", "010057", "320157"}) {
+    for (const char* bad : {"", "0100", "011357", "010057"}) {
         EXPECT_EQ(zor04::pack_birth_date(bad), 0) << bad;
     }
+    // Day 32 runs into the month: 1 January becomes day 0 of February. A year of three digits keeps
+    // its place and shows its first two.
+    EXPECT_EQ(zor04::pack_birth_date("320157"), (57 * 12 + 1) * 32 + 32);
+    const auto day32 = zor04::unpack_birth_date(zor04::pack_birth_date("320157"));
+    EXPECT_EQ(std::string(day32.begin(), day32.end()), "000257");
+    EXPECT_EQ(zor04::pack_birth_date("0104108"), (108 * 12 + 4) * 32 + 1);
+    const auto long_year = zor04::unpack_birth_date(zor04::pack_birth_date("0104108"));
+    EXPECT_EQ(std::string(long_year.begin(), long_year.end()), "010410");
     const auto none = zor04::unpack_birth_date(0);
     EXPECT_EQ(std::string(none.begin(), none.end()), "      ");
 }
@@ -168,10 +176,7 @@ TEST(CaseKey, FamilyMemberKeyedByTheirOwnFieldsWithQuarterInsurerAndStatus) {
                                              {"3102", "Hans"},
                                              {"3103", "010150"},
                                              {"3108", "3"},
-                                             {"3201",
-                                              "M"
-                                              "\x81"
-                                              "ller"},
+                                             {"3201", std::string("Müller"_cp437.view())},
                                              {"3202", "Anna"},
                                              {"3203", "290257"},
                                              {"4203", "010194"}});
@@ -182,7 +187,7 @@ TEST(CaseKey, FamilyMemberKeyedByTheirOwnFieldsWithQuarterInsurerAndStatus) {
     EXPECT_EQ(key_text(k, 0, 1), "?");
     EXPECT_EQ(key_text(k, 1, 8), std::string("1234501") + '\0');
     EXPECT_EQ(key_text(k, 9, 1), "2");
-    EXPECT_EQ(key_text(k, 10, 38), "M\x81ller              Anna              ");
+    EXPECT_EQ(key_text(k, 10, 38), "Müller              Anna              "_cp437.view());
     EXPECT_EQ(key_text(k, 48, 6), "      ");
     EXPECT_EQ(key_text(k, 54, 4), std::string(4, '\0'));
     EXPECT_EQ(k.next(), zor04::no_record);
@@ -212,9 +217,9 @@ TEST(CaseKey, QuarterCodesStatusBitsAndKindBits) {
     ASSERT_TRUE(c.valid);
     KeyRecord k;
     zor04::build_case_key(*lines, 102, zor04::billing_quarter_of("194"), c, k);
-    EXPECT_EQ(key_text(k, 0, 8),
-              "?\x1f!\x01"
-              "1014");
+    // Quarter offset -1: 'd' '@' - 1, 'e' blank - 1, 'f' blank + 1, 'g' the byte 1.
+    const std::string quarter_bytes{'@' - 1, ' ' - 1, ' ' + 1, 1};
+    EXPECT_EQ(key_text(k, 0, 8), quarter_bytes + "1014");
     EXPECT_EQ(key_text(k, 8, 20), "Schulz              ");
     EXPECT_EQ(k.type_status(), 102 * 16 + 4);
     EXPECT_EQ(k.family(), 0);

@@ -437,6 +437,24 @@ TEST_F(ListRun, LinesPerPageZeroPrintsAFootBeforeEveryLine) {
               "Summe                    2   0   0   0   2\f");
 }
 
+// A birth date is packed as ((YY x 12 + MM) << 5) + DD in 16 bits whatever its day and year: day 32
+// runs into the month ("320194" shows 00.02.94), and the year 1950 of an eight-digit date overflows
+// the word ("01011950": ((23,401 << 5) + 1) mod 65,536 = 27,937, which shows 01.09.72).
+TEST_F(ListRun, BirthDatesOutsideTheirRangesArePackedAsDescribed) {
+    std::vector<CaseSource> c(2);
+    c[0].name = "Abel";
+    c[0].first_name = "Eva";
+    c[0].birth = "320194";
+    c[1].name = "Berg";
+    c[1].first_name = "Karl";
+    c[1].birth = "01011950";
+    write_diskette(list_diskette({{"12345", "AOK Testhausen", "01"}}, c));
+    run_lists();
+    const std::string sorted = list("SORT.ges");
+    EXPECT_NE(sorted.find("1   Abel               00.02.94 M ---- Kraschein\n"), std::string::npos) << sorted;
+    EXPECT_NE(sorted.find("2   Berg               01.09.72 M ---- Kraschein\n"), std::string::npos) << sorted;
+}
+
 TEST_F(ListRun, WithoutLinkingThereIsNoKlammerlisteAndAnOldOneIsGone) {
     test_support::sort_order_source order;
     order.codes = {47};
@@ -515,12 +533,12 @@ TEST_F(ListRun, DistrictOfficeAndSortDefinitionFaultsEndTheRunWithMessage58) {
 }
 
 TEST_F(ListRun, EscapeAtThePromptOrAtTheFirstDisketteEndsWithoutAMessage) {
-    host::testing::set_keys("\x1b");
+    host::testing::set_keys(key_esc);
     zor04::run_lists(*program);
     EXPECT_FALSE(std::filesystem::exists(dir / "WORK" / "kvkey$$.$%$"));
     EXPECT_TRUE(reported.empty());
 
-    run_lists("x\x1b");  // no data file: the prompt twice, then Esc
+    run_lists("x" + std::string(key_esc));  // no data file: the prompt twice, then Esc
     EXPECT_NE(screen_text().find("D A T E N T E S T"), std::string::npos);
     EXPECT_TRUE(reported.empty());
     EXPECT_TRUE(work_files_gone());
@@ -531,7 +549,9 @@ TEST_F(ListRun, ListThatCannotBeCreatedEndsAllLists) {
     write_diskette(list_diskette(two_insurers, practice_cases()));
     run_lists();
     const std::string w = window();
-    EXPECT_NE(w.find("Liste C:\\NODIR\\SORT.ges l\x84\xe1t sich nicht erstellen"), std::string::npos) << w;
+    EXPECT_NE(w.find(cp437_string("Liste C:\\NODIR\\SORT.ges läßt sich nicht erstellen"_cp437)),
+              std::string::npos)
+        << w;
     EXPECT_EQ(w.find("Alle Listen"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "OUT" / "FALL.ges"));
 }
@@ -612,7 +632,7 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
             EXPECT_EQ(list("FALL.ges"), good_summary) << "operation " << n;
         } else if (const auto at = w.find("Liste C:\\OUT\\"); at != std::string::npos) {
             const std::string line = w.substr(at, w.find('\n', at) - at);
-            const std::string tail = " l\x84\xe1t sich nicht erstellen";
+            const std::string tail = cp437_string(" läßt sich nicht erstellen"_cp437);
             ASSERT_GT(line.size(), 13 + tail.size()) << line;
             EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << "operation " << n;
             EXPECT_EQ(w.substr(at + line.size()), "\n") << "operation " << n << ": the last line\n" << w;
