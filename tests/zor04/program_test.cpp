@@ -18,7 +18,6 @@ using test_support::sized_record;
 using test_support::write_file;
 
 // The keys as a terminal sends them.
-constexpr std::string_view f2 = "\eOQ", f4 = "\eOS";
 
 // A clean diskette of a one-diskette set, lines 1-70: no message but 25 at the 0023's last line (67).
 std::string clean_diskette() {
@@ -132,7 +131,7 @@ const std::string clean_protocol = "Seite  1 Dr. Meier\r\nDatenpaket-Abschluss :
 
 TEST_F(Program, CleanSetIsReportedAsCheckedAndTheProtocolTakesTheDataFilesExtension) {
     write_diskettes({clean_diskette()});
-    EXPECT_EQ(run(f2), 1);
+    EXPECT_EQ(run(key_f2), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
 }
@@ -147,21 +146,21 @@ TEST_F(Program, ARunInTheSameProcessKeepsNothingOfTheRunBefore) {
             " 1      0 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"_cp437) +
         "\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\f";
     write_diskettes({sized_record("0010", {})});
-    EXPECT_EQ(run(f2), 1);
+    EXPECT_EQ(run(key_f2), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), broken_protocol);
 
     // The clean set, then the broken one, in one process and in one menu.
     write_diskettes({clean_diskette()});
-    ASSERT_EQ(run(f2), 1);
+    ASSERT_EQ(run(key_f2), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
     write_diskettes({sized_record("0010", {})});
-    EXPECT_EQ(run(f2), 1);
+    EXPECT_EQ(run(key_f2), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), broken_protocol);
 }
 
 TEST_F(Program, TwoChecksFromOneMenuWriteTheSameProtocol) {
     write_diskettes({clean_diskette()});
-    EXPECT_EQ(run(std::string(f2) + std::string(f2)), 1);
+    EXPECT_EQ(run(std::string(key_f2) + std::string(key_f2)), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
 }
 
@@ -207,14 +206,14 @@ TEST_F(Program, StartUpRefusals) {
 TEST_F(Program, DriveLetterTakesTheFirstLetterTypedAfterF4) {
     write_diskettes({clean_diskette()});
     // 1 and x: drive X, where no data file is: the protocol keeps its name.
-    EXPECT_EQ(run(std::string(f4) + "1x" + std::string(f2)), 1);
+    EXPECT_EQ(run(std::string(key_f4) + "1x" + std::string(key_f2)), 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "PROT.TXT"));
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.ges"));
     // F2 while the drive is asked for is no check; a makes it A again.
     std::filesystem::remove(dir / "PROT.TXT");
-    EXPECT_EQ(run(std::string(f4) + std::string(f2) + "a"), 1);
+    EXPECT_EQ(run(std::string(key_f4) + std::string(key_f2) + "a"), 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
-    EXPECT_EQ(run(std::string(f4) + std::string(f2) + "a" + std::string(f2)), 1);
+    EXPECT_EQ(run(std::string(key_f4) + std::string(key_f2) + "a" + std::string(key_f2)), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
 }
 
@@ -228,13 +227,13 @@ TEST_F(Program, ListsAreOfferedAfterEveryCheckThatFoundItsFirstDiskette) {
     const std::vector<std::string> args{"zor04", "ZOR.CFG"};
     write_diskettes({clean_diskette()});
     lists_offered = 0;
-    run(std::string(f4) + "x" + std::string(f2), args, &note_lists);
+    run(std::string(key_f4) + "x" + std::string(key_f2), args, &note_lists);
     EXPECT_EQ(lists_offered, 0);
-    run(f2, args, &note_lists);
+    run(key_f2, args, &note_lists);
     EXPECT_EQ(lists_offered, 1);
     // Also after a check that a fatal message ended.
     write_diskettes({sized_record("0010", {})});
-    run(f2, args, &note_lists);
+    run(key_f2, args, &note_lists);
     EXPECT_EQ(lists_offered, 2);
 }
 
@@ -248,7 +247,8 @@ TEST_F(Program, InternalFailureOfTheListsEndsTheProgramWithExitCode2) {
     write_diskettes({clean_diskette()});
     lists_offered = 0;
     // The second F2 is never read: the program has ended after the lists.
-    EXPECT_EQ(run(std::string(f2) + std::string(f2), {"zor04", "ZOR.CFG"}, &lists_fail_internally), 2);
+    EXPECT_EQ(run(std::string(key_f2) + std::string(key_f2), {"zor04", "ZOR.CFG"}, &lists_fail_internally),
+              2);
     EXPECT_EQ(lists_offered, 1);
 }
 

@@ -20,6 +20,11 @@
 
 namespace zor04_test {
 
+// Keys as a terminal sends them.
+inline constexpr std::string_view key_f2 = "\eOQ";
+inline constexpr std::string_view key_f4 = "\eOS";
+inline constexpr std::string_view key_esc = "\e";
+
 inline std::vector<std::uint8_t> shipped_table_block() {
     std::ifstream in(ZOR04_TABLE_BLOCK_FILE, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -18,9 +18,6 @@
 
 namespace zor04_test {
 
-// F2 as a terminal sends it.
-inline constexpr std::string_view key_f2 = "\eOQ";
-
 // A case record with the fields that the lists read.
 struct CaseSource {
     std::string type = "0101";
