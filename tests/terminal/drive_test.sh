@@ -52,12 +52,13 @@ term_keys Escape
 code=$(term_exit_code)
 [[ "$code" == 1 ]] || fail "exit code $code"
 [[ "$(term_modes)" == "$untouched" ]] || fail "terminal modes $(term_modes), untouched $untouched"
-term_stop
 
 # zor10's search for the first volume asks too: A gives up (message 2, and the start key is awaited
 # again); W after the drive has appeared finds the data set.
 rm -rf "$stick"
+TMUX_SESSION=zor10
 term_start 80 24 "$work/zor10" "ZOR_DRIVE_A=$stick" "$bin/zor10"
+trap cleanup EXIT
 term_wait "F2 Prüfung starten"
 term_keys F2
 term_wait "$prompt"
