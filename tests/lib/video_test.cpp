@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lib/cp437.h"
 #include "tests/lib/screen_fixture.h"
 
 namespace {
@@ -112,7 +113,7 @@ TEST_F(Video, PutCharWritesAtTheCursorWithoutMovingIt) {
     fill_screen('.', 0x07);
     set_attr(0x5A);
     goto_xy_abs(3, 2);
-    EXPECT_EQ(put_char('\x8E'), 0x8E);
+    EXPECT_EQ(put_char("Ä"_cp437.view()[0]), 0x8E);  // returned as a byte, not a negative char
     EXPECT_EQ(host::cell(1, 2).ch, 0x8E);
     EXPECT_EQ(host::cell(1, 2).attr, 0x5A);
     EXPECT_EQ(where_x(), 3);
