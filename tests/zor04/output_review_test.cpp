@@ -22,8 +22,6 @@ using test_support::read_file;
 using test_support::sized_record;
 using test_support::write_file;
 
-constexpr std::string_view f2 = "\eOQ";
-
 // Lines 1-8 of diskette `number` of `diskettes`.
 std::string volume_header(std::string_view diskettes = "001", std::string_view number = "001") {
     return sized_record("0020", {{"9100", "1234567"},
@@ -137,7 +135,7 @@ class OutputReview : public RunFixture {
 
     // The program with F2 and Esc; its exit code.
     static int check_once() {
-        host::testing::set_keys(std::string(f2) + "\x1b");
+        host::testing::set_keys(std::string(key_f2) + std::string(key_esc));
         std::string a0 = "zor04", a1 = "ZOR.CFG";
         char* argv[] = {a0.data(), a1.data(), nullptr};
         return zor04::run_zor04(2, argv, nullptr);
@@ -271,7 +269,7 @@ TEST_F(OutputReview, ListDeviceTakesTheProtocolButNotTheLists) {
                    sized_record("0023", {}) + sized_record("0021", {{"9199", "001"}}));
 
     // F2 checks, F2 at the lists prompt makes the lists, Esc ends.
-    host::testing::set_keys(std::string(f2) + std::string(f2) + "\x1b");
+    host::testing::set_keys(std::string(key_f2) + std::string(key_f2) + std::string(key_esc));
     std::string a0 = "zor04", a1 = "ZOR.CFG";
     char* argv[] = {a0.data(), a1.data(), nullptr};
     EXPECT_EQ(zor04::run_zor04(2, argv, &zor04::run_lists), 1);
