@@ -76,32 +76,32 @@ std::string_view frame_spec(char digit) {
     return specs[digit - '0'];
 }
 
-int rahmen(WinDesc& desc) {
-    const std::string_view spec = desc.spec;
-    if (!spec.empty() && spec[0] == '*') {
-        const char d = spec.size() > 1 ? spec[1] : '\0';
-        if (d < '0' || d > '9') fatal_exit("rahmen");
-        WinRec rec;
-        rec.style = d - '0';
-        rec.area.row = desc.row;
-        rec.area.col = desc.col;
-        rec.area.height = desc.height;
-        rec.area.width = desc.width;
-        rec.area.resize();
-        WinRec& top = push_window(std::move(rec), desc);
-        set_attr(desc.attribute);
-        shown(top);
-        save_area(top.area);
-        clear_window();
-        if (top.style > 4) {
-            draw_shadow_frame(top);
-        } else if (top.style > 0) {
-            draw_frame(top, top.style - 1);
-        }
-        show_window_fields(desc);
-        return 1;
-    }
+namespace {
 
+int open_frame_window(WinDesc& desc, char digit) {
+    WinRec rec;
+    rec.style = digit - '0';
+    rec.area.row = desc.row;
+    rec.area.col = desc.col;
+    rec.area.height = desc.height;
+    rec.area.width = desc.width;
+    rec.area.resize();
+    WinRec& top = push_window(std::move(rec), desc);
+    set_attr(desc.attribute);
+    shown(top);
+    save_area(top.area);
+    clear_window();
+    if (top.style > 4) {
+        draw_shadow_frame(top);
+    } else if (top.style > 0) {
+        draw_frame(top, top.style - 1);
+    }
+    show_window_fields(desc);
+    return 1;
+}
+
+int open_mask_window(WinDesc& desc) {
+    const std::string_view spec = desc.spec;
     WinRec rec;
     const bool loaded = !spec.empty() && static_cast<std::uint8_t>(spec[0]) == mask_marker
                             ? decode_mask(rec, spec) != 0
@@ -115,6 +115,16 @@ int rahmen(WinDesc& desc) {
     swap_area(top.area);
     show_window_fields(desc);
     return 1;
+}
+
+}  // namespace
+
+int rahmen(WinDesc& desc) {
+    const std::string_view spec = desc.spec;
+    if (spec.empty() || spec[0] != '*') return open_mask_window(desc);
+    const char digit = spec.size() > 1 ? spec[1] : '\0';
+    if (digit < '0' || digit > '9') fatal_exit("rahmen");
+    return open_frame_window(desc, digit);
 }
 
 void close_window() {
