@@ -91,65 +91,88 @@ void set_billing_quarter(CheckContext& ctx, int field, std::string_view content,
     print_at(quarter_row, doctor_column, content.substr(0, 13));
 }
 
-void add_insurer_field(CheckContext& ctx, int field, std::string_view content) {
+// Fields of an insurer entry in record 0012.
+namespace insurer_field_no {
+inline constexpr int number = 2001;       // Kassennr.: starts a new insurer
+inline constexpr int name = 2002;         // Kassenname: from here on the insurer lacks its subgroup
+inline constexpr int first_count = 2003;  // 2003-2005 Fallzahl M, F, R: the announced cases
+inline constexpr int last_count = 2005;
+inline constexpr int fee_schedule = 2006;  // Geb.ordnung: taken as the insurer group
+inline constexpr int kind = 2007;          // Abrechnungsart 1-3: settles the insurer group
+inline constexpr int subgroup = 2008;      // Kostenträgeruntergruppe: completes the insurer key
+}  // namespace insurer_field_no
+
+// Field 2001: a new row for the insurer, under a number of its own when the number is too long for the
+// insurer key. The last insurer that fits is taken whole; from the next one on none is.
+void start_insurer_row(CheckContext& ctx, std::string_view content) {
     InsurerTable& t = ctx.state.insurers;
-    if (t.full) {
+    if (t.count == max_insurers) {
+        t.full = true;
         report(ctx, msg::too_many_insurers, {static_cast<std::int16_t>(max_insurers)});
         return;
     }
-    if (field == 2001) {
-        if (t.count == max_insurers) {
-            // The last insurer that fits was taken whole; from the next one on nothing is.
-            t.full = true;
-            report(ctx, msg::too_many_insurers, {static_cast<std::int16_t>(max_insurers)});
-            return;
-        }
-        std::int32_t number = leading_long(content);
-        if (number > largest_insurer_number) {
-            t.renumbered[static_cast<std::size_t>(t.renumbered_count++)] = number;
-            rewrite_content(ctx, t.renumbered_count);
-            report(ctx, msg::long_insurer_number, {number});
-            number = t.renumbered_count;
-        }
-        if (!t.ktug_seen && t.current >= 0)
-            report(ctx, msg::ktug_missing, {t.rows[static_cast<std::size_t>(t.current)].kasse_key / 100});
-        t.current = t.count++;
-        InsurerRow& row = t.rows[static_cast<std::size_t>(t.current)];
-        row = InsurerRow{};
-        row.kasse_key = make_kasse_key(number, 0);
-        return;
+    std::int32_t number = leading_long(content);
+    if (number > largest_insurer_number) {
+        t.renumbered[static_cast<std::size_t>(t.renumbered_count++)] = number;
+        rewrite_content(ctx, t.renumbered_count);
+        report(ctx, msg::long_insurer_number, {number});
+        number = t.renumbered_count;
     }
-    InsurerRow* row = current_insurer(ctx);
-    if (row == nullptr) return;  // before any 2001: no row to fill
+    if (!t.ktug_seen && t.current >= 0)
+        report(ctx, msg::ktug_missing, {t.rows[static_cast<std::size_t>(t.current)].kasse_key / 100});
+    t.current = t.count++;
+    InsurerRow& row = t.rows[static_cast<std::size_t>(t.current)];
+    row = InsurerRow{};
+    row.kasse_key = make_kasse_key(number, 0);
+}
+
+// The further fields of an insurer entry fill the current row.
+void fill_insurer_row(CheckContext& ctx, InsurerRow& row, int field, std::string_view content) {
+    namespace f = insurer_field_no;
+    InsurerTable& t = ctx.state.insurers;
     const std::int16_t value = leading_int(content);
     switch (field) {
-        case 2002:
+        case f::name:
             t.ktug_seen = false;
             break;
-        case 2003:
-        case 2004:
-        case 2005:
-            row->counts[static_cast<std::size_t>(field - 2003)].soll = value;
+        case f::first_count:
+        case f::first_count + 1:
+        case f::last_count:
+            row.counts[static_cast<std::size_t>(field - f::first_count)].soll = value;
             break;
-        case 2006:
-            row->insurer_group = value;
+        case f::fee_schedule:
+            row.insurer_group = value;
             break;
-        case 2007:
-            if (value == 1) row->insurer_group = 0;
-            if (value == 2) row->insurer_group = 1;
-            if (value == 3 && row->insurer_group != 3) row->insurer_group = 2;
+        case f::kind:
+            if (value == 1) row.insurer_group = 0;
+            if (value == 2) row.insurer_group = 1;
+            if (value == 3 && row.insurer_group != 3) row.insurer_group = 2;
             break;
-        case 2008: {
+        case f::subgroup: {
             t.ktug_seen = true;
-            row->kasse_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(row->kasse_key) +
-                                                       static_cast<std::uint32_t>(leading_long(content)));
-            const int first = find_insurer(t, row->kasse_key);
-            if (first >= 0 && first < t.current) report(ctx, msg::insurer_twice, {row->kasse_key / 100});
+            row.kasse_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.kasse_key) +
+                                                      static_cast<std::uint32_t>(leading_long(content)));
+            const int first = find_insurer(t, row.kasse_key);
+            if (first >= 0 && first < t.current) report(ctx, msg::insurer_twice, {row.kasse_key / 100});
             break;
         }
         default:
             break;
     }
+}
+
+void add_insurer_field(CheckContext& ctx, int field, std::string_view content) {
+    if (ctx.state.insurers.full) {
+        report(ctx, msg::too_many_insurers, {static_cast<std::int16_t>(max_insurers)});
+        return;
+    }
+    if (field == insurer_field_no::number) {
+        start_insurer_row(ctx, content);
+        return;
+    }
+    InsurerRow* row = current_insurer(ctx);
+    if (row == nullptr) return;  // before any 2001: no row to fill
+    fill_insurer_row(ctx, *row, field, content);
 }
 
 void insurer_field(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
