@@ -28,14 +28,16 @@ constexpr auto drive_enter_text =
 // "wWaA": retry, retry, abort, abort; at the end of input the answer is abort.
 constexpr std::string_view retry_abort_keys = "wWaA";
 constexpr int abort_key = 2;
+// The diskette drives A: and B: offer to abort; any other drive offers only to retry.
+constexpr int last_diskette_drive = 1;
 
 }  // namespace
 
 CriticalPrompt critical_error_prompt(std::uint16_t device_word) {
     if ((device_word & host::character_device) != 0)
         return {std::string(printer_text.view()), printer_col, true};
-    const int drive = device_word & 0xFF;
-    const bool abortable = drive <= 1 && criterr_removable != 0;
+    const int drive = device_word & 0xFF;  // the low byte numbers the drive, 0 = A:
+    const bool abortable = drive <= last_diskette_drive && criterr_removable != 0;
     CriticalPrompt prompt{std::string(abortable ? drive_abort_text.view() : drive_enter_text.view()),
                           drive_col, abortable};
     prompt.text[drive_letter_at] = static_cast<char>('A' + drive);
@@ -53,7 +55,7 @@ int critical_error_handler(std::uint16_t device_word) {
     int answer = criterr_retry;
     if (prompt.abortable) {
         set_cursor_type(cursor_normal);
-        answer = input_choice(retry_abort_keys, ' ', abort_key) < 2 ? criterr_retry : criterr_fail;
+        answer = input_choice(retry_abort_keys, ' ', abort_key) < abort_key ? criterr_retry : criterr_fail;
     } else {
         hide_cursor();
         input_choice("\r", 0);
