@@ -133,3 +133,34 @@ TEST_F(RunFixture, WithAStartKeyDataSetsFollowEachOtherAndTheLastGivesTheExitCod
 
 }  // namespace
 }  // namespace zor10_test
+
+namespace zor10_test {
+namespace {
+
+TEST_F(RunFixture, TheCaseKeyBlockOfTheLastPackageHoldsIntoTheNextDataSet) {
+    // Block 2 puts the subgroup first in insurer keys. The grammar lets the cases come before the
+    // package header that selects it, so the first data set keys them by block 0, the second by the
+    // block its predecessor selected last.
+    table.blocks[2].flags = 2;
+    table.rows[1].next.push_back(11);  // a first volume without cases
+    table.rows[8].next.push_back(2);   // the package header behind the insurer records
+    table.rows[3].next.push_back(9);
+    config.replace(config.find("Starttaste=0"), 12, "Starttaste=");
+    const std::vector<adt_rec> first{{"0020", {{"8100", ""}, {"9100", "1234567"}, {"9106", "1"}}},
+                                     {"0021", {{"8100", ""}, {"9107", "1"}}}};
+    std::vector<adt_rec> second{{"0020", {{"8100", ""}, {"9100", "1234567"}, {"9106", "2"}}},
+                                standard_case("0101", "Adam", "Anna"),
+                                insurer_12345("1")};
+    auto head = test_support::standard_head("1234567", 2, "31993", "2");
+    second.insert(second.end(), head.begin() + 1, head.end());
+    const auto tail = test_support::standard_tail(2);
+    second.insert(second.end(), tail.begin(), tail.end());
+    data_set({first, second});
+    keys = std::string(f2) + f2;
+    EXPECT_EQ(run(), 1);  // the package header's kind 2 is not the file's
+    const std::string list = read("FALL.TXT");
+    EXPECT_NE(list.find(" 07/12345 AOK "), std::string::npos) << list;
+}
+
+}  // namespace
+}  // namespace zor10_test
