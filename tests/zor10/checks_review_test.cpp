@@ -37,9 +37,10 @@ std::string case_title(const std::string& kind, const std::string& name, const s
     return "    " + t;
 }
 
-// Appends an optional field to every case record type, after any field behind which the record may end.
-void add_case_field(test_support::rule_table_def& table, int field) {
-    for (std::size_t row = 4; row <= 7; ++row) {
+// Appends an optional field to the record types of the rows, after any field behind which the record
+// may end.
+void add_field(test_support::rule_table_def& table, std::initializer_list<std::size_t> rows, int field) {
+    for (const std::size_t row : rows) {
         auto& rules = table.rows[row].rules;
         const int at = static_cast<int>(rules.size());
         for (auto& rule : rules)
@@ -64,7 +65,7 @@ struct PartCount : RunFixture {
     PartCount() {
         table.fields.push_back({4100, 1, 3, 2, "Fallgruppe", {16}});
         table.messages[54] = {54, 0x0F, 1, 0, "M54: %s %ld %ld\n"};
-        add_case_field(table, 4100);
+        add_field(table, {4, 5, 6, 7}, 4100);
         auto a = standard_case("0101", "Adam", "Anna");
         auto part = [&](const std::string& number, const std::string& count) {
             return with(a, {{"8110", "3"}, {"8111", number}, {"4100", count}});
@@ -258,6 +259,89 @@ TEST_F(RunFixture, ALineThatIsNoFieldLineNamesTheLineAboveIt) {
                                                     case_title("K-Schein :", "Adam", "Anna"),
                                                     "    01/000017 M26: Name",
                                                     "    01/000018 M26: 0000",
+                                                    str("    Ende der Prüfung"_cp437),
+                                                }));
+}
+
+}  // namespace
+}  // namespace zor10_test
+
+namespace zor10_test {
+namespace {
+
+// Each check reads its content in its own width: the volume number of check 8 in 16 bits, the volume
+// counter of check 3 and the insurer's case total in 32; the value kept per insurer is a signed byte,
+// so a value of 200 never equals what was kept for it, and 65480 read in 16 bits equals it.
+TEST_F(RunFixture, NumbersAreReadInTheWidthOfTheirCheckAndKeptValuesAreSignedBytes) {
+    table.fields[3].max = 5;  // 9106
+    table.fields[4].max = 5;  // 9107
+    table.fields.push_back({4107, 1, 3, 2, "Abrechnungsart", {7}});
+    table.fields.push_back({2006, 1, 5, 2, "Abrechnungsart der Kasse", {}});
+    table.fields.push_back({2007, 1, 5, 2, "Kennziffer der Kasse", {}});
+    add_field(table, {4, 5, 6, 7}, 4107);
+    add_field(table, {8}, 2006);
+    add_field(table, {8}, 2007);
+    auto v = test_support::standard_head();
+    v[0].fields[2].second = "65537";  // 9106: volume 1 in 16 bits
+    auto adam = standard_case("0101", "Adam", "Anna");
+    adam.fields.emplace_back("4107", "200");
+    auto berg = standard_case("0101", "Berg", "Bernd");
+    berg.fields.emplace_back("4107", "200");  // line 33
+    v.insert(v.end(), {adam, berg});
+    // Lines 34-41; 2007 finds nothing kept, 0xFF, which reads -1.
+    v.push_back({"0012",
+                 {{"8100", ""},
+                  {"2001", "12345"},
+                  {"2008", "07"},
+                  {"2002", "AOK"},
+                  {"2011", "65538"},
+                  {"2006", "65480"},
+                  {"2007", "65535"}}});
+    auto tail = test_support::standard_tail();
+    tail[1].fields[1].second = "65537";  // 9107, line 46
+    v.insert(v.end(), tail.begin(), tail.end());
+    data_set({v});
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")), lines_of({
+                                                    case_title("K-Schein :", "Berg", "Bernd"),
+                                                    "    01/000033 M31: Abrechnungsart",
+                                                    "    ",
+                                                    "    Kasse : 12345/07  AOK",
+                                                    str("    01/000041 M35: Anzahl Fälle"_cp437),
+                                                    "    ",
+                                                    str("    Datenträger-Abschluss :"_cp437),
+                                                    str("    01/000046 M25: Anzahl Datenträger"_cp437),
+                                                    str("    Ende der Prüfung"_cp437),
+                                                }));
+}
+
+// Adds to the number of `width` digits at `at`.
+void add_to_number(std::string& bytes, std::size_t at, std::size_t width, long add) {
+    std::string digits = std::to_string(std::stol(bytes.substr(at, width)) + add);
+    digits.insert(0, width - digits.size(), '0');
+    bytes.replace(at, width, digits);
+}
+
+// A line of more than 1023 characters arrives as two lines: its first 1023 characters, a field line
+// whose content holds no CR, and the rest, which is no field line. The line numbers behind it count
+// both.
+TEST_F(RunFixture, ALineOfMoreThan1023CharactersArrivesAsTwoLines) {
+    std::string bytes = test_support::build_volumes(
+        {one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})})[0];
+    const std::string name_line = test_support::adt_line("3101", "Adam");  // 13 bytes
+    const std::size_t at = bytes.find(name_line);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, name_line.size(), "9993101" + std::string(1100, 'a') + "\r\n");
+    // The record and the package sum what the line lengths add up to: 1016 + 9 in place of 13.
+    add_to_number(bytes, bytes.find("0148100", bytes.find("01380000101")) + 7, 5, 1012);
+    add_to_number(bytes, bytes.find("0179202") + 7, 8, 1012);
+    write("X0134567.GES", bytes);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")), lines_of({
+                                                    case_title("K-Schein :", std::string(15, 'a'), "Anna"),
+                                                    "    01/000016 M9: Name",
+                                                    "    01/000016 M11: Name",
+                                                    "    01/000017 M26: Name",
                                                     str("    Ende der Prüfung"_cp437),
                                                 }));
 }
