@@ -61,8 +61,11 @@ void check_record_length(CheckContext& ctx, int record_type) {
         return;
     }
     const LineEntry& last = lines.entries[static_cast<std::size_t>(lines.line_count - 1)];
-    const std::int32_t length = last.offset + last.length + lines.line_count + lines.skipped_9901_bytes;
-    if (leading_long(lines.content(1)) != length) {
+    // The rule adds 16-bit words, the filler count among them, so it holds in 16 bits: a record with
+    // more than 64 KB of filler lines still matches its true length.
+    const auto length =
+        static_cast<std::uint16_t>(last.offset + last.length + lines.line_count + lines.skipped_9901_bytes);
+    if (static_cast<std::uint16_t>(leading_long(lines.content(1))) != length) {
         report_message(ctx.reporter, msg::record_length, {static_cast<std::int16_t>(record_type)});
     }
 }

@@ -1,5 +1,7 @@
 #include "zor04/record_checks.h"
 
+#include <algorithm>
+
 #include "lib/cp437.h"
 #include "tests/zor04/check_fixture.h"
 #include "zor04/field_handlers.h"
@@ -73,6 +75,22 @@ TEST_F(RecordChecks, RecordLengthCountsOneCrPerStoredLineAndTheFillerLines) {
         test_support::record_with_length("0010", std::to_string(100000 + lf.size()).substr(1), fields);
     check(lf_only(shorter));
     EXPECT_EQ(messages(), V{15});
+}
+
+TEST_F(RecordChecks, RecordLengthHoldsOverMoreThan64KOfFillerLines) {
+    // 67 filler lines of 999 bytes: 66,933 bytes, which the 16-bit filler count holds as 1,397.
+    std::string filler;
+    for (int i = 0; i < 67; ++i) filler += adt_line("9901", std::string(990, 'x'));
+    ASSERT_EQ(filler.size(), 66933u);
+    const std::string head = adt_line("8000", "0023");
+    const std::size_t length = head.size() + 14 + filler.size();  // 66,960: the record's bytes
+    const auto length_messages = [&](std::size_t declared) {
+        check(head + adt_line("8100", std::to_string(declared)) + filler);
+        const V m = messages();
+        return std::count(m.begin(), m.end(), 15);
+    };
+    EXPECT_EQ(length_messages(length), 0);
+    EXPECT_EQ(length_messages(length + 1), 1);
 }
 
 TEST_F(RecordChecks, LinesAreCheckedForLengthAndContent) {
