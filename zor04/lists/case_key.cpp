@@ -4,6 +4,7 @@
 
 #include "lib/format.h"
 #include "lib/numbers.h"
+#include "zor04/insurer_table.h"
 
 namespace zor04 {
 
@@ -104,6 +105,98 @@ void put_padded(std::span<std::uint8_t> key, std::size_t at, std::string_view te
     }
 }
 
+// What a case's key writes beside the record's texts.
+struct CaseValues {
+    std::int8_t offset = 0;  // quarter of the case minus the billing quarter
+    std::int32_t kasse_key = 0;
+    std::uint8_t status = 0;  // status bits, from field 3108
+    std::uint8_t subtype = 0;
+};
+
+inline constexpr std::uint8_t family_flag = 0x80;  // the key record's mark of a family member's case
+
+// The status bits of field 3108: 1 member, 3 family member, 5 retired; none for any other value.
+std::uint8_t status_bits_of(std::string_view status) {
+    switch (leading_int(status)) {
+        case 1:
+            return status_bit::member;
+        case 3:
+            return status_bit::family;
+        case 5:
+            return status_bit::retired;
+        default:
+            return 0;
+    }
+}
+
+// '}': the family member's name and first name when the record has a 3201, else the insured
+// person's; returns the birth date of the same person.
+std::string_view put_name(std::span<std::uint8_t> key, std::size_t at, const CaseFields& fields) {
+    const bool member = fields.has(s_member_name);
+    put_padded(key, at, fields.text(member ? s_member_name : s_name), family_name_width);
+    put_padded(key, at + family_name_width, fields.text(member ? s_member_first_name : s_first_name),
+               first_name_width);
+    return fields.text(member ? s_member_birth_date : s_birth_date);
+}
+
+// 'x': "%07ld" of the insurer key and its terminator. A number of more than seven digits is cut at the
+// key's end rather than written past it.
+void put_insurer(std::span<std::uint8_t> key, std::size_t at, std::int32_t kasse_key) {
+    std::array<char, 16> digits{};
+    const std::size_t n = format_to(digits, "%07ld", {kasse_key});
+    for (std::size_t i = 0; i <= n && at + i < key_text_size; ++i)
+        key[at + i] = static_cast<std::uint8_t>(digits[i]);
+}
+
+// Writes the key text by the definition's sort codes, each at the sum of the widths before it;
+// returns the birth date that '}' took (empty without one).
+std::string_view write_key_text(std::span<std::uint8_t> key, const SortChoice& choice,
+                                const CaseFields& fields, const CaseValues& v) {
+    std::string_view birth_date;
+    int position = 0;
+    for (std::size_t k = 0; k < sort_def_at::max_pairs; ++k) {
+        const std::uint8_t code = choice.def[sort_def_at::codes + 2 * k];
+        const int width = static_cast<std::int8_t>(choice.def[sort_def_at::codes + 2 * k + 1]);
+        if (code == sort_code::end) break;
+        const auto at = static_cast<std::size_t>(position);
+        switch (code) {
+            case sort_code::quarter_letter:
+                key[at] = v.offset == 0 ? ' ' : static_cast<std::uint8_t>('@' + v.offset);
+                break;
+            case sort_code::quarter_up:
+                key[at] = static_cast<std::uint8_t>(' ' + v.offset);
+                break;
+            case sort_code::quarter_down:
+                key[at] = static_cast<std::uint8_t>(' ' - v.offset);
+                break;
+            case sort_code::quarter_byte:
+                key[at] = v.offset == 0 ? ' ' : static_cast<std::uint8_t>(-v.offset);
+                break;
+            case sort_code::insurer:
+                put_insurer(key, at, v.kasse_key);
+                break;
+            case sort_code::skip:
+            case sort_code::skip_too:
+                break;
+            case sort_code::status:
+                key[at] = static_cast<std::uint8_t>('0' + v.status);
+                break;
+            case sort_code::name:
+                birth_date = put_name(key, at, fields);
+                break;
+            default: {
+                // Any other code: '1' or '0' after one bit of the kind byte of the case's kind.
+                const int bit = std::min(code % 32, 7);
+                const std::uint8_t kind = choice.def[sort_def_at::kind_bytes + v.subtype];
+                key[at] = (kind >> bit & 1) != 0 ? '1' : '0';
+                break;
+            }
+        }
+        position += width;
+    }
+    return birth_date;
+}
+
 }  // namespace
 
 void choose_sort_definition(SortChoice& choice, std::span<const std::uint8_t, sort_def_at::size> def,
@@ -163,92 +256,22 @@ void build_case_key(const LineTable& lines, std::int16_t record_type, std::int16
     std::fill_n(out.bytes.begin(), key_blank_size, static_cast<std::uint8_t>(' '));
 
     const CaseFields fields(lines);
-    const std::int8_t offset = quarter_offset(quarter_number(fields.text(s_quarter)), billing_quarter);
-    out.set_quarter_offset(offset);
-    const std::int32_t kasse_key = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(leading_long(fields.text(s_insurer))) * 100u +
-        static_cast<std::uint32_t>(static_cast<std::int32_t>(leading_int(fields.text(s_insurer_subgroup)))));
-    out.set_kasse_key(kasse_key);
-
-    std::uint8_t status = 0;
-    switch (leading_int(fields.text(s_status))) {
-        case 1:
-            status = status_bit::member;
-            break;
-        case 3:
-            status = status_bit::family;
-            out.set_family(0x80);
-            break;
-        case 5:
-            status = status_bit::retired;
-            break;
-        default:
-            break;
-    }
-    out.set_type_status(static_cast<std::int16_t>(record_type * 16 + status));
+    CaseValues values;
+    values.offset = quarter_offset(quarter_number(fields.text(s_quarter)), billing_quarter);
+    out.set_quarter_offset(values.offset);
+    values.kasse_key =
+        make_kasse_key(leading_long(fields.text(s_insurer)), leading_int(fields.text(s_insurer_subgroup)));
+    out.set_kasse_key(values.kasse_key);
+    values.status = status_bits_of(fields.text(s_status));
+    if (values.status == status_bit::family) out.set_family(family_flag);
+    out.set_type_status(static_cast<std::int16_t>(record_type * 16 + values.status));
     out.set_early_detection(fields.has(s_early_detection_date));
-    const std::uint8_t subtype =
-        case_subtype_of(record_type, fields.text(s_scheinart), fields.has(s_scheinart));
-    out.set_case_subtype(subtype);
+    values.subtype = case_subtype_of(record_type, fields.text(s_scheinart), fields.has(s_scheinart));
+    out.set_case_subtype(values.subtype);
 
     out.set_next(no_record);
     if (!choice.valid) return;  // the caller refuses such a definition before any case needs it
-
-    std::span<std::uint8_t> key = out.key();
-    std::string_view birth_date;
-    int position = 0;
-    for (std::size_t k = 0; k < sort_def_at::max_pairs; ++k) {
-        const std::uint8_t code = choice.def[sort_def_at::codes + 2 * k];
-        const int width = static_cast<std::int8_t>(choice.def[sort_def_at::codes + 2 * k + 1]);
-        if (code == sort_code::end) break;
-        const auto at = static_cast<std::size_t>(position);
-        switch (code) {
-            case sort_code::quarter_letter:
-                key[at] = offset == 0 ? ' ' : static_cast<std::uint8_t>(0x40 + offset);
-                break;
-            case sort_code::quarter_up:
-                key[at] = static_cast<std::uint8_t>(' ' + offset);
-                break;
-            case sort_code::quarter_down:
-                key[at] = static_cast<std::uint8_t>(' ' - offset);
-                break;
-            case sort_code::quarter_byte:
-                key[at] = offset == 0 ? ' ' : static_cast<std::uint8_t>(-offset);
-                break;
-            case sort_code::insurer: {
-                std::array<char, 16> digits{};
-                const std::size_t n = format_to(digits, "%07ld", {kasse_key});
-                // The digits and their terminator; a number of more than seven digits is cut at the
-                // key's end rather than written past it.
-                for (std::size_t i = 0; i <= n && at + i < key_text_size; ++i) {
-                    key[at + i] = static_cast<std::uint8_t>(digits[i]);
-                }
-                break;
-            }
-            case sort_code::skip:
-            case sort_code::skip_too:
-                break;
-            case sort_code::status:
-                key[at] = static_cast<std::uint8_t>('0' + status);
-                break;
-            case sort_code::name: {
-                const bool member = fields.has(s_member_name);
-                put_padded(key, at, fields.text(member ? s_member_name : s_name), family_name_width);
-                put_padded(key, at + family_name_width,
-                           fields.text(member ? s_member_first_name : s_first_name), first_name_width);
-                birth_date = fields.text(member ? s_member_birth_date : s_birth_date);
-                break;
-            }
-            default: {
-                const int bit = std::min(code % 32, 7);
-                const std::uint8_t kind = choice.def[sort_def_at::kind_bytes + subtype];
-                key[at] = (kind >> bit & 1) != 0 ? '1' : '0';
-                break;
-            }
-        }
-        position += width;
-    }
-    out.set_birth_date(pack_birth_date(birth_date));
+    out.set_birth_date(pack_birth_date(write_key_text(out.key(), choice, fields, values)));
 }
 
 }  // namespace zor04
