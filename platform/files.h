@@ -129,7 +129,8 @@ bool file_exists(std::string_view dos_path);
 
 // Wildcard search: the names in the directory of the pattern that fit 8.3 and match its last part
 // ('?' exactly one character, '*' the rest of the name or extension), without regard to case, sorted,
-// spelled as on the disk, with their size and modification time. Plain files only.
+// spelled as on the disk, with their size and modification time. Plain files only, or with
+// `with_directories` directories too.
 struct FoundFile {
     std::string name;
     std::uint32_t size = 0;
@@ -138,7 +139,7 @@ struct FoundFile {
     std::uint16_t dos_date = 0;
     std::uint16_t dos_time = 0;
 };
-std::vector<FoundFile> find_files(std::string_view dos_pattern);
+std::vector<FoundFile> find_files(std::string_view dos_pattern, bool with_directories = false);
 
 // The host path that a DOS path reaches (for messages in tests and tools only).
 std::string host_path(std::string_view dos_path);

@@ -72,7 +72,7 @@ std::pair<std::uint16_t, std::uint16_t> dos_stamp(time_t when) {
 
 }  // namespace
 
-std::vector<FoundFile> find_files(std::string_view dos_pattern) {
+std::vector<FoundFile> find_files(std::string_view dos_pattern, bool with_directories) {
     std::vector<FoundFile> found;
     if (detail::file_operation_fails()) return found;
     std::size_t split = 0;
@@ -96,8 +96,10 @@ std::vector<FoundFile> find_files(std::string_view dos_pattern) {
         const auto fcb = fcb_name(name, false);
         if (!fcb || !fits(*pattern, *fcb)) continue;
         struct stat st {};
-        if (stat(detail::join(r.path, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        const auto size = static_cast<std::uint64_t>(st.st_size);
+        if (stat(detail::join(r.path, name).c_str(), &st) != 0) continue;
+        const bool directory = S_ISDIR(st.st_mode);
+        if (!S_ISREG(st.st_mode) && !(directory && with_directories)) continue;
+        const auto size = directory ? 0 : static_cast<std::uint64_t>(st.st_size);
         const auto [date, time] = dos_stamp(st.st_mtime);
         found.push_back({std::string(name),
                          static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu)), date, time});

@@ -88,18 +88,18 @@ void wait_any_key(bool reopen) {
     }
 }
 
-// Lists the files of one extension; the row runs on from list to list, 2 to 13.
+// Lists the files and directories of one extension; the row runs on from list to list, 2 to 13.
 bool list_files_by_ext(char drive, std::string_view ext, int& row) {
     if (drive == '\0') return false;
     std::array<char, 16> pattern{};
     format_to(pattern, "%c:*.%s", {drive, ext});
-    const auto found = host::find_files(pattern.data());
+    const auto found = host::find_files(pattern.data(), true);
     if (found.empty()) return false;
     goto_xy(3, row);
     for (const host::FoundFile& f : found) {
         const int day = f.dos_date & 0x1F;
         const int month = (f.dos_date >> 5) & 0x0F;
-        const int year = (1980 + (f.dos_date >> 9)) % 100;
+        const int year = (f.dos_date >> 9) + 80;  // the year less 1900: 126 in 2026
         const int hour = f.dos_time >> 11;
         const int minute = (f.dos_time >> 5) & 0x3F;
         window_printf("%-13s   %2d.%02d.%02d   %2d:%02d", {f.name, day, month, year, hour, minute});

@@ -122,6 +122,9 @@ TEST(Paths, WildcardSearchSeesEightThreeNamesSortedWithoutCase) {
         return out;
     };
     EXPECT_EQ(names("W\\*.TXT"), "A.TXT ab.txt b.txt ");
+    std::string with_directories;
+    for (const auto& f : host::find_files("W\\*.TXT", true)) with_directories += f.name + " ";
+    EXPECT_EQ(with_directories, "A.TXT ab.txt b.txt D.TXT ");
     EXPECT_EQ(names("w\\?.txt"), "A.TXT b.txt ");
     EXPECT_EQ(names("W\\A?.*"), "ab.txt ");
     EXPECT_EQ(names("W\\*"), "NOEXT ");
