@@ -10,94 +10,13 @@
 #include "lib/form.h"
 #include "lib/services.h"
 #include "lib/video.h"
-#include "zor04/diskettes.h"
+#include "zor04/lists/list_files.h"
+#include "zor04/lists/list_pages.h"
 #include "zor04/lists/list_run.h"
 
 namespace zor04 {
 
 namespace {
-
-enum class CaseList { sorted = 0, linked = 1 };
-
-// An open list form and its paging. A form without "ADZ" cannot page, so its list is one page: no feet
-// between its lines and no filling at its end. An "ADZ" of 0 or less is a page size like any other: every
-// line finds its page full.
-struct ListPrinter {
-    ListRun& run;
-    print_form& form;
-    bool failed = false;  // a line could not be written; nothing more is printed
-    bool has_lines_per_page = false;
-    int lines_per_page = 0;
-
-    bool paging() const { return has_lines_per_page; }
-    int counter() { return form_line_counter(form, -1); }
-
-    void section(std::string_view name) {
-        if (failed) return;
-        if (form_print_section(form, name) == 0) return;
-        // -1 also stands for a section the form does not have, which prints nothing and is no error.
-        if (form.out != nullptr && form.out->error()) failed = true;
-    }
-
-    // Fills the page with "leer" up to its last line; a "leer" that prints no line ends the filling.
-    void fill_page() {
-        if (!paging()) return;
-        for (int before = counter(); before < lines_per_page && !failed;) {
-            section("leer");
-            const int after = counter();
-            if (after <= before) break;
-            before = after;
-        }
-    }
-};
-
-void begin_list_pages(ListPrinter& p) {
-    FormState& page = p.run.page;
-    p.has_lines_per_page = start_form_pages(page, p.form);
-    p.lines_per_page = page.lines_per_page;
-    page.insurer_page = 1;
-    page.insurer_records = static_cast<std::int32_t>(p.run.insurer_table.size());
-}
-
-void print_list_line(ListPrinter& p, bool insurer_change, CaseList list) {
-    FormState& page = p.run.page;
-    if (p.paging() && p.counter() >= p.lines_per_page) p.section("fuss");
-    if (p.counter() == 0) {
-        p.section(list == CaseList::linked ? "kkopf" : "skopf");
-        p.section("kopf");
-        if (!insurer_change) {
-            p.section("kassf");
-            ++page.insurer_page;
-        }
-        ++page.page;
-    }
-    if (insurer_change) {
-        page.insurer_page = 1;
-        p.section("kasse");
-    }
-    p.section("zle");
-}
-
-void end_list(ListPrinter& p) {
-    if (p.counter() == 0) return;
-    p.fill_page();
-    p.section("fuss");
-}
-
-void print_summary_line(ListPrinter& p, int kind) {
-    if (p.paging() && p.counter() >= p.lines_per_page) p.section("zfuss");
-    if (p.counter() == 0) {
-        p.section(kind == kind_stationary ? "zkopfs" : "zkopfa");
-        p.section("zkopf");
-        ++p.run.page.page;
-    }
-    p.section("zzle");
-}
-
-void end_summary(ListPrinter& p) {
-    p.fill_page();
-    p.section("zfussg");
-}
 
 // The insurer whose cases are being listed: its place in the insurer table, or none for a case whose
 // insurer the insurer records do not name.
@@ -158,64 +77,26 @@ void count_list_case(ListRun& run, const CurrentInsurer& current, Seen& seen) {
     (kind == kind_stationary ? seen.stationary : seen.ambulant) = true;
 }
 
-// A list file of the run: its path with the data file's extension, and whether making it would
-// overwrite the protocol, a data file of the set or another list.
-struct ListTarget {
-    std::string path;
-    bool blocked = false;
-};
-
-struct ListTargets {
-    ListTarget sorted;
-    ListTarget linked;
-    ListTarget summary;
-};
-
-// The host's name of a path, for comparing: names are found without regard to the case of A-Z.
-std::string file_identity(std::string_view dos_path) {
-    std::string p = host::host_path(dos_path);
-    for (char& c : p) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// Prints the followers of a linked run right after its head; in the Sortierliste they take the head's
+// number. True when the Sortierliste printed one. Each record is followed at most once, whatever the
+// links say.
+bool print_followers(ListRun& run, ListPrinter& p, const KeyRecord& head, CaseList list,
+                     std::uint16_t number) {
+    const bool sorted_list = list == CaseList::sorted;
+    bool printed = false;
+    std::size_t steps = 0;
+    for (std::uint16_t next = head.next();
+         next != no_record && next < run.sorted.size() && steps < run.sorted.size(); ++steps) {
+        KeyRecord& follower = run.sorted[next];
+        if (sorted_list) {
+            follower.set_number(number);
+            printed = true;
+        }
+        run.line.current_case = follower;
+        print_list_line(p, false, list);
+        next = follower.next();
     }
-    return p;
-}
-
-ListTargets list_targets(ListRun& run) {
-    const Settings& settings = run.program.settings;
-    const AdtName& name = run.program.position.name;
-    const std::string_view ext = name.extension();
-    std::vector<std::string> taken;
-    if (!settings.protocol.empty()) {
-        taken.push_back(file_identity(settings.protocol.view()));
-        taken.push_back(file_identity(change_extension(settings.protocol.view(), ext)));
-    }
-    AdtName disk = name;
-    for (int n = 1; n <= std::max<int>(name.diskette_number, 1); ++n) {
-        disk.diskette_number = static_cast<std::int16_t>(n);
-        taken.push_back(file_identity(make_adt_file_name(disk).data()));
-    }
-    ListTargets targets;
-    const auto settle = [&](ListTarget& target, std::string_view value) {
-        if (value.empty()) return;
-        target.path = change_extension(value, ext);
-        const std::string id = file_identity(target.path);
-        target.blocked = std::find(taken.begin(), taken.end(), id) != taken.end();
-        if (!target.blocked) taken.push_back(id);
-    };
-    // In the order the lists are made: a later list never takes the file of an earlier one.
-    settle(targets.sorted, settings.sorted_list.view());
-    settle(targets.linked, settings.linked_list.view());
-    settle(targets.summary, settings.case_summary.view());
-    return targets;
-}
-
-// Deletes an older list of that name; never a file that another output of the run owns.
-void prepare_list_file(const ListTarget& target) {
-    if (!target.path.empty() && !target.blocked) host::remove_file(target.path);
-}
-
-void show_list_failed(const ListTarget& target) {
-    window_printf("Liste %s läßt sich nicht erstellen\n"_cp437.view(), {target.path});
+    return printed;
 }
 
 // Prints one case list; 1 when the Sortierliste printed a linked follower, 0 otherwise, -1 when the
@@ -259,19 +140,7 @@ int print_case_list(ListRun& run, CaseList list, const ListTarget& target, Seen&
         }
         run.line.current_case = record;
         print_list_line(p, insurer_change, list);
-        // The followers of a linked run, with the head's number; at most every record once.
-        std::size_t steps = 0;
-        for (std::uint16_t next = record.next();
-             next != no_record && next < run.sorted.size() && steps < run.sorted.size(); ++steps) {
-            KeyRecord& follower = run.sorted[next];
-            if (sorted_list) {
-                follower.set_number(running);
-                result = 1;
-            }
-            run.line.current_case = follower;
-            print_list_line(p, false, list);
-            next = follower.next();
-        }
+        if (print_followers(run, p, record, list, running)) result = 1;
     }
     if (sorted_list) write_back_insurer(run, current);
     end_list(p);

@@ -1,0 +1,63 @@
+#include "zor04/lists/list_files.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "lib/cp437.h"
+#include "lib/services.h"
+#include "lib/video.h"
+#include "platform/files.h"
+#include "zor04/diskettes.h"
+
+namespace zor04 {
+namespace {
+
+// The host's name of a path, for comparing: names are found without regard to the case of A-Z.
+std::string file_identity(std::string_view dos_path) {
+    std::string p = host::host_path(dos_path);
+    for (char& c : p) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return p;
+}
+
+}  // namespace
+
+ListTargets list_targets(ListRun& run) {
+    const Settings& settings = run.program.settings;
+    const AdtName& name = run.program.position.name;
+    const std::string_view ext = name.extension();
+    std::vector<std::string> taken;
+    if (!settings.protocol.empty()) {
+        taken.push_back(file_identity(settings.protocol.view()));
+        taken.push_back(file_identity(change_extension(settings.protocol.view(), ext)));
+    }
+    AdtName disk = name;
+    for (int n = 1; n <= std::max<int>(name.diskette_number, 1); ++n) {
+        disk.diskette_number = static_cast<std::int16_t>(n);
+        taken.push_back(file_identity(make_adt_file_name(disk).data()));
+    }
+    ListTargets targets;
+    const auto settle = [&](ListTarget& target, std::string_view value) {
+        if (value.empty()) return;
+        target.path = change_extension(value, ext);
+        const std::string id = file_identity(target.path);
+        target.blocked = std::find(taken.begin(), taken.end(), id) != taken.end();
+        if (!target.blocked) taken.push_back(id);
+    };
+    // In the order the lists are made: a later list never takes the file of an earlier one.
+    settle(targets.sorted, settings.sorted_list.view());
+    settle(targets.linked, settings.linked_list.view());
+    settle(targets.summary, settings.case_summary.view());
+    return targets;
+}
+
+void prepare_list_file(const ListTarget& target) {
+    if (!target.path.empty() && !target.blocked) host::remove_file(target.path);
+}
+
+void show_list_failed(const ListTarget& target) {
+    window_printf("Liste %s läßt sich nicht erstellen\n"_cp437.view(), {target.path});
+}
+
+}  // namespace zor04

@@ -1,0 +1,35 @@
+// The files of the lists: each list's path with the data file's extension, and which of them may not be
+// made because the new name is that of the protocol, a data file of the set or an earlier list.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "zor04/lists/list_run.h"
+
+namespace zor04 {
+
+// A list file of the run: its path with the data file's extension, and whether making it would
+// overwrite the protocol, a data file of the set or another list.
+struct ListTarget {
+    std::string path;
+    bool blocked = false;
+};
+
+struct ListTargets {
+    ListTarget sorted;
+    ListTarget linked;
+    ListTarget summary;
+};
+
+// The lists' files of this run, in the order the lists are made: a later list never takes the file
+// of an earlier one.
+ListTargets list_targets(ListRun& run);
+
+// Deletes an older list of that name; never a file that another output of the run owns.
+void prepare_list_file(const ListTarget& target);
+
+// "Liste %s läßt sich nicht erstellen" with the list's path, in the current window.
+void show_list_failed(const ListTarget& target);
+
+}  // namespace zor04

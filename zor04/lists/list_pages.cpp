@@ -1,0 +1,53 @@
+#include "zor04/lists/list_pages.h"
+
+namespace zor04 {
+
+void begin_list_pages(ListPrinter& p) {
+    FormState& page = p.run.page;
+    p.has_lines_per_page = start_form_pages(page, p.form);
+    p.lines_per_page = page.lines_per_page;
+    page.insurer_page = 1;
+    page.insurer_records = static_cast<std::int32_t>(p.run.insurer_table.size());
+}
+
+void print_list_line(ListPrinter& p, bool insurer_change, CaseList list) {
+    FormState& page = p.run.page;
+    if (p.paging() && p.counter() >= p.lines_per_page) p.section("fuss");
+    if (p.counter() == 0) {
+        p.section(list == CaseList::linked ? "kkopf" : "skopf");
+        p.section("kopf");
+        if (!insurer_change) {
+            p.section("kassf");
+            ++page.insurer_page;
+        }
+        ++page.page;
+    }
+    if (insurer_change) {
+        page.insurer_page = 1;
+        p.section("kasse");
+    }
+    p.section("zle");
+}
+
+void end_list(ListPrinter& p) {
+    if (p.counter() == 0) return;
+    p.fill_page();
+    p.section("fuss");
+}
+
+void print_summary_line(ListPrinter& p, int kind) {
+    if (p.paging() && p.counter() >= p.lines_per_page) p.section("zfuss");
+    if (p.counter() == 0) {
+        p.section(kind == kind_stationary ? "zkopfs" : "zkopfa");
+        p.section("zkopf");
+        ++p.run.page.page;
+    }
+    p.section("zzle");
+}
+
+void end_summary(ListPrinter& p) {
+    p.fill_page();
+    p.section("zfussg");
+}
+
+}  // namespace zor04
