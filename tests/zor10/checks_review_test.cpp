@@ -21,7 +21,7 @@ constexpr const char* f2 = "\x1bOQ";
 // The protocol line of a case record's title: the kind's name, then each field blank-padded at its
 // column (quarter 13, status 19, name 22, first name 38, birth date 52, insurer 64, subgroup 70).
 std::string case_title(const std::string& kind, const std::string& name, const std::string& first,
-                       const std::string& birth = "01021950") {
+                       const std::string& birth = "01021950", const std::string& subgroup = "07") {
     std::string t(72, ' ');
     auto put = [&](std::size_t col, std::size_t width, const std::string& s) {
         t.replace(col, std::min(width, s.size()), s.substr(0, width));
@@ -33,13 +33,14 @@ std::string case_title(const std::string& kind, const std::string& name, const s
     put(38, 13, first);
     put(52, 10, birth);
     put(64, 5, "12345");
-    put(70, 2, "07");
+    put(70, 2, subgroup);
     return "    " + t;
 }
 
 // Appends an optional field to the record types of the rows, after any field behind which the record
 // may end.
-void add_field(test_support::rule_table_def& table, std::initializer_list<std::size_t> rows, int field) {
+void add_field(test_support::rule_table_def& table, std::initializer_list<std::size_t> rows, int field,
+               bool repeats = false) {
     for (const std::size_t row : rows) {
         auto& rules = table.rows[row].rules;
         const int at = static_cast<int>(rules.size());
@@ -48,6 +49,7 @@ void add_field(test_support::rule_table_def& table, std::initializer_list<std::s
         test_support::field_rule_def rule;
         rule.field = field;
         rule.may_end = true;
+        if (repeats) rule.next.push_back(at);
         rules.push_back(rule);
     }
 }
@@ -344,6 +346,43 @@ TEST_F(RunFixture, ALineOfMoreThan1023CharactersArrivesAsTwoLines) {
                                                     "    01/000017 M26: Name",
                                                     str("    Ende der Prüfung"_cp437),
                                                 }));
+}
+
+// Check 12 keeps three distinct values of a data set and drops a fourth, which check 6 then reports; a
+// case whose insurer cannot be made current (no subgroup) compares nothing with the value kept for the
+// insurer of the case before it.
+TEST_F(RunFixture, AValueIsComparedPerInsurerOnlyWhileTheCasesInsurerIsCurrent) {
+    table.fields.push_back({205, 1, 2, 2, "Kennziffer Praxis", {12}});
+    table.fields.push_back({4122, 1, 2, 2, "Kennziffer", {6}});
+    add_field(table, {3}, 205, true);
+    add_field(table, {4, 5, 6, 7}, 4122);
+    auto v = test_support::standard_head();
+    v[2].fields.insert(v[2].fields.end(), {{"0205", "1"}, {"0205", "2"}, {"0205", "3"}, {"0205", "4"}});
+    auto adam = standard_case("0101", "Adam", "Anna");  // lines 18-27
+    adam.fields.emplace_back("4122", "4");
+    auto berg = standard_case("0101", "Berg", "Bernd");  // lines 28-36
+    berg.fields.pop_back();                              // no 4106: 4122 stands out of order
+    berg.fields.emplace_back("4122", "1");
+    auto cron = standard_case("0101", "Cron", "Carl");  // lines 37-46
+    cron.fields.emplace_back("4122", "4");
+    v.insert(v.end(), {adam, berg, cron, insurer_12345("2")});
+    const auto tail = test_support::standard_tail();
+    v.insert(v.end(), tail.begin(), tail.end());
+    data_set({v});
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
+              lines_of({
+                  case_title("K-Schein :", "Adam", "Anna"),
+                  "    01/000027 M41: Kennziffer",
+                  "    ",
+                  case_title("K-Schein :", "Berg", "Bernd", "01021950", ""),
+                  "    01/000036 M16: Kennziffer",
+                  str("    01/000036 M21: Kostenträger-Abrechnungsbereich"_cp437),
+                  "    ",
+                  case_title("K-Schein :", "Cron", "Carl"),
+                  "    01/000046 M41: Kennziffer",
+                  str("    Ende der Prüfung"_cp437),
+              }));
 }
 
 }  // namespace
