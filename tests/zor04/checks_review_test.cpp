@@ -1,7 +1,9 @@
 #include "lib/cp437.h"
+#include "tests/support/scratch.h"
 #include "tests/zor04/check_fixture.h"
 #include "zor04/field_checks.h"
 #include "zor04/field_handlers.h"
+#include "zor04/lines.h"
 #include "zor04/record_checks.h"
 
 namespace zor04_test {
@@ -191,6 +193,32 @@ TEST_F(ChecksReview, RulesOfOneFieldAreReportedInTheOrderOfItsSlots) {
     EXPECT_EQ(state->rule_context, 0x801u);
     EXPECT_EQ(only({44}), V{44});
     EXPECT_TRUE(shown("(44) Feld '4239: Scheinuntergruppe' verletzt Regel 114:"));
+}
+
+class ReaderReview : public RunFixture {
+  protected:
+    zor04::DisketteWalk open(std::string_view bytes) {
+        test_support::write_file(dir / "data", bytes);
+        zor04::parse_adt_file_name("X0112345.ges", program->position.name, program->settings);
+        zor04::open_adt_file(program->reader, "data");
+        return program->walk();
+    }
+};
+
+TEST_F(ReaderReview, ForeignByteOfTheHeldBackLineIsReportedOnceWhileTheRecordBeforeIsRead) {
+    auto walk = open(adt_line("8000", "0101") + adt_line("3101", "Huber") + adt_line("8000", "0102≡"_cp437) +
+                     adt_line("3101", "Meier"));
+    // The first record's read meets the next 8000 line: its byte ≡ (F0h) is reported there, at line 3.
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    EXPECT_EQ(reported, V{1});
+    EXPECT_EQ(program->position.message_line, 3);
+    EXPECT_NE(screen_text().find(" 1      3 (1)  Ung"), std::string::npos);
+    EXPECT_NE(screen_text().find("(-16)"), std::string::npos);
+    // Read again as the next record's first line, it keeps its number and is not tested again.
+    EXPECT_EQ(zor04::next_record_type(walk), 102);
+    EXPECT_EQ(reported, V{1});
+    EXPECT_EQ(program->record.lines.entries[0].line_number, 3);
+    EXPECT_EQ(program->record.lines.content(0), "0102≡"_cp437.view());
 }
 
 }  // namespace
