@@ -385,5 +385,22 @@ TEST_F(RunFixture, AValueIsComparedPerInsurerOnlyWhileTheCasesInsurerIsCurrent) 
               }));
 }
 
+// The second class character of a later part is compared with its first part's as a signed byte: 'é'
+// (82h) is lower than any ASCII character.
+TEST_F(RunFixture, TheSecondClassCharacterOfAPartComparesAsASignedByte) {
+    table.blocks[0].class_chars.replace(2, 2, "U" + str("é"_cp437));  // class 1, 4239 = 20
+    auto u = [&](const std::string& subgroup, const std::string& number) {
+        auto r = standard_case("0102", "Adam", "Anna");
+        r.fields.back().second = subgroup;
+        return with(r, {{"8110", "2"}, {"8111", number}});
+    };
+    // 'é' first, '2' later: not lower. '2' first, 'é' later: lower, message 49 (lines 50-61).
+    data_set({one_volume({u("20", "1"), u("21", "2"), u("21", "1"), u("20", "2"), insurer_12345("2")})});
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
+              lines_of({case_title("U-Schein :", "Adam", "Anna"),
+                        "    01/000061 M49: ", str("    Ende der Prüfung"_cp437)}));
+}
+
 }  // namespace
 }  // namespace zor10_test
