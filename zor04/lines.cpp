@@ -76,7 +76,8 @@ int read_stream_line(AdtReader& reader, std::span<char> buffer) {
     return static_cast<int>(n);
 }
 
-// One line into `buffer`, the held-back one first; returns its length or -1 at the end of the file.
+// One line into `buffer`, the held-back one first; returns its length (up to a zero byte) or -1 at the
+// end of the file.
 int read_disk_line(DisketteWalk& walk, std::span<char> buffer) {
     AdtReader& reader = walk.reader;
     if (reader.held_back[0] != '\0') {
@@ -87,8 +88,11 @@ int read_disk_line(DisketteWalk& walk, std::span<char> buffer) {
         forget_unread_line(reader);
         return static_cast<int>(n);
     }
-    const int n = read_stream_line(reader, buffer);
-    if (n < 0) return -1;
+    const int raw = read_stream_line(reader, buffer);
+    if (raw < 0) return -1;
+    // The line is a terminated text: it ends at its first zero byte, and a line that starts with one
+    // reads as the end of the file.
+    const int n = static_cast<int>(strnlen(buffer.data(), static_cast<std::size_t>(raw)));
     const auto line = buffer.first(static_cast<std::size_t>(n));
     if (walk.position.name.seven_bit) {
         din_to_cp437(line);

@@ -85,6 +85,23 @@ TEST_F(Lines, LastLineWithoutLineFeedKeepsItsLastCharacter) {
     EXPECT_EQ(lines().content(1), "Meier");
 }
 
+TEST_F(Lines, ALineEndsAtAZeroByteAndOneThatStartsWithItEndsTheFile) {
+    // Zero bytes behind the trailer, as copying tools leave them: the file ends there.
+    auto walk = open(adt_line("8000", "0021") + adt_line("9199", "001") + std::string(64, '\0'));
+    EXPECT_EQ(zor04::next_record_type(walk), 21);
+    EXPECT_EQ(lines().line_count, 2);
+    EXPECT_EQ(zor04::next_record_type(walk), 0);
+    // A zero byte inside a line cuts it there; the bytes behind it up to the line feed are gone.
+    auto cut = open(adt_line("8000", "0101") + "0143101Me" + std::string(1, '\0') + "ier\r\n" +
+                    adt_line("3102", "Hans"));
+    EXPECT_EQ(zor04::next_record_type(cut), 101);
+    ASSERT_EQ(lines().line_count, 3);
+    EXPECT_EQ(lines().content(1), "Me");
+    EXPECT_EQ(lines().entries[2].offset, 12 + 9);
+    EXPECT_EQ(lines().content(2), "Hans");
+    EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(Lines, RecordOf4095LinesIsReadWhole4096EndTheRun) {
     std::string body;
     for (int i = 0; i < 4094; ++i) body += adt_line("3101", "x");
