@@ -402,5 +402,36 @@ TEST_F(RunFixture, TheSecondClassCharacterOfAPartComparesAsASignedByte) {
                         "    01/000061 M49: ", str("    Ende der Prüfung"_cp437)}));
 }
 
+// Equal keys are counted over the block's compare length, the case order is checked over 62 characters:
+// with a compare length of 7 (distance, insurer, status) all cases of one insurer count as one group,
+// and a name out of order still raises 44, after the count's 54.
+TEST_F(RunFixture, KeysAreCountedOverTheCompareLengthAndOrderedOverSixtyTwoCharacters) {
+    table.fields.push_back({4100, 1, 3, 2, "Fallgruppe", {16}});
+    table.messages[54] = {54, 0x0F, 1, 0, "M54: %s %ld %ld\n"};
+    add_field(table, {4, 5, 6, 7}, 4100);
+    table.blocks[0].compare_len = 7;
+    data_set({one_volume({
+        with(standard_case("0101", "Adam", "Anna"), {{"4100", "2"}}),  // lines 14-23
+        standard_case("0101", "Berg", "Bernd"),                        // 24-32
+        standard_case("0101", "Cron", "Carl"),                         // 33-41
+        standard_case("0101", "Abel", "Anton"),                        // 42-50
+        insurer_12345("4"),
+    })});
+    EXPECT_EQ(run(), 1);
+    const std::string cron = case_title("K-Schein :", "Cron", "Carl");
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")), lines_of({
+                                                    case_title("K-Schein :", "Adam", "Anna"),
+                                                    "    01/000023 M54: Fallgruppe 1 2",
+                                                    "    ",
+                                                    cron,
+                                                    "    01/000041 M54: Fallgruppe 3 2",
+                                                    "    ",
+                                                    case_title("K-Schein :", "Abel", "Anton"),
+                                                    "    01/000050 M54: Fallgruppe 4 2",
+                                                    "    01/000050 M44: " + cron.substr(4),
+                                                    str("    Ende der Prüfung"_cp437),
+                                                }));
+}
+
 }  // namespace
 }  // namespace zor10_test
