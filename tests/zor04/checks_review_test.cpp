@@ -195,6 +195,35 @@ TEST_F(ChecksReview, RulesOfOneFieldAreReportedInTheOrderOfItsSlots) {
     EXPECT_TRUE(shown("(44) Feld '4239: Scheinuntergruppe' verletzt Regel 114:"));
 }
 
+TEST_F(ChecksReview, ACaseWithManyFaultsReportsThemLineByLineThenAtItsEnd) {
+    check(test_support::record_with_length("0101", "00000",
+                                           {{"3101", ""},
+                                            {"3102", "Anna"},
+                                            {"3103", "010150"},
+                                            {"3108", "7"},
+                                            {"4100", "1"},
+                                            {"4101", "594"},
+                                            {"4104", "1234567"},
+                                            {"4106", "01"},
+                                            {"4107", "2"},
+                                            {"4239", "00"},
+                                            {"5000", "150194"},
+                                            {"5001", "24"},
+                                            {"5000", "150194"}}));
+    // The record length (at the first line); the empty 3101 is empty and of no format; 3108's handler
+    // before its rules; 4101's quarter; 4104's handler before its format; 24's missing time, whose scan
+    // ends at the next 5000 line; at the end the repeated date, then the missing 6000 (at the last line).
+    EXPECT_EQ(messages(), (V{15, 17, 45, 23, 44, 44, 7, 45, 49, 47, 16}));
+    EXPECT_TRUE(shown(" 1      1 (15) Falsche Satzl"));
+    EXPECT_TRUE(shown(" 1      6 (23) Unbekannter Versichertenstatus (7)"));
+    EXPECT_TRUE(shown(" 1      6 (44) Feld '3108: Versichertengruppe' verletzt Regel 116:"));
+    EXPECT_TRUE(shown(" 1      9 (7)  Nicht angek"));
+    EXPECT_TRUE(shown(" 1     14 (49) GNR 24 fordert 5006: Um-Uhrzeit"));
+    EXPECT_TRUE(shown(" 1     15 (47) Gleiches Leistungsdatum '150194'"));
+    EXPECT_TRUE(shown(" 1     15 (16) Feld '6000"));
+    EXPECT_EQ(state->rule_context, 0x41u);  // an insurer that is not in the table is of group 0
+}
+
 class ReaderReview : public RunFixture {
   protected:
     zor04::DisketteWalk open(std::string_view bytes) {
