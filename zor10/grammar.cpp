@@ -155,9 +155,12 @@ int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
         if ((f < 0 || f >= label_fields) && !desc_fits(g, d, false)) return -1;
     }
 
+    // Of the start row only its successor list is read; its field rules count only when some
+    // successor list leads back to it.
     std::vector<bool> row_seen;
     std::vector<bool> desc_checked(static_cast<std::size_t>(g.desc_count), false);
-    std::vector<int> todo{0};
+    std::vector<int> todo;
+    if (!rectype_list_fits(g, static_cast<std::uint16_t>(word(section, row_pos(g, 0) + 6)), todo)) return -1;
     int max_rules = 0;
     while (!todo.empty()) {
         const int row = todo.back();
@@ -174,7 +177,11 @@ int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
 }
 
 void reset_grammar(grammar& g) {
-    enter_row(g, 0);
+    // The start row's field rules are never current: every record first leaves it by enter_record_type.
+    g.row = 0;
+    g.rules_first = 0;
+    g.rules_count = 0;
+    g.rule = 0;
 }
 
 int enter_record_type(grammar& g, int type) {

@@ -201,6 +201,22 @@ TEST_F(RunFixture, TablesThatTheFormatAllowsAreAccepted) {
     EXPECT_EQ(run(), 0);
 }
 
+// The start row's field rules are never read, since every record first leaves the start row: whatever
+// its rule words hold, the table is accepted.
+TEST_F(RunFixture, TheStartRowsFieldRulesAreNeitherReadNorChecked) {
+    for (const auto& [first, count] : {std::pair{0xFFFF, 0}, std::pair{0x7FFF, 3}}) {
+        std::string f = test_support::build_rule_table(table);
+        const std::size_t sf = section_at(f, "SF");
+        const std::size_t rows = sf + static_cast<std::size_t>(word_at(f, sf + 12));
+        put_word(f, rows + 2, first);
+        put_word(f, rows + 4, count);
+        table_file = f;
+        data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
+        EXPECT_EQ(run(), 0) << first;
+        EXPECT_EQ(protocol_lines(read("PROT.TXT")), lines_of({str("    Ende der Prüfung"_cp437)})) << first;
+    }
+}
+
 TEST_F(RunFixture, TheFirstOfTwoSectionsWithOneTagWins) {
     rule_table_def other = table;
     other.messages[4].text = "anders\n";
