@@ -383,6 +383,31 @@ void edit_normalise_number(std::uint16_t type) {
     std::copy_n(formatted.begin(), n, g_buffer.begin());
 }
 
+namespace {
+
+// The current field, shown as it is stored, gives way to another: the one named (edit_goto) or the
+// one `value` places further, clamped to the form's fields (edit_move).
+void change_field(int command, const edit_args& args) {
+    if (g_edit.form == nullptr || g_edit.field == nullptr) return;
+    show_field_text(*g_edit.field);
+    const auto& fields = g_edit.form->fields;
+    int count = 0;
+    while (static_cast<std::size_t>(count) < fields.size() &&
+           fields[static_cast<std::size_t>(count)] != nullptr)
+        ++count;
+    if (command == edit_goto) {
+        if (args.field != nullptr) {
+            g_edit.index = getfldnr(*args.field);
+            g_edit.field = args.field;
+        }
+    } else if (count > 0) {
+        g_edit.index = std::clamp(g_edit.index + args.value, 0, count - 1);
+        g_edit.field = fields[static_cast<std::size_t>(g_edit.index)];
+    }
+}
+
+}  // namespace
+
 int edit_command(int command, const edit_args& args) {
     int result = 0;
     switch (command) {
@@ -390,25 +415,9 @@ int edit_command(int command, const edit_args& args) {
             if (args.form != nullptr) result = edit_form(*args.form, args.field);
             break;
         case edit_goto:
-        case edit_move: {
-            if (g_edit.form == nullptr || g_edit.field == nullptr) break;
-            show_field_text(*g_edit.field);
-            const auto& fields = g_edit.form->fields;
-            int count = 0;
-            while (static_cast<std::size_t>(count) < fields.size() &&
-                   fields[static_cast<std::size_t>(count)] != nullptr)
-                ++count;
-            if (command == edit_goto) {
-                if (args.field != nullptr) {
-                    g_edit.index = getfldnr(*args.field);
-                    g_edit.field = args.field;
-                }
-            } else if (count > 0) {
-                g_edit.index = std::clamp(g_edit.index + args.value, 0, count - 1);
-                g_edit.field = fields[static_cast<std::size_t>(g_edit.index)];
-            }
+        case edit_move:
+            change_field(command, args);
             break;
-        }
         case edit_store:
             if (g_edit.field != nullptr) {
                 edit_store_field(*g_edit.field);
