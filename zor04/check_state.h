@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct SetPosition;
 struct CurrentRecord;
 struct Reporter;
 struct PracticeData;
+struct CheckContext;
+
+// A field handler gets the field number, the trimmed content and the field's row; it may rewrite the
+// field line that the format and rule checks read afterwards.
+using FieldHandler = void (*)(CheckContext& ctx, int field, std::string_view content,
+                              const RecordFieldEntry& row);
 
 // Values of the header records that the cross-field rules read; -1 until seen in the run.
 struct HeaderValues {
@@ -63,6 +70,7 @@ struct CheckState {
     HeaderValues headers;
     std::uint32_t rule_context = 0xFFFFFFFF;
     FieldCounts fields;
+    std::span<const FieldHandler> handlers;  // by the slot a field's row names (set_field_handlers)
 
     // The practice as the 0010 fields bring it; shown and handed on at the end of that record.
     std::array<char, 20> doctor_number{};

@@ -40,8 +40,9 @@ inline constexpr int wrong_extension = 46;    // Falsche Dateinamenerweiterung (
 constexpr std::array<std::string_view, billing_kinds + 1> kind_names{"", "RVO", "EKK", "SKT"};
 constexpr int current_version = 4;
 constexpr int stationary_referral = 26;
-constexpr int doctor_name_width = 35;
-constexpr int doctor_number_width = 9;
+constexpr int doctor_name_width = practice_name_width;
+constexpr int doctor_number_width = practice_number_width;
+constexpr int quarter_width = 13;
 
 void report(CheckContext& ctx, int number, std::initializer_list<FormatArg> args = {}) {
     report_message(ctx.reporter, number, args);
@@ -66,15 +67,29 @@ void keep_text(std::array<char, N>& dest, std::string_view content, std::size_t 
     std::copy_n(content.data(), k, dest.data());
 }
 
-void nothing(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
+// Fields that only their format and rule checks judge.
+void keep_practice_type(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
+void keep_software_version(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
+void keep_previous_quarter_cases(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
+void keep_password_field(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
+void ignore_field(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
 
 void keep_doctor_number(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
     keep_text(ctx.state.doctor_number, content, 19);
 }
 
-template <int Message>
-void check_version(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
-    if (leading_int(content) != current_version) report_fatal(ctx.reporter, Message);
+// The three version fields of the package header: any version but the current one ends the run.
+void check_version(CheckContext& ctx, std::string_view content, int message) {
+    if (leading_int(content) != current_version) report_fatal(ctx.reporter, message);
+}
+void check_version_structure(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    check_version(ctx, content, msg::version_structure);
+}
+void check_version_record_table(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    check_version(ctx, content, msg::version_record_table);
+}
+void check_version_field_table(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+    check_version(ctx, content, msg::version_field_table);
 }
 
 // No field names this slot: the practice-data field it compares with stays empty.
@@ -87,8 +102,7 @@ void set_billing_quarter(CheckContext& ctx, int field, std::string_view content,
     const int v = leading_int(content);  // Q * 100 + YY
     ctx.practice.billing_quarter = static_cast<std::int16_t>(v / 100 + 4 * (v % 100));
     ctx.state.billing_quarter_code = static_cast<std::int16_t>((v % 100) * 10 + v / 100);
-    set_attr(attr::normal);
-    print_at(quarter_row, doctor_column, content.substr(0, 13));
+    print_field_at(doctor_column, quarter_row, content, quarter_width, attr::normal);
 }
 
 // Fields of an insurer entry in record 0012.
@@ -330,30 +344,30 @@ void count_billing_kind_insurers(CheckContext& ctx, int field, std::string_view 
 }
 
 constexpr std::array<FieldHandler, field_handler_slots> handlers{
-    &keep_doctor_number,                        // 0: 0201
-    &check_version<msg::version_structure>,     // 1: 9210
-    &check_version<msg::version_record_table>,  // 2: 9211
-    &check_version<msg::version_field_table>,   // 3: 9212
-    &nothing,                                   // 4: 0202, practice type
-    &compare_mask_field,                        // 5: no field
-    &nothing,                                   // 6: 0101, software version
-    &set_billing_quarter,                       // 7: 9204
-    &insurer_field,                             // 8: 2001-2006, 2008, 2009
-    &find_case_insurer,                         // 9: 4106
-    &add_billing_kind,                          // 10: 1101
-    &keep_package_split,                        // 11: 9205
-    &check_file_extension,                      // 12: 9206
-    &set_case_quarter,                          // 13: 4101
-    &set_insured_status,                        // 14: 3108
-    &nothing,                                   // 15: 9208, cases of earlier quarters
-    &nothing,                                   // 16: 9201, password
-    &map_case_insurer_number,                   // 17: 4104
-    &set_referral_stationary,                   // 18: 4239
-    &nothing,                                   // 19: 9203
-    &keep_doctor_name,                          // 20: 0203
-    &keep_header_field,                         // 21: 9104
-    &count_billing_kind_cases,                  // 22: 1102, 4107
-    &count_billing_kind_insurers,               // 23: 1103, 2007
+    &keep_doctor_number,           // 0: 0201
+    &check_version_structure,      // 1: 9210
+    &check_version_record_table,   // 2: 9211
+    &check_version_field_table,    // 3: 9212
+    &keep_practice_type,           // 4: 0202
+    &compare_mask_field,           // 5: no field
+    &keep_software_version,        // 6: 0101
+    &set_billing_quarter,          // 7: 9204
+    &insurer_field,                // 8: 2001-2006, 2008, 2009
+    &find_case_insurer,            // 9: 4106
+    &add_billing_kind,             // 10: 1101
+    &keep_package_split,           // 11: 9205
+    &check_file_extension,         // 12: 9206
+    &set_case_quarter,             // 13: 4101
+    &set_insured_status,           // 14: 3108
+    &keep_previous_quarter_cases,  // 15: 9208
+    &keep_password_field,          // 16: 9201
+    &map_case_insurer_number,      // 17: 4104
+    &set_referral_stationary,      // 18: 4239
+    &ignore_field,                 // 19: 9203
+    &keep_doctor_name,             // 20: 0203
+    &keep_header_field,            // 21: 9104
+    &count_billing_kind_cases,     // 22: 1102, 4107
+    &count_billing_kind_insurers,  // 23: 1103, 2007
 };
 
 void check_billing_kind_cases(CheckContext& ctx) {
@@ -398,6 +412,10 @@ std::span<const FieldHandler, field_handler_slots> field_handlers() {
     return handlers;
 }
 
+void set_field_handlers(CheckState& state, std::span<const FieldHandler, field_handler_slots> table) {
+    state.handlers = table;
+}
+
 void reset_check_state(CheckContext& ctx) {
     CheckState& s = ctx.state;
     reset_header_fields(s.headers);
@@ -416,6 +434,7 @@ void reset_check_state(CheckContext& ctx) {
     s.clean_pending = false;
     s.clean_line = 0;
     ctx.practice = PracticeData{};
+    set_field_handlers(s, field_handlers());
 }
 
 void begin_case(CheckContext& ctx, int record_type) {
@@ -477,17 +496,20 @@ void report_clean_check(CheckContext& ctx) {
     ctx.record.type = type;
 }
 
+void fill_practice_mask(const CheckState& state, PracticeMask& mask) {
+    copy_padded(mask.name, std::string_view(state.doctor_name.data()));
+    copy_padded(mask.number, std::string_view(state.doctor_number.data()));
+}
+
 void show_practice_mask(CheckContext& ctx) {
-    std::array<char, doctor_name_width> name{};
-    std::array<char, doctor_number_width> number{};
-    copy_padded(name, std::string_view(ctx.state.doctor_name.data()));
-    copy_padded(number, std::string_view(ctx.state.doctor_number.data()));
-    set_attr(attr::normal);
-    print_at(doctor_name_row, doctor_column, std::string_view(name.data(), name.size()));
-    print_at(doctor_number_row, doctor_column, std::string_view(number.data(), number.size()));
-    keep_text(ctx.practice.doctor_name, std::string_view(name.data(), name.size()), doctor_name_width);
-    keep_text(ctx.practice.doctor_number, std::string_view(number.data(), number.size()),
-              doctor_number_width);
+    PracticeMask mask;
+    fill_practice_mask(ctx.state, mask);
+    const std::string_view name(mask.name.data(), mask.name.size());
+    const std::string_view number(mask.number.data(), mask.number.size());
+    print_field_at(doctor_column, doctor_name_row, name, doctor_name_width, attr::normal);
+    print_field_at(doctor_column, doctor_number_row, number, doctor_number_width, attr::normal);
+    keep_text(ctx.practice.doctor_name, name, doctor_name_width);
+    keep_text(ctx.practice.doctor_number, number, doctor_number_width);
 }
 
 }  // namespace zor04

@@ -3,6 +3,8 @@
 // the end-of-record comparisons of what was announced (SOLL) with what was counted (IST).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -10,16 +12,14 @@
 
 namespace zor04 {
 
-// A handler gets the field number, the trimmed content and the field's row; it may rewrite the field
-// line that the format and rule checks read afterwards.
-using FieldHandler = void (*)(CheckContext& ctx, int field, std::string_view content,
-                              const RecordFieldEntry& row);
-
 // The handlers by the slot that a field's row names.
 std::span<const FieldHandler, field_handler_slots> field_handlers();
 
+// Installs the handler table that the record checks call a field's handler from.
+void set_field_handlers(CheckState& state, std::span<const FieldHandler, field_handler_slots> table);
+
 // Starts a check run with nothing of the run before: insurer table, totals, header values, case and
-// practice data.
+// practice data; installs the field handlers.
 void reset_check_state(CheckContext& ctx);
 
 // The start of a case record: its quarter, status, stationary flag and insurer row are reset.
@@ -36,6 +36,16 @@ void count_case(CheckContext& ctx);
 // line number, when that record ended without any message and nothing was reported since. Called once
 // the closing 0021 has been checked.
 void report_clean_check(CheckContext& ctx);
+
+// The practice fields of the main screen: the doctor name and number, blank-padded to their widths.
+inline constexpr std::size_t practice_name_width = 35, practice_number_width = 9;
+struct PracticeMask {
+    std::array<char, practice_name_width> name{};
+    std::array<char, practice_number_width> number{};
+};
+
+// Puts the kept doctor name and number into the practice fields, cut to their widths.
+void fill_practice_mask(const CheckState& state, PracticeMask& mask);
 
 // Shows the kept doctor name and number on the main screen and hands them to the practice data.
 void show_practice_mask(CheckContext& ctx);

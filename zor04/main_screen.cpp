@@ -1,5 +1,6 @@
 #include "zor04/main_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -77,6 +78,11 @@ void print_at(int row, int column, std::string_view text) {
     put_string(text);
     set_window(saved);
     goto_xy(x, y);
+}
+
+void print_field_at(int column, int row, std::string_view text, int width, std::uint8_t attribute) {
+    set_attr(attribute);
+    print_at(row, column, text.substr(0, static_cast<std::size_t>(std::max(width, 0))));
 }
 
 void print_number_at(int row, int column, std::int32_t value) {

@@ -20,6 +20,10 @@ void draw_main_screen();
 // Writes `text` at the absolute screen position; viewport and cursor stay as they were.
 void print_at(int row, int column, std::string_view text);
 
+// Writes at most `width` characters of the text at the absolute screen position in `attribute`, which
+// stays the current attribute; viewport and cursor stay as they were.
+void print_field_at(int column, int row, std::string_view text, int width, std::uint8_t attribute);
+
 // Writes the value as "%-6ld" with print_at.
 void print_number_at(int row, int column, std::int32_t value);
 

@@ -141,7 +141,7 @@ void dispatch_field(CheckContext& ctx, int field, int line) {
         const std::string_view trimmed = zero_terminated(ctx.record.trimmed_line);
         const std::string_view content =
             trimmed.size() > content_start ? trimmed.substr(content_start) : std::string_view{};
-        field_handlers()[static_cast<std::size_t>(row.handler)](ctx, field, content, row);
+        ctx.state.handlers[static_cast<std::size_t>(row.handler)](ctx, field, content, row);
     }
     if (row.format >= 0) check_field(ctx, row.format, line);
     ++f.counts[static_cast<std::size_t>(it - rows.begin())];

@@ -43,6 +43,12 @@ inline int find_field_line(const LineTable& lines, int low, int high) {
     return find_record_field(lines, 0, low, high);
 }
 
+// The content of the record's first line of that field (as found_content gives it), or an empty text.
+inline std::string_view get_field_content(const LineTable& lines, int field) {
+    const int at = find_field_line(lines, field, field);
+    return at < 0 ? std::string_view{} : found_content(lines, at);
+}
+
 // Character i of the content, or 0 beyond its end.
 inline char char_at(std::string_view text, std::size_t i) {
     return i < text.size() ? text[i] : '\0';

@@ -322,5 +322,19 @@ TEST(RuleChecks, ScanFirstNumberFindsTheFirstPositiveNumber) {
     EXPECT_EQ(zor04::scan_first_number(""), 0);
 }
 
+TEST(RuleChecks, FieldContentIsTheFirstLinesOfThatFieldCutTo29Characters) {
+    auto lines = std::make_unique<zor04::LineTable>();
+    std::int32_t counter = 0;
+    load_record(*lines,
+                test_support::adt_line("8000", "0101") +
+                    test_support::adt_line("3101", std::string(40, 'x')) +
+                    test_support::adt_line("3102", " Anna ") + test_support::adt_line("3102", "Eva"),
+                counter);
+    EXPECT_EQ(zor04::get_field_content(*lines, 3101), std::string(29, 'x'));
+    EXPECT_EQ(zor04::get_field_content(*lines, 3102), " Anna ");  // as read, blanks included
+    EXPECT_EQ(zor04::get_field_content(*lines, 3103), "");
+    EXPECT_EQ(zor04::get_field_content(*lines, 8000), "0101");
+}
+
 }  // namespace
 }  // namespace zor04_test
