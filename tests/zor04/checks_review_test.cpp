@@ -224,6 +224,29 @@ TEST_F(ChecksReview, ACaseWithManyFaultsReportsThemLineByLineThenAtItsEnd) {
     EXPECT_EQ(state->rule_context, 0x41u);  // an insurer that is not in the table is of group 0
 }
 
+TEST_F(ChecksReview, RenumberingComesBeforeTheMissingSubgroupOfTheInsurerBefore) {
+    check(sized_record("0012", {{"2001", "12345"},
+                                {"2002", "K"},
+                                {"2003", "1"},
+                                {"2004", "0"},
+                                {"2005", "0"},
+                                {"2006", "1"},
+                                {"2007", "2"},
+                                {"2001", "1234567"},
+                                {"2002", "K"},
+                                {"2003", "1"},
+                                {"2004", "0"},
+                                {"2005", "0"},
+                                {"2006", "1"},
+                                {"2007", "2"},
+                                {"2008", "01"}}));
+    // At the second 2001: its renumbering, then the first insurer's missing 2008, then the format of
+    // the rewritten content "00001\n"; at the end only the incomplete entry, as the last one is whole.
+    EXPECT_EQ(only({13, 37, 42, 45, 48}), (V{13, 37, 45, 42, 48}));
+    EXPECT_TRUE(shown("(37) Kostenträgeruntergruppe zu Kasse Nr. 12345 fehlt"_cp437.view()));
+    EXPECT_EQ(state->insurers.rows[1].kasse_key, 101);
+}
+
 class ReaderReview : public RunFixture {
   protected:
     zor04::DisketteWalk open(std::string_view bytes) {
