@@ -273,5 +273,24 @@ TEST_F(ReaderReview, ForeignByteOfTheHeldBackLineIsReportedOnceWhileTheRecordBef
     EXPECT_EQ(program->record.lines.content(0), "0102≡"_cp437.view());
 }
 
+TEST_F(ReaderReview, AZeroByteEndsItsLineAndALineOfZeroBytesEndsTheFile) {
+    std::string data = adt_line("8000", "0101") + "0153101Hu";
+    data += '\0';
+    data += "ber\r\n" + adt_line("3102", "Anna") + adt_line("8000", "0021") + std::string(64, '\0');
+    auto walk = open(data);
+    // The bytes behind the zero byte are not part of the line, and the next line follows it directly.
+    EXPECT_EQ(zor04::next_record_type(walk), 101);
+    const zor04::LineTable& lines = program->record.lines;
+    ASSERT_EQ(lines.line_count, 3);
+    EXPECT_EQ(lines.line(1), "0153101Hu");
+    EXPECT_EQ(lines.entries[2].offset, 12 + 9);
+    EXPECT_EQ(lines.entries[2].line_number, 3);
+    // Zero padding behind the last record is no line: that record ends with the file.
+    EXPECT_EQ(zor04::next_record_type(walk), 21);
+    EXPECT_EQ(lines.line_count, 1);
+    EXPECT_EQ(zor04::next_record_type(walk), 0);
+    EXPECT_TRUE(reported.empty());
+}
+
 }  // namespace
 }  // namespace zor04_test
