@@ -21,10 +21,9 @@ inline constexpr int same_date = 47;      // Gleiches Leistungsdatum '%s' im Beh
 inline constexpr int justification = 49;  // GNR %d fordert %s
 }  // namespace msg
 
-constexpr int service_date = 5000;
-constexpr int scheinart_field = 4239;
-constexpr int fee_number = 5001;
 constexpr std::uint32_t justification_check = 0x1;  // context bit that switches the check on
+// The lines after a fee number that may justify it, up to the next line outside 5002-5998.
+constexpr int service_fields_end = 5999;
 
 // Which field sets which justification bit, and which name is listed when it is missing.
 struct Justification {
@@ -71,7 +70,7 @@ RuleEnv rule_env(const CheckContext& ctx) {
 }
 
 int classify_case(const LineTable& lines, int record_type) {
-    const int at = find_record_field(lines, 2, scheinart_field, scheinart_field);
+    const int at = find_record_field(lines, 2, field::scheinart, field::scheinart);
     return case_subtype_of(static_cast<std::int16_t>(record_type),
                            at < 0 ? std::string_view{} : found_content(lines, at), at >= 0);
 }
@@ -81,8 +80,9 @@ void set_rule_context(CheckContext& ctx, int record_type) {
     const auto& masks = ctx.tables.masks;
     std::uint32_t context = 0xFFFFFFFF;
     if (record_type > record_type::last_non_case) {
-        const int number_at = find_record_field(lines, 2, 4104, 4104);
-        const int ktug_at = find_record_field(lines, 2, 4106, 4106);
+        const int number_at = find_record_field(lines, 2, field::case_insurer, field::case_insurer);
+        const int ktug_at =
+            find_record_field(lines, 2, field::case_insurer_subgroup, field::case_insurer_subgroup);
         const std::int32_t number = number_at < 0 ? 0 : leading_long(found_content(lines, number_at));
         const std::int32_t ktug = ktug_at < 0 ? 0 : leading_int(found_content(lines, ktug_at));
         const int group = get_insurer_group(ctx.state.insurers, make_kasse_key(number, ktug));
@@ -103,16 +103,16 @@ void set_rule_context(CheckContext& ctx, int record_type) {
 
 void remember_header_field(HeaderValues& headers, int field, std::string_view content) {
     switch (field) {
-        case 1101:
+        case field::billing_kind:
             headers.billing_kind = leading_int(content);
             break;
-        case 9104:
+        case field::volume_total:
             headers.volume_total = leading_int(content);
             break;
-        case 9205:
+        case field::package_split:
             headers.package_split = leading_int(content);
             break;
-        case 9206:
+        case field::package_number:
             headers.package_number = leading_int(content);
             break;
         default:
@@ -126,11 +126,11 @@ void reset_header_fields(HeaderValues& headers) {
 
 void check_duplicate_dates(CheckContext& ctx) {
     const LineTable& lines = ctx.record.lines;
-    for (int i = find_record_field(lines, 0, service_date, service_date); i >= 0;
-         i = find_record_field(lines, i + 1, service_date, service_date)) {
+    for (int i = find_record_field(lines, 0, field::service_date, field::service_date); i >= 0;
+         i = find_record_field(lines, i + 1, field::service_date, field::service_date)) {
         const std::string_view date = found_content(lines, i);
-        for (int j = find_record_field(lines, i + 1, service_date, service_date); j >= 0;
-             j = find_record_field(lines, j + 1, service_date, service_date)) {
+        for (int j = find_record_field(lines, i + 1, field::service_date, field::service_date); j >= 0;
+             j = find_record_field(lines, j + 1, field::service_date, field::service_date)) {
             if (found_content(lines, j) == date) report_message(ctx.reporter, msg::same_date, {date});
         }
     }
@@ -142,7 +142,8 @@ void check_gnr_justification(CheckContext& ctx, std::string_view content, int li
     if (entry == nullptr) return;
     const LineTable& lines = ctx.record.lines;
     std::uint32_t found = 0;
-    for (int k = line + 1; k < lines.line_count && lines.field(k) > fee_number && lines.field(k) < 5999;
+    for (int k = line + 1;
+         k < lines.line_count && lines.field(k) > field::fee_number && lines.field(k) < service_fields_end;
          ++k) {
         found |= justification_of(lines.field(k));
     }
@@ -183,7 +184,7 @@ void check_field(CheckContext& ctx, int format_row, int line) {
     } else if (formtest(content, row.min_length, row.max_length, row.type) != 0) {
         report_message(ctx.reporter, msg::wrong_format, {get_field_name(ctx.tables, row.field)});
     }
-    if (row.field == fee_number && (ctx.state.rule_context & justification_check) != 0) {
+    if (row.field == field::fee_number && (ctx.state.rule_context & justification_check) != 0) {
         check_gnr_justification(ctx, content, line);
     }
 }

@@ -105,16 +105,8 @@ void set_billing_quarter(CheckContext& ctx, int field, std::string_view content,
     print_field_at(doctor_column, quarter_row, content, quarter_width, attr::normal);
 }
 
-// Fields of an insurer entry in record 0012.
-namespace insurer_field_no {
-inline constexpr int number = 2001;       // Kassennr.: starts a new insurer
-inline constexpr int name = 2002;         // Kassenname: from here on the insurer lacks its subgroup
-inline constexpr int first_count = 2003;  // 2003-2005 Fallzahl M, F, R: the announced cases
-inline constexpr int last_count = 2005;
-inline constexpr int fee_schedule = 2006;  // Geb.ordnung: taken as the insurer group
-inline constexpr int kind = 2007;          // Abrechnungsart 1-3: settles the insurer group
-inline constexpr int subgroup = 2008;      // Kostenträgeruntergruppe: completes the insurer key
-}  // namespace insurer_field_no
+// Fields 2003-2005 of an insurer entry: the announced cases M, F and R.
+constexpr int first_kasse_count = 2003, last_kasse_count = 2005;
 
 // Field 2001: a new row for the insurer, under a number of its own when the number is too long for the
 // insurer key. The last insurer that fits is taken whole; from the next one on none is.
@@ -142,27 +134,26 @@ void start_insurer_row(CheckContext& ctx, std::string_view content) {
 
 // The further fields of an insurer entry fill the current row.
 void fill_insurer_row(CheckContext& ctx, InsurerRow& row, int field, std::string_view content) {
-    namespace f = insurer_field_no;
     InsurerTable& t = ctx.state.insurers;
     const std::int16_t value = leading_int(content);
     switch (field) {
-        case f::name:
+        case field::kasse_name:  // from here on the insurer lacks its subgroup
             t.ktug_seen = false;
             break;
-        case f::first_count:
-        case f::first_count + 1:
-        case f::last_count:
-            row.counts[static_cast<std::size_t>(field - f::first_count)].soll = value;
+        case first_kasse_count:
+        case first_kasse_count + 1:
+        case last_kasse_count:
+            row.counts[static_cast<std::size_t>(field - first_kasse_count)].soll = value;
             break;
-        case f::fee_schedule:
+        case field::kasse_fee_schedule:  // taken as the insurer group
             row.insurer_group = value;
             break;
-        case f::kind:
+        case field::kasse_billing_kind:  // 1-3 settles the group
             if (value == 1) row.insurer_group = 0;
             if (value == 2) row.insurer_group = 1;
             if (value == 3 && row.insurer_group != 3) row.insurer_group = 2;
             break;
-        case f::subgroup: {
+        case field::kasse_subgroup: {  // completes the insurer key
             t.ktug_seen = true;
             row.kasse_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.kasse_key) +
                                                       static_cast<std::uint32_t>(leading_long(content)));
@@ -180,7 +171,7 @@ void add_insurer_field(CheckContext& ctx, int field, std::string_view content) {
         report(ctx, msg::too_many_insurers, {static_cast<std::int16_t>(max_insurers)});
         return;
     }
-    if (field == insurer_field_no::number) {
+    if (field == field::kasse_number) {
         start_insurer_row(ctx, content);
         return;
     }
@@ -315,9 +306,9 @@ void count_billing_kind_cases(CheckContext& ctx, int field, std::string_view con
                               const RecordFieldEntry&) {
     CheckState& s = ctx.state;
     const int v = leading_int(content);
-    if (field == 1102) {
+    if (field == field::kind_cases) {
         if (s.current_kind < 0) {
-            report(ctx, msg::field_missing, {get_field_name(ctx.tables, 1101)});
+            report(ctx, msg::field_missing, {get_field_name(ctx.tables, field::billing_kind)});
         } else {
             s.kinds[static_cast<std::size_t>(s.current_kind)].soll_cases = static_cast<std::int16_t>(v);
         }
@@ -330,9 +321,9 @@ void count_billing_kind_insurers(CheckContext& ctx, int field, std::string_view 
                                  const RecordFieldEntry&) {
     CheckState& s = ctx.state;
     const int v = leading_int(content);
-    if (field == 1103) {
+    if (field == field::kind_insurers) {
         if (s.current_kind < 0) {
-            report(ctx, msg::field_missing, {get_field_name(ctx.tables, 1101)});
+            report(ctx, msg::field_missing, {get_field_name(ctx.tables, field::billing_kind)});
         } else {
             s.kinds[static_cast<std::size_t>(s.current_kind)].soll_insurers = static_cast<std::int16_t>(v);
             s.current_kind = -1;

@@ -27,11 +27,27 @@ inline constexpr std::int16_t nv_schein = 104;
 inline constexpr std::int16_t last_non_case = 100;
 }  // namespace record_type
 
-// Field numbers that the reader itself knows.
+// Field numbers that the check and the lists read by name.
 namespace field {
 inline constexpr std::int16_t record_type = 8000;    // Satzidentifikation, first line of every record
 inline constexpr std::int16_t record_length = 8100;  // Satzlänge, second line
 inline constexpr std::int16_t filler = 9901;         // read and counted, never stored
+// Practice and header records.
+inline constexpr std::int16_t doctor_number = 201, doctor_name = 203;       // 0010
+inline constexpr std::int16_t billing_kind = 1101;                          // 0011
+inline constexpr std::int16_t kind_cases = 1102, kind_insurers = 1103;      // 0011
+inline constexpr std::int16_t volume_total = 9104;                          // 0020
+inline constexpr std::int16_t billing_quarter = 9204;                       // 0022
+inline constexpr std::int16_t package_split = 9205, package_number = 9206;  // 0022
+// An insurer entry of record 0012.
+inline constexpr std::int16_t kasse_number = 2001, kasse_name = 2002, kasse_fee_schedule = 2006;
+inline constexpr std::int16_t kasse_billing_kind = 2007, kasse_subgroup = 2008;
+// Case records.
+inline constexpr std::int16_t name = 3101, first_name = 3102, birth_date = 3103, insured_status = 3108;
+inline constexpr std::int16_t member_name = 3201, member_first_name = 3202, member_birth_date = 3203;
+inline constexpr std::int16_t case_quarter = 4101, case_insurer = 4104, case_insurer_subgroup = 4106;
+inline constexpr std::int16_t early_detection_date = 4203, scheinart = 4239;
+inline constexpr std::int16_t service_date = 5000, fee_number = 5001;
 }  // namespace field
 
 inline constexpr std::size_t record_buffer_size = 65536;

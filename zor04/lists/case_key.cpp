@@ -10,14 +10,6 @@ namespace zor04 {
 
 namespace {
 
-// Fields of a case record that make its key.
-namespace f {
-inline constexpr int name = 3101, first_name = 3102, birth_date = 3103, status = 3108;
-inline constexpr int member_name = 3201, member_first_name = 3202, member_birth_date = 3203;
-inline constexpr int quarter = 4101, insurer = 4104, insurer_subgroup = 4106;
-inline constexpr int early_detection_date = 4203, scheinart = 4239;
-}  // namespace f
-
 inline constexpr std::size_t max_field_text = 59;
 
 // The fields a case key reads, by slot.
@@ -40,29 +32,29 @@ enum Slot : std::uint8_t {
 
 Slot slot_of(int field) {
     switch (field) {
-        case f::name:
+        case field::name:
             return s_name;
-        case f::first_name:
+        case field::first_name:
             return s_first_name;
-        case f::birth_date:
+        case field::birth_date:
             return s_birth_date;
-        case f::status:
+        case field::insured_status:
             return s_status;
-        case f::member_name:
+        case field::member_name:
             return s_member_name;
-        case f::member_first_name:
+        case field::member_first_name:
             return s_member_first_name;
-        case f::member_birth_date:
+        case field::member_birth_date:
             return s_member_birth_date;
-        case f::quarter:
+        case field::case_quarter:
             return s_quarter;
-        case f::insurer:
+        case field::case_insurer:
             return s_insurer;
-        case f::insurer_subgroup:
+        case field::case_insurer_subgroup:
             return s_insurer_subgroup;
-        case f::early_detection_date:
+        case field::early_detection_date:
             return s_early_detection_date;
-        case f::scheinart:
+        case field::scheinart:
             return s_scheinart;
         default:
             return s_none;

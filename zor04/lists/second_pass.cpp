@@ -20,13 +20,6 @@ constexpr std::string_view insurer_file_name = "kasse$$.$%$";
 // Key records written to the key file at once: as many as fit in 64 KB.
 constexpr std::size_t key_block_records = 0xFFFF / key_record_size;
 
-namespace f {
-inline constexpr int doctor_number = 201, doctor_name = 203;
-inline constexpr int insurer = 2001, insurer_name = 2002, fee_schedule = 2006, billing_kind = 2007;
-inline constexpr int insurer_subgroup = 2008;
-inline constexpr int billing_quarter = 9204, package_split = 9205, package_number = 9206;
-}  // namespace f
-
 std::string work_path(std::string_view dir, std::string_view name) {
     std::string path(dir);
     if (path.empty() || path.back() != '\\') path += '\\';
@@ -47,8 +40,8 @@ void put_padded(std::array<char, N>& dest, std::string_view text) {
 
 void take_practice_data(ListRun& run) {
     const LineTable& lines = run.program.record.lines;
-    put_padded(run.program.practice.doctor_number, record_field(lines, f::doctor_number));
-    put_padded(run.program.practice.doctor_name, record_field(lines, f::doctor_name));
+    put_padded(run.program.practice.doctor_number, record_field(lines, field::doctor_number));
+    put_padded(run.program.practice.doctor_name, record_field(lines, field::doctor_name));
 }
 
 void append_insurer(ListRun& run, const InsurerRecord& record) {
@@ -65,26 +58,26 @@ void build_insurer_file(ListRun& run) {
     for (int i = 0; i < lines.line_count; ++i) {
         const std::string_view text = field_text(lines, i);
         switch (lines.field(i)) {
-            case f::insurer:
+            case field::kasse_number:
                 if (i > 2) append_insurer(run, record);
                 record = InsurerRecord{};
                 record.set_kasse_key(
                     static_cast<std::int32_t>(static_cast<std::uint32_t>(leading_long(text)) * 100u));
                 break;
-            case f::insurer_name: {
+            case field::kasse_name: {
                 const std::span<std::uint8_t> name = record.name();
                 for (std::size_t k = 0; k < name.size(); ++k) {
                     name[k] = static_cast<std::uint8_t>(k < text.size() ? text[k] : ' ');
                 }
                 break;
             }
-            case f::fee_schedule:
+            case field::kasse_fee_schedule:
                 record.set_fee_schedule(leading_int(text));
                 break;
-            case f::billing_kind:
+            case field::kasse_billing_kind:
                 record.set_billing_kind(leading_int(text));
                 break;
-            case f::insurer_subgroup:
+            case field::kasse_subgroup:
                 record.set_kasse_key(
                     static_cast<std::int32_t>(static_cast<std::uint32_t>(record.kasse_key()) +
                                               static_cast<std::uint32_t>(leading_int(text))));
@@ -101,9 +94,9 @@ void build_insurer_file(ListRun& run) {
 
 void select_sort_variant(ListRun& run) {
     const LineTable& lines = run.program.record.lines;
-    run.program.practice.billing_quarter = billing_quarter_of(record_field(lines, f::billing_quarter));
-    const std::int16_t variant =
-        sort_variant_of(record_field(lines, f::package_split), record_field(lines, f::package_number));
+    run.program.practice.billing_quarter = billing_quarter_of(record_field(lines, field::billing_quarter));
+    const std::int16_t variant = sort_variant_of(record_field(lines, field::package_split),
+                                                 record_field(lines, field::package_number));
     select_sort_order(variant);
     choose_sort_definition(
         run.choice, std::span<const std::uint8_t, sort_def_at::size>(current_sort_def().bytes), variant);
