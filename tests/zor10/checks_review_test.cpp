@@ -433,5 +433,34 @@ TEST_F(RunFixture, KeysAreCountedOverTheCompareLengthAndOrderedOverSixtyTwoChara
                                                 }));
 }
 
+// A later part that differs from its first part in the quarter distance raises 48; in the status only
+// when the key block puts the status digit into the case line (flag bit 0).
+TEST_F(RunFixture, ALaterPartDiffersInTheStatusOnlyWhenTheLineCarriesIt) {
+    auto part = [](const std::string& name, const std::string& first, const std::string& status,
+                   const std::string& quarter, const std::string& number) {
+        return with(standard_case("0101", name, first, "12345", status, quarter),
+                    {{"8110", "2"}, {"8111", number}});
+    };
+    data_set({one_volume({
+        part("Adam", "Anna", "1", "31993", "1"),   // lines 14-24
+        part("Adam", "Anna", "3", "31993", "2"),   // 25-35
+        part("Berg", "Bernd", "1", "31993", "1"),  // 36-46
+        part("Berg", "Bernd", "1", "21993", "2"),  // 47-57: one quarter earlier
+        insurer_12345("2"),
+    })});
+    std::string adam = case_title("K-Schein :", "Adam", "Anna");
+    adam[4 + 19] = 'F';
+    std::string berg = case_title("K-Schein :", "Berg", "Bernd");
+    berg.replace(4 + 13, 5, "21993");
+    const std::string end = str("    Ende der Prüfung"_cp437);
+    table.blocks[0].flags = 0x01;
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
+              lines_of({adam, "    01/000035 M48: ", "    ", berg, "    01/000057 M48: ", end}));
+    table.blocks[0].flags = 0;
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")), lines_of({berg, "    01/000057 M48: ", end}));
+}
+
 }  // namespace
 }  // namespace zor10_test
