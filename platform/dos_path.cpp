@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/internal.h"
+
 namespace host::detail {
 
 char upper(char c) {
@@ -122,6 +124,14 @@ Resolved resolve(std::string_view dos) {
         }
     }
     return r;
+}
+
+Resolved resolve_asking(std::string_view dos) {
+    for (;;) {
+        Resolved r = resolve(dos);
+        if (r.drive_fault && retry_after(drive_word(r.drive))) continue;
+        return r;
+    }
 }
 
 }  // namespace host::detail

@@ -30,5 +30,8 @@ struct Resolved {
 };
 // Below a name that is not there, the rest of the path is taken as it is spelled.
 Resolved resolve(std::string_view dos);
+// The same, asking the critical-error hook again and again while the drive's directory is missing and
+// the hook answers retry.
+Resolved resolve_asking(std::string_view dos);
 
 }  // namespace host::detail

@@ -174,18 +174,13 @@ namespace {
 // Resolves a DOS path on a drive that is there; a drive whose directory is missing asks the hook
 // first. Nothing when the drive is not there (errno ENOENT) or the hook fails the operation.
 std::optional<detail::Resolved> resolve_on_ready_drive(std::string_view dos_path) {
-    for (;;) {
-        detail::Resolved r = detail::resolve(dos_path);
-        if (r.drive_fault) {
-            if (detail::retry_after(detail::drive_word(r.drive))) continue;
-            return std::nullopt;
-        }
-        if (!r.drive_ready) {
-            errno = ENOENT;
-            return std::nullopt;
-        }
-        return r;
+    detail::Resolved r = detail::resolve_asking(dos_path);
+    if (r.drive_fault) return std::nullopt;
+    if (!r.drive_ready) {
+        errno = ENOENT;
+        return std::nullopt;
     }
+    return r;
 }
 
 // Creates the host file of a private file beside `host_path`, under a name of this process; -1 with
@@ -379,12 +374,7 @@ bool rename_file(std::string_view from, std::string_view to) {
 bool file_exists(std::string_view dos_path) {
     if (detail::file_operation_fails()) return false;
     if (is_device_name(dos_path)) return true;
-    detail::Resolved r;
-    for (;;) {
-        r = detail::resolve(dos_path);
-        if (r.drive_fault && detail::retry_after(detail::drive_word(r.drive))) continue;
-        break;
-    }
+    const detail::Resolved r = detail::resolve_asking(dos_path);
     if (!r.drive_ready) return false;
     struct stat st {};
     return stat(effective_path(r).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -82,12 +82,7 @@ std::vector<FoundFile> find_files(std::string_view dos_pattern, bool with_direct
     const std::string_view dir_part = dos_pattern.substr(0, split);
     const auto pattern = fcb_name(dos_pattern.substr(split), true);
     if (!pattern) return found;
-    detail::Resolved r;
-    for (;;) {
-        r = dir_part.empty() ? detail::resolve(".") : detail::resolve(dir_part);
-        if (r.drive_fault && detail::retry_after(detail::drive_word(r.drive))) continue;
-        break;
-    }
+    const detail::Resolved r = detail::resolve_asking(dir_part.empty() ? "." : dir_part);
     if (!r.drive_ready) return found;
     DIR* d = opendir(r.path.c_str());
     if (d == nullptr) return found;
