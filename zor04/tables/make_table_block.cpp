@@ -327,7 +327,7 @@ std::array<std::uint32_t, mask_slots> read_masks(const std::string& folder) {
         if (group < 0 || group > 3) fail(line, "insurer group must be 0-3");
         for (int c = 0; c < context_columns; ++c) {
             masks[static_cast<std::size_t>(context_slot + context_columns * group + c)] =
-                static_cast<std::uint32_t>(number(line, w[static_cast<std::size_t>(1 + c)]));
+                static_cast<std::uint32_t>(number(line, w[1 + static_cast<std::size_t>(c)]));
         }
     }
     return masks;
