@@ -7,6 +7,7 @@
 #include "lib/format.h"
 #include "lib/german.h"
 #include "lib/screen.h"
+#include "platform/files.h"
 
 namespace zor10 {
 
@@ -82,9 +83,24 @@ bool blocks74_fit(std::span<const std::uint8_t> sect74) {
     return true;
 }
 
-int load_block74(block74_table& table, std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < sect74_size) return -1;
-    std::copy_n(bytes.begin(), sect74_size, table.bytes.begin());
+int load_block74(block74_table& table, int mode, const block74_source& source) {
+    std::array<std::uint8_t, sect74_size> bytes{};
+    if (mode == block74_from_file) {
+        host::File in = host::open_file(source.file_name, host::Mode::read, false);
+        if (!in) return -1;
+        auto* const at = reinterpret_cast<char*>(bytes.data());
+        const std::size_t n = in.read(std::span<char>(at, bytes.size()));
+        in.close();
+        if (n != bytes.size()) return -1;
+    } else if (mode == block74_from_memory) {
+        if (source.memory.size() < sect74_size) return -1;
+        std::copy_n(source.memory.begin(), sect74_size, bytes.begin());
+    } else {
+        return -1;
+    }
+    // The layouts decide where key bytes are written: they are checked here, where they come in.
+    if (!blocks74_fit(bytes)) return -1;
+    table.bytes = bytes;
     table.current = 0;
     return 0;
 }

@@ -83,8 +83,17 @@ struct block74_table {
 // Checks the four blocks for layouts that stay within the key text and a name position and compare
 // length that fit the key; false when one does not.
 bool blocks74_fit(std::span<const std::uint8_t> sect74);
-// Copies the four blocks (the section's bytes from its offset 8 on); -1 when they are not all there.
-int load_block74(block74_table& table, std::span<const std::uint8_t> bytes);
+// Where load_block74 takes the four blocks from: a file named by `file_name`, or the bytes in `memory`.
+inline constexpr int block74_from_file = 0;
+inline constexpr int block74_from_memory = 1;
+struct block74_source {
+    std::string_view file_name;
+    std::span<const std::uint8_t> memory;
+};
+// Copies the four blocks from the source that `mode` names and makes block 0 current. -1 (table
+// unchanged) for another mode, a file that cannot be opened or holds fewer bytes, fewer bytes in memory,
+// or blocks that blocks74_fit refuses.
+int load_block74(block74_table& table, int mode, const block74_source& source);
 // Makes block `group` current and returns its compare length, or -1 (block unchanged) outside 0-3.
 int select_block74(block74_table& table, int group);
 // Bit 1 of the current block's flags: the insurer key puts the subgroup first (2), else 0.

@@ -68,10 +68,8 @@ int load_sect_er(const rule_file& file, msg_table& table) {
 
 int load_sect74(const rule_file& file, block74_table& table) {
     const auto section = find_rule_section(file, "74");
-    if (section.size() < sect74_offset + sect74_size) return -1;
-    const auto blocks = section.subspan(sect74_offset, sect74_size);
-    if (!blocks74_fit(blocks)) return -1;
-    return load_block74(table, blocks);
+    if (section.size() < sect74_offset) return -1;
+    return load_block74(table, block74_from_memory, {{}, section.subspan(sect74_offset)});
 }
 
 }  // namespace zor10

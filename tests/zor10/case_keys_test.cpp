@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/rule_table_builder.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -19,8 +20,44 @@ block74_table table_of(const test_support::block74_def& b) {
     const std::string section = test_support::build_74(def);
     block74_table t;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(section.data());
-    EXPECT_EQ(load_block74(t, std::span<const std::uint8_t>(bytes + 8, section.size() - 8)), 0);
+    EXPECT_EQ(load_block74(t, block74_from_memory,
+                           {{}, std::span<const std::uint8_t>(bytes + 8, section.size() - 8)}),
+              0);
     return t;
+}
+
+// The blocks come from memory or from a file read whole; a short source, a file that is missing and an
+// unknown mode leave the table as it was.
+TEST(CaseKeys, BlocksLoadFromMemoryOrFromAFileAndOtherwiseNotAtAll) {
+    test_support::rule_table_def def;
+    def.blocks[2].compare_len = 9;
+    const std::string blocks = test_support::build_74(def).substr(sect74_offset);
+    ASSERT_EQ(blocks.size(), sect74_size);
+    const std::span<const std::uint8_t> memory(reinterpret_cast<const std::uint8_t*>(blocks.data()),
+                                               blocks.size());
+    test_support::ScratchDir dir;
+    test_support::write_file(dir / "WHOLE.74", blocks);
+    test_support::write_file(dir / "SHORT.74", blocks.substr(0, sect74_size - 1));
+    struct load_case {
+        int mode;
+        block74_source source;
+        int result;
+    };
+    const load_case cases[] = {
+        {block74_from_memory, {{}, memory}, 0},
+        {block74_from_file, {"WHOLE.74", {}}, 0},
+        {block74_from_memory, {{}, memory.first(sect74_size - 1)}, -1},
+        {block74_from_file, {"SHORT.74", {}}, -1},
+        {block74_from_file, {"MISSING.74", {}}, -1},
+        {2, {"WHOLE.74", memory}, -1},
+    };
+    for (const load_case& c : cases) {
+        block74_table t;
+        t.current = 3;
+        EXPECT_EQ(load_block74(t, c.mode, c.source), c.result) << c.mode << " " << c.source.file_name;
+        EXPECT_EQ(t.current, c.result == 0 ? 0 : 3);
+        EXPECT_EQ(select_block74(t, 2), c.result == 0 ? 9 : 0);
+    }
 }
 
 case_rec a_case(std::int16_t type, std::int16_t f4239, std::int16_t quarter) {
