@@ -90,4 +90,18 @@ int write_case_lists(checker& c) {
     return 0;
 }
 
+int hook_case(const case_key& key, const case_line& line) {
+    (void)key;
+    (void)line;
+    return 0;
+}
+
+int hook_open() {
+    return 0;
+}
+
+int hook_close() {
+    return 0;
+}
+
 }  // namespace zor10

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "zor10/case_keys.h"
 #include "zor10/insurers.h"
 
 namespace zor10 {
@@ -18,5 +19,12 @@ std::string format_insurer_line(std::string_view key, std::string_view name, con
 
 // Writes both lists; 0, or -1 when a list file could not be opened.
 int write_case_lists(checker& c);
+
+// Hooks of the case summaries, which keep nothing of their own yet: each does nothing and returns 0.
+// hook_case sees every keyed case with its key and line, hook_open the first volume of a data set
+// opened, hook_close each end of a data set, whole or abandoned, and the end of the program.
+int hook_case(const case_key& key, const case_line& line);
+int hook_open();
+int hook_close();
 
 }  // namespace zor10

@@ -109,14 +109,22 @@ struct record {
     std::string_view text(int i) const {
         return {content.bytes.data() + at(i).offset, static_cast<std::size_t>(at(i).length())};
     }
-    // The first entry from 1 on with field number f, or 0.
-    constexpr int find(int f) const {
+    // The entry of the nth line (counted from 1 in line order) with field number f, or 0 when the record
+    // holds fewer such lines.
+    constexpr int find(int f, int nth = 1) const {
         const int n = count();
         for (int i = 1; i <= n; ++i) {
-            if (at(i).field == f) return i;
+            if (at(i).field == f && --nth == 0) return i;
         }
         return 0;
     }
 };
+
+// The content of the nth line (counted from 1) with field number `field`, or a null pointer when the
+// record holds fewer such lines.
+inline const char* find_content(const record& r, int field, int nth) {
+    const int i = r.find(field, nth);
+    return i == 0 ? nullptr : r.c_str(i);
+}
 
 }  // namespace zor10

@@ -3,6 +3,7 @@
 #include "lib/german.h"
 #include "lib/numbers.h"
 #include "zor10/case_keys.h"
+#include "zor10/case_lists.h"
 #include "zor10/checker.h"
 #include "zor10/field_checks.h"
 #include "zor10/grammar.h"
@@ -72,6 +73,7 @@ void check_case_order(checker& c) {
     dataset_state& ds = c.ds;
     build_case_key(c.keys, ds.current_key, ds.current_case);
     build_case_line(c.keys, ds.current_case_line, ds.current_key, ds.current_case);
+    hook_case(ds.current_key, ds.current_case_line);
     const bool later_part = ds.parts_expected != 0;
     if (!later_part) {
         if (compare_case_keys(c.keys, ds.prev_case_key, ds.current_key) != 0)
@@ -175,6 +177,11 @@ int verify_record(checker& c, int t) {
     if (c.errors.err_count > count_before) show_errors(c.errors.err_count);
     if (rectype::is_case(t)) update_counters(c, count_before);
     return (c.errors.err_classes & aborting_class) != 0 ? -1 : 0;
+}
+
+int hook_record(std::int16_t record_type) {
+    (void)record_type;
+    return 0;
 }
 
 }  // namespace zor10

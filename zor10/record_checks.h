@@ -16,5 +16,7 @@ int verify_record(checker& c, int record_type);
 void update_counters(checker& c, std::int32_t count_before);
 // For every case record while a multi-part case is open, before the record is checked.
 void check_multipart(checker& c);
+// Called after each record's checks; does nothing and returns 0.
+int hook_record(std::int16_t record_type);
 
 }  // namespace zor10

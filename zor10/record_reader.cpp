@@ -44,6 +44,7 @@ bool store_field(record& r, int i, std::size_t o, std::string_view line, int& le
     if (o + static_cast<std::size_t>(length) + 1 > static_cast<std::size_t>(content_buf_size)) return false;
     e.set_length(length);
     std::copy_n(line.begin() + 7, length, r.content.bytes.begin() + static_cast<std::ptrdiff_t>(o));
+    r.content.bytes[o + static_cast<std::size_t>(length)] = '\0';
     return true;
 }
 
@@ -139,7 +140,9 @@ int process_record(checker& c) {
         case load_result::record:
             break;
     }
-    if (verify_record(c, c.rec.type) != 0) return -1;
+    const int checked = verify_record(c, c.rec.type);
+    hook_record(c.rec.type);
+    if (checked != 0) return -1;
     return 1;
 }
 

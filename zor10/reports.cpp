@@ -319,13 +319,12 @@ void build_title(reports& r, const record& rec) {
                 }
             }
         } else if (t == rectype::insurer) {
-            const int number = rec.find(2001);
-            const int sub = rec.find(2008);
-            const int ins_name = rec.find(2002);
-            format_to(
-                text.subspan(name.size()), "%05ld/%02d  %s",
-                {number != 0 ? leading_long(rec.text(number)) : 0, sub != 0 ? leading_int(rec.text(sub)) : 0,
-                 ins_name != 0 ? rec.text(ins_name) : std::string_view("Name fehlt")});
+            const char* const number = find_content(rec, 2001, 1);
+            const char* const sub = find_content(rec, 2008, 1);
+            const char* const ins_name = find_content(rec, 2002, 1);
+            format_to(text.subspan(name.size()), "%05ld/%02d  %s",
+                      {number != nullptr ? leading_long(number) : 0, sub != nullptr ? leading_int(sub) : 0,
+                       std::string_view(ins_name != nullptr ? ins_name : "Name fehlt")});
         }
     }
     text[title_length] = '\0';

@@ -85,6 +85,7 @@ void end_data_set_files(checker& c) {
     close_channel(c.out, protocol_channel);
     report_file_failures(c);
     remove_insurer_temp(c);
+    hook_close();
 }
 
 bool one_data_set_only(const checker& c) {
@@ -148,13 +149,18 @@ int wait_start_key(checker& c) {
     }
 }
 
+void end_program(checker& c) {
+    remove_insurer_temp(c);
+    hook_close();
+    end_screen();
+}
+
 int run_zor10(int argc, char** argv) {
     const auto c = std::make_unique<checker>();
     display() = status_display{};
     if (start_program(*c, argc, argv) != 0) return exit_rejected;
     check_data_sets(*c);
-    remove_insurer_temp(*c);
-    end_screen();
+    end_program(*c);
     return c->dataset_status;
 }
 

@@ -31,6 +31,8 @@ struct option_scanner {
     int index = 0;
     int pos = -1;
     std::string_view arg;
+    // Whether an unknown option or a missing argument is reported on the error stream.
+    bool opt_warn = true;
 
     int next(std::string_view options) {
         std::string_view current;
@@ -80,7 +82,7 @@ struct option_scanner {
         }
         if (result == '?') {
             const auto rest = current.substr(std::min(current.size(), static_cast<std::size_t>(pos)));
-            warn(format_text("warning : ignoring unknown flag '%s'\n", {rest}));
+            if (opt_warn) warn(format_text("warning : ignoring unknown flag '%s'\n", {rest}));
             pos = -1;
         }
         return result;

@@ -5,6 +5,7 @@
 #include "lib/format.h"
 #include "lib/numbers.h"
 #include "platform/files.h"
+#include "zor10/case_lists.h"
 #include "zor10/checker.h"
 #include "zor10/insurer_ops.h"
 #include "zor10/messages.h"
@@ -52,7 +53,7 @@ int start_data_set(checker& c) {
         return -1;
     }
     if (open_insurer_temp(c) != 0) return -1;
-    return 0;
+    return hook_open();
 }
 
 }  // namespace
@@ -110,6 +111,7 @@ int open_volume(checker& c) {
             close_channel(c.out, protocol_channel);
             close_volume(c);
             remove_insurer_temp(c);
+            hook_close();
             return -1;
         }
     }
