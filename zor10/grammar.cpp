@@ -149,10 +149,15 @@ int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
         if (!desc_fits(g, d, false)) return -1;
         g.label_row[static_cast<std::size_t>(f)] = static_cast<std::int16_t>(d);
     }
-    // Fields outside 0-9999 are found by a search; their names are checked when first met.
+    // Fields outside 0-9999 are found by a search, which stops at their first descriptor: only that
+    // one's name is checked.
+    std::vector<std::int16_t> outside_seen;
     for (int d = 0; d < g.desc_count; ++d) {
-        const int f = word(section, desc_pos(g, d));
-        if ((f < 0 || f >= label_fields) && !desc_fits(g, d, false)) return -1;
+        const std::int16_t f = word(section, desc_pos(g, d));
+        if (f >= 0 && f < label_fields) continue;
+        if (std::find(outside_seen.begin(), outside_seen.end(), f) != outside_seen.end()) continue;
+        outside_seen.push_back(f);
+        if (!desc_fits(g, d, false)) return -1;
     }
 
     // Of the start row only its successor list is read; its field rules count only when some

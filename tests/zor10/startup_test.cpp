@@ -217,6 +217,24 @@ TEST_F(RunFixture, TheStartRowsFieldRulesAreNeitherReadNorChecked) {
     }
 }
 
+// A field number outside 0-9999 is found at its first descriptor; a later one with that number is never
+// read, so its name is not checked.
+TEST_F(RunFixture, OnlyTheFirstDescriptorOfAFieldNumberIsChecked) {
+    table.fields.push_back({-5, 1, 1, 1, "Erster", {}});
+    table.fields.push_back({-5, 1, 1, 1, "Zweiter", {}});
+    std::string f = test_support::build_rule_table(table);
+    const std::size_t sf = section_at(f, "SF");
+    const std::size_t descs = sf + static_cast<std::size_t>(word_at(f, sf + 8));
+    const std::size_t n = static_cast<std::size_t>(word_at(f, sf + 10));
+    put_word(f, descs + 12 * (n - 1) + 8, 0x7FFF);  // the second one's name far outside the section
+    table_file = f;
+    data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
+    EXPECT_EQ(run(), 0);
+    put_word(f, descs + 12 * (n - 2) + 8, 0x7FFF);  // the first one's name: refused
+    table_file = f;
+    EXPECT_EQ(run(), 1);
+}
+
 TEST_F(RunFixture, TheFirstOfTwoSectionsWithOneTagWins) {
     rule_table_def other = table;
     other.messages[4].text = "anders\n";
