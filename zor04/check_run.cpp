@@ -4,6 +4,7 @@
 #include "zor04/main_screen.h"
 #include "zor04/program.h"
 #include "zor04/record_checks.h"
+#include "zor04/record_totals.h"
 
 namespace zor04 {
 namespace {

@@ -5,19 +5,16 @@
 #include <cstring>
 
 #include "lib/numbers.h"
-#include "lib/screen.h"
 #include "zor04/field_checks.h"
 #include "zor04/main_screen.h"
 #include "zor04/placeholders.h"
 #include "zor04/record.h"
-#include "zor04/record_checks.h"
 #include "zor04/report.h"
 
 namespace zor04 {
 namespace {
 
 namespace msg {
-inline constexpr int kind_cases = 3;            // Abrechnungsart '%s' - Fallzahlen IST : %d SOLL : %d
 inline constexpr int unknown_insurer = 7;       // Nicht angekündigte Kasse (Nr. %s)
 inline constexpr int long_insurer_number = 13;  // Kassen-Nr. %ld (>5 Stellen)
 inline constexpr int mask_field = 14;           // (no text)
@@ -29,19 +26,13 @@ inline constexpr int too_many_kinds = 21;
 inline constexpr int unknown_kind = 22;
 inline constexpr int unknown_status = 23;
 inline constexpr int too_many_insurers = 24;  // Zu viele Krankenkassen (Maximum ist %d)
-inline constexpr int checked_clean = 25;      // Daten ohne Fehler geprüft
-inline constexpr int insurer_cases = 31;      // Kasse Nr. '%s' - Fallzahlen IST : %d SOLL : %d
 inline constexpr int insurer_twice = 32;      // Kasse-Nr. %ld ist mehrfach.
 inline constexpr int ktug_missing = 37;       // Kostenträgeruntergruppe zu Kasse Nr. %ld fehlt
-inline constexpr int kind_insurers = 42;      // Abrechnungsart '%s' - Kassenzahl IST : %d SOLL : %d
 inline constexpr int wrong_extension = 46;    // Falsche Dateinamenerweiterung (%3.3s)
 }  // namespace msg
 
-constexpr std::array<std::string_view, billing_kinds + 1> kind_names{"", "RVO", "EKK", "SKT"};
 constexpr int current_version = 4;
 constexpr int stationary_referral = 26;
-constexpr int doctor_name_width = practice_name_width;
-constexpr int doctor_number_width = practice_number_width;
 constexpr int quarter_width = 13;
 
 void report(CheckContext& ctx, int number, std::initializer_list<FormatArg> args = {}) {
@@ -52,19 +43,6 @@ void report(CheckContext& ctx, int number, std::initializer_list<FormatArg> args
 void rewrite_content(CheckContext& ctx, int number) {
     format_to(std::span<char>(ctx.record.field_line).subspan(7), "%05d\n",
               {static_cast<std::int16_t>(number)});
-}
-
-InsurerRow* current_insurer(CheckContext& ctx) {
-    InsurerTable& t = ctx.state.insurers;
-    return t.current >= 0 ? &t.rows[static_cast<std::size_t>(t.current)] : nullptr;
-}
-
-// Keeps at most n characters of the content in a zero-filled buffer.
-template <std::size_t N>
-void keep_text(std::array<char, N>& dest, std::string_view content, std::size_t n) {
-    dest.fill('\0');
-    const std::size_t k = std::min({content.size(), n, N - 1});
-    std::copy_n(content.data(), k, dest.data());
 }
 
 // Fields that only their format and rule checks judge.
@@ -175,7 +153,7 @@ void add_insurer_field(CheckContext& ctx, int field, std::string_view content) {
         start_insurer_row(ctx, content);
         return;
     }
-    InsurerRow* row = current_insurer(ctx);
+    InsurerRow* row = current_row(ctx.state.insurers);
     if (row == nullptr) return;  // before any 2001: no row to fill
     fill_insurer_row(ctx, *row, field, content);
 }
@@ -361,42 +339,6 @@ constexpr std::array<FieldHandler, field_handler_slots> handlers{
     &count_billing_kind_insurers,  // 23: 1103, 2007
 };
 
-void check_billing_kind_cases(CheckContext& ctx) {
-    for (int k = 1; k <= billing_kinds; ++k) {
-        const BillingKindTotals& t = ctx.state.kinds[static_cast<std::size_t>(k)];
-        if (t.ist_cases != t.soll_cases)
-            report(ctx, msg::kind_cases,
-                   {kind_names[static_cast<std::size_t>(k)], t.ist_cases, t.soll_cases});
-    }
-}
-
-void check_billing_kind_insurers(CheckContext& ctx) {
-    for (int k = 1; k <= billing_kinds; ++k) {
-        const BillingKindTotals& t = ctx.state.kinds[static_cast<std::size_t>(k)];
-        if (t.ist_insurers != t.soll_insurers) {
-            report(ctx, msg::kind_insurers,
-                   {kind_names[static_cast<std::size_t>(k)], t.ist_insurers, t.soll_insurers});
-        }
-    }
-}
-
-void check_insurer_case_counts(CheckContext& ctx) {
-    const InsurerTable& t = ctx.state.insurers;
-    for (int i = 0; i < t.count; ++i) {
-        const InsurerRow& row = t.rows[static_cast<std::size_t>(i)];
-        std::int16_t ist = 0;
-        std::int16_t soll = 0;
-        for (const InsurerCounts& c : row.counts) {
-            ist = static_cast<std::int16_t>(ist + c.ist_ambulant + c.ist_stationary);
-            soll = static_cast<std::int16_t>(soll + c.soll);
-        }
-        if (ist != soll) {
-            std::array<char, 24> text{};
-            report(ctx, msg::insurer_cases, {format_insurer_number(text, row.kasse_key), ist, soll});
-        }
-    }
-}
-
 }  // namespace
 
 std::span<const FieldHandler, field_handler_slots> field_handlers() {
@@ -426,81 +368,6 @@ void reset_check_state(CheckContext& ctx) {
     s.clean_line = 0;
     ctx.practice = PracticeData{};
     set_field_handlers(s, field_handlers());
-}
-
-void begin_case(CheckContext& ctx, int record_type) {
-    CaseState& c = ctx.state.current_case;
-    c.quarter_code = 0;
-    c.stationary = record_type == record_type::b_schein;
-    c.status = -1;
-    ctx.state.insurers.current = -1;
-}
-
-void count_case(CheckContext& ctx) {
-    InsurerRow* row = current_insurer(ctx);
-    const CaseState& c = ctx.state.current_case;
-    if (row == nullptr || c.status < 0) return;
-    InsurerCounts& counts = row->counts[static_cast<std::size_t>(c.status)];
-    if (c.stationary)
-        ++counts.ist_stationary;
-    else
-        ++counts.ist_ambulant;
-}
-
-void end_record(CheckContext& ctx, int record_type) {
-    switch (record_type) {
-        case record_type::practice:
-            show_practice_mask(ctx);
-            break;
-        case record_type::insurers: {
-            const InsurerRow* last = current_insurer(ctx);
-            if (!ctx.state.insurers.ktug_seen && last != nullptr)
-                report(ctx, msg::ktug_missing, {last->kasse_key / 100});
-            check_billing_kind_insurers(ctx);
-            check_insurer_completeness(ctx);
-            break;
-        }
-        case record_type::package_trailer:
-            check_billing_kind_cases(ctx);
-            check_insurer_case_counts(ctx);
-            // Message 25 waits until the closing 0021 has been checked as well.
-            ctx.state.clean_pending = ctx.reporter.message_count == 0;
-            ctx.state.clean_line = ctx.position.message_line;
-            break;
-        default:
-            break;
-    }
-    if (record_type > 99) {
-        check_duplicate_dates(ctx);
-        count_case(ctx);
-    }
-}
-
-void report_clean_check(CheckContext& ctx) {
-    if (!ctx.state.clean_pending || ctx.reporter.message_count != 0) return;
-    ctx.state.clean_pending = false;
-    const std::int16_t type = ctx.record.type;
-    ctx.record.type = record_type::package_trailer;
-    ctx.position.message_line = ctx.state.clean_line;
-    report_message(ctx.reporter, 0);
-    report(ctx, msg::checked_clean);
-    ctx.record.type = type;
-}
-
-void fill_practice_mask(const CheckState& state, PracticeMask& mask) {
-    copy_padded(mask.name, std::string_view(state.doctor_name.data()));
-    copy_padded(mask.number, std::string_view(state.doctor_number.data()));
-}
-
-void show_practice_mask(CheckContext& ctx) {
-    PracticeMask mask;
-    fill_practice_mask(ctx.state, mask);
-    const std::string_view name(mask.name.data(), mask.name.size());
-    const std::string_view number(mask.number.data(), mask.number.size());
-    print_field_at(doctor_column, doctor_name_row, name, doctor_name_width, attr::normal);
-    print_field_at(doctor_column, doctor_number_row, number, doctor_number_width, attr::normal);
-    keep_text(ctx.practice.doctor_name, name, doctor_name_width);
-    keep_text(ctx.practice.doctor_number, number, doctor_number_width);
 }
 
 }  // namespace zor04

@@ -1,8 +1,8 @@
 // The field handlers: small functions that take a field's value into the state of the check run (the
-// practice data, the announced totals, the insurer table, the header values and the current case), and
-// the end-of-record comparisons of what was announced (SOLL) with what was counted (IST).
+// practice data, the announced totals, the insurer table, the header values and the current case).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -22,32 +22,12 @@ void set_field_handlers(CheckState& state, std::span<const FieldHandler, field_h
 // practice data; installs the field handlers.
 void reset_check_state(CheckContext& ctx);
 
-// The start of a case record: its quarter, status, stationary flag and insurer row are reset.
-void begin_case(CheckContext& ctx, int record_type);
-
-// End-of-record processing: the practice on the screen (0010), the insurer totals (0012), the case
-// totals (0023), and for a case its repeated dates and its count into its insurer's row.
-void end_record(CheckContext& ctx, int record_type);
-
-// Counts the current case into its insurer's row (when it has one and a status).
-void count_case(CheckContext& ctx);
-
-// Reports "(25) Daten ohne Fehler geprüft" under the heading of the closing 0023 and with its last
-// line number, when that record ended without any message and nothing was reported since. Called once
-// the closing 0021 has been checked.
-void report_clean_check(CheckContext& ctx);
-
-// The practice fields of the main screen: the doctor name and number, blank-padded to their widths.
-inline constexpr std::size_t practice_name_width = 35, practice_number_width = 9;
-struct PracticeMask {
-    std::array<char, practice_name_width> name{};
-    std::array<char, practice_number_width> number{};
-};
-
-// Puts the kept doctor name and number into the practice fields, cut to their widths.
-void fill_practice_mask(const CheckState& state, PracticeMask& mask);
-
-// Shows the kept doctor name and number on the main screen and hands them to the practice data.
-void show_practice_mask(CheckContext& ctx);
+// Keeps at most n characters of the content in a zero-filled buffer (and never its last byte).
+template <std::size_t N>
+void keep_text(std::array<char, N>& dest, std::string_view content, std::size_t n) {
+    dest.fill('\0');
+    const std::size_t k = std::min({content.size(), n, N - 1});
+    std::copy_n(content.data(), k, dest.data());
+}
 
 }  // namespace zor04

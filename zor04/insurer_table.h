@@ -46,6 +46,11 @@ constexpr std::int32_t make_kasse_key(std::int32_t insurer_number, std::int32_t 
                                      static_cast<std::uint32_t>(subgroup));
 }
 
+// The row that the 0012 fields fill, or during a case the case's insurer; none when there is no such row.
+inline InsurerRow* current_row(InsurerTable& table) {
+    return table.current >= 0 ? &table.rows[static_cast<std::size_t>(table.current)] : nullptr;
+}
+
 // Empties the table.
 void clear_insurers(InsurerTable& table);
 

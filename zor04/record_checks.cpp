@@ -8,6 +8,7 @@
 #include "zor04/field_checks.h"
 #include "zor04/field_handlers.h"
 #include "zor04/record.h"
+#include "zor04/record_totals.h"
 #include "zor04/report.h"
 
 namespace zor04 {

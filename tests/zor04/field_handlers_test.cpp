@@ -3,6 +3,7 @@
 #include "lib/cp437.h"
 #include "tests/zor04/check_fixture.h"
 #include "zor04/field_checks.h"
+#include "zor04/record_totals.h"
 #include "zor04/report.h"
 
 namespace zor04_test {
