@@ -462,5 +462,29 @@ TEST_F(RunFixture, ALaterPartDiffersInTheStatusOnlyWhenTheLineCarriesIt) {
     EXPECT_EQ(protocol_lines(read("PROT.TXT")), lines_of({berg, "    01/000057 M48: ", end}));
 }
 
+// A content ends at a CR only within the line's first 1000 characters: a CR at the 1000th character ends
+// it, one at the 1001st does not, and the content then holds CR and LF. The record length counts each
+// content + 9, so the declared lengths below hold only with exactly these contents.
+TEST_F(RunFixture, AContentEndsAtACrWithinTheFirstThousandCharactersOnly) {
+    std::string bytes = test_support::build_volumes(
+        {one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})})[0];
+    auto put = [&](const std::string& line, const std::string& with) {
+        const std::size_t at = bytes.find(line);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, line.size(), with);
+    };
+    put(test_support::adt_line("3101", "Adam"), "9993101" + std::string(992, 'a') + "\r\n");  // CR at 1000
+    put(test_support::adt_line("3102", "Anna"), "9993102" + std::string(993, 'b') + "\r\n");  // CR at 1001
+    // 992 + 9 and 995 + 9 in place of 13 and 13.
+    add_to_number(bytes, bytes.find("0148100", bytes.find("01380000101")) + 7, 5, 1001 + 1004 - 26);
+    add_to_number(bytes, bytes.find("0179202") + 7, 8, 1001 + 1004 - 26);
+    write("X0134567.GES", bytes);
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(protocol_lines(read("PROT.TXT")),
+              lines_of({case_title("K-Schein :", std::string(15, 'a'), std::string(13, 'b')),
+                        "    01/000016 M9: Name", "    01/000016 M11: Name", "    01/000017 M9: Vorname",
+                        "    01/000017 M11: Vorname", str("    Ende der Prüfung"_cp437)}));
+}
+
 }  // namespace
 }  // namespace zor10_test
