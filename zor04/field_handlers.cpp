@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib/numbers.h"
+#include "lib/screen.h"
 #include "zor04/field_checks.h"
 #include "zor04/main_screen.h"
 #include "zor04/placeholders.h"
