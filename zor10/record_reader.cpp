@@ -21,11 +21,12 @@ constexpr std::size_t content_search_limit = 1000;
 
 // Clears only what the last record used.
 void clear_record(record& r) {
-    // A record that failed while being read may have begun one entry more than it counts.
+    // A record that failed while being read may have begun one entry more than it counts. Entry 0,
+    // which says how much of the contents was used, is read before the table is cleared.
     const auto lines = static_cast<std::size_t>(std::clamp(r.count() + 2, 1, field_table_entries));
+    const auto used = static_cast<std::size_t>(std::clamp(r.table.used() + 1, 1, content_buf_size));
     std::fill_n(r.table.entry.begin(), lines, field_entry{});
-    const auto used = static_cast<std::size_t>(std::clamp(r.table.used() + 1, 0, content_buf_size));
-    std::fill_n(r.content.bytes.begin(), std::max<std::size_t>(used, 1), '\0');
+    std::fill_n(r.content.bytes.begin(), used, '\0');
 }
 
 // Fills entry i from the line with its content at offset o; false when the content does not fit.
@@ -44,7 +45,6 @@ bool store_field(record& r, int i, std::size_t o, std::string_view line, int& le
     if (o + static_cast<std::size_t>(length) + 1 > static_cast<std::size_t>(content_buf_size)) return false;
     e.set_length(length);
     std::copy_n(line.begin() + 7, length, r.content.bytes.begin() + static_cast<std::ptrdiff_t>(o));
-    r.content.bytes[o + static_cast<std::size_t>(length)] = '\0';
     return true;
 }
 
