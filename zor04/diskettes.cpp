@@ -8,6 +8,7 @@
 #include "lib/keyboard.h"
 #include "lib/numbers.h"
 #include "lib/screen.h"
+#include "lib/text.h"
 #include "lib/video.h"
 #include "zor04/lines.h"
 #include "zor04/main_screen.h"
@@ -17,10 +18,6 @@ namespace {
 
 // The extensions of the billing kinds, in the order the search tries them.
 constexpr std::array<std::string_view, 4> kind_extensions{"ges", "rvo", "ekk", "skt"};
-
-char lower_ascii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::int16_t kind_of_extension(std::string_view ext) {
     for (std::size_t k = 0; k < kind_extensions.size(); ++k) {

@@ -6,6 +6,7 @@
 
 #include "lib/numbers.h"
 #include "lib/screen.h"
+#include "lib/text.h"
 #include "zor04/field_checks.h"
 #include "zor04/main_screen.h"
 #include "zor04/placeholders.h"
@@ -201,8 +202,7 @@ void keep_package_split(CheckContext& ctx, int field, std::string_view content, 
 
 bool same_letters(std::string_view a, std::string_view b) {
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(char_at(a, i)) != lower(char_at(b, i))) return false;
+        if (lower_ascii(char_at(a, i)) != lower_ascii(char_at(b, i))) return false;
     }
     return true;
 }

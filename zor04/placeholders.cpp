@@ -5,6 +5,7 @@
 
 #include "lib/cp437.h"
 #include "lib/format.h"
+#include "lib/text.h"
 
 namespace zor04 {
 
@@ -40,8 +41,8 @@ Reading reading(void* context) {
 
 // The text blank-padded to the field, cut when longer; a zero byte ends the text.
 void put_padded(std::span<char> field, std::string_view text) {
-    const std::size_t end = std::min(text.find('\0'), text.size());
-    for (std::size_t i = 0; i < field.size(); ++i) field[i] = i < end ? text[i] : ' ';
+    text = up_to_zero(text);
+    for (std::size_t i = 0; i < field.size(); ++i) field[i] = i < text.size() ? text[i] : ' ';
 }
 
 // The first bytes of a fixed-width value, as many as the field takes; zero bytes print as blanks and

@@ -8,6 +8,7 @@
 #include "lib/format.h"
 #include "lib/numbers.h"
 #include "lib/services.h"
+#include "lib/text.h"
 #include "lib/video.h"
 
 namespace zor04 {
@@ -63,9 +64,9 @@ bool open_protocol_form(Reporter& reporter, Protocol& protocol) {
 }
 
 bool same_name(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return fold(x) == fold(y) || ((x == '/' || x == '\\') && (y == '/' || y == '\\'));
+               return upper_ascii(x) == upper_ascii(y) ||
+                      ((x == '/' || x == '\\') && (y == '/' || y == '\\'));
            });
 }
 

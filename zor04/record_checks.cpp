@@ -5,6 +5,7 @@
 
 #include "lib/numbers.h"
 #include "lib/services.h"
+#include "lib/text.h"
 #include "zor04/field_checks.h"
 #include "zor04/field_handlers.h"
 #include "zor04/record.h"
@@ -32,7 +33,7 @@ constexpr int shortest_line = 8;  // length, field number and the line feed
 constexpr int untrimmed_field = 207;
 
 std::string_view zero_terminated(const std::array<char, line_copy_size>& line) {
-    return {line.data(), strnlen(line.data(), line.size())};
+    return up_to_zero(line);
 }
 
 // The line as read into `dest`, without its line feed, terminated. A last line without a line feed

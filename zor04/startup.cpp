@@ -10,6 +10,7 @@
 #include "lib/keyboard.h"
 #include "lib/screen.h"
 #include "lib/services.h"
+#include "lib/text.h"
 #include "lib/video.h"
 #include "lib/window.h"
 #include "platform/files.h"
@@ -122,9 +123,9 @@ void change_drive(Settings& settings) {
             settings.drive.bytes[0] = before;
             return;
         }
-        if (k >= 'a' && k <= 'z') k = k - 'a' + 'A';
-        settings.drive.bytes[0] = static_cast<char>(k);
-        if (k >= 'A' && k <= 'Z') return;
+        const char letter = upper_ascii(static_cast<char>(k));
+        settings.drive.bytes[0] = letter;
+        if (letter >= 'A' && letter <= 'Z') return;
     }
 }
 

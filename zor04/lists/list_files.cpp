@@ -5,6 +5,7 @@
 
 #include "lib/cp437.h"
 #include "lib/services.h"
+#include "lib/text.h"
 #include "lib/video.h"
 #include "platform/files.h"
 #include "zor04/diskettes.h"
@@ -15,9 +16,7 @@ namespace {
 // The host's name of a path, for comparing: names are found without regard to the case of A-Z.
 std::string file_identity(std::string_view dos_path) {
     std::string p = host::host_path(dos_path);
-    for (char& c : p) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : p) c = lower_ascii(c);
     return p;
 }
 

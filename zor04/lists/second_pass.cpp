@@ -6,6 +6,7 @@
 #include "lib/numbers.h"
 #include "lib/screen.h"
 #include "lib/sort_order.h"
+#include "lib/text.h"
 #include "lib/video.h"
 #include "zor04/lists/list_run.h"
 
@@ -120,8 +121,7 @@ void write_sort_key(ListRun& run, std::int16_t record_type) {
 
 void report_invalid_district(ListRun& run) {
     const auto& number = run.program.practice.doctor_number;
-    std::string_view text(number.data(), number.size());
-    text = text.substr(0, text.find('\0'));
+    std::string_view text = up_to_zero(number);
     const std::string_view district = text.substr(0, 2);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     list_fatal(run, list_message::invalid_district, {district, text});
