@@ -1,4 +1,5 @@
-// The current record's line search: the nth line of a field, counted in line order.
+// The current record: each one read into cleared buffers, and its line search for the nth line of a
+// field, counted in line order.
 #include "zor10/record.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+#include "platform/files.h"
+#include "platform/testing.h"
+#include "tests/support/adt.h"
+#include "tests/support/scratch.h"
+#include "zor10/checker.h"
+#include "zor10/record_reader.h"
 
 namespace {
 
@@ -50,6 +58,26 @@ TEST(Record, FindContentGivesTheNthLineOfAFieldOrNullWhenThereAreFewer) {
         }
     }
     EXPECT_EQ(r->find(5001), 2);
+}
+
+// Contents are C texts as well: whatever an earlier record held at the same offsets is gone.
+TEST(RecordReader, EachRecordFindsTheContentBufferCleared) {
+    test_support::ScratchDir dir;
+    host::testing::reset();
+    test_support::write_file(dir / "VOL.GES", test_support::adt_record("0020", {{"9100", "1234567890"}}) +
+                                                  test_support::adt_record("0020", {{"9100", "12"}}) +
+                                                  test_support::adt_record("0020", {}) + "Notiz\r\n");
+    auto c = std::make_unique<checker>();
+    c->vol.input = host::open_file("VOL.GES", host::Mode::read, false);
+    ASSERT_TRUE(c->vol.input.is_open());
+    ASSERT_EQ(load_record(*c), load_result::record);
+    ASSERT_EQ(load_record(*c), load_result::record);
+    EXPECT_STREQ(c->rec.c_str(2), "12");
+    // A line that is no field line has an empty content at its offset.
+    ASSERT_EQ(load_record(*c), load_result::record);
+    ASSERT_EQ(c->rec.at(2).field, 0);
+    EXPECT_STREQ(c->rec.c_str(2), "");
+    EXPECT_EQ(c->rec.content.bytes[7], '\0');
 }
 
 }  // namespace
