@@ -68,7 +68,7 @@ int select_input(checker& c) {
         return 1;
     }
     for (;;) {
-        if (c.cfg.start_key != 0 && wait_start_key(c) == key_leave) return 0;
+        if (c.cfg.start_key != 0 && wait_start_key() == key_leave) return 0;
         draw_status_screen();
         show_drive(c.cfg.drive());
         if (find_input_file(c) == 0) {
@@ -140,14 +140,6 @@ void check_data_sets(checker& c) {
 }
 
 }  // namespace
-
-int wait_start_key(checker& c) {
-    (void)c;
-    for (;;) {
-        const int k = read_start_key();
-        if (k == key_leave || k == key_start) return k;
-    }
-}
 
 void end_program(checker& c) {
     remove_insurer_temp(c);

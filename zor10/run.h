@@ -18,7 +18,4 @@ int run_zor10(int argc, char** argv);
 // Removes the insurer index's temporary files, closes the case summaries' hook and restores the screen.
 void end_program(checker& c);
 
-// Waits until Esc (key_leave) or the start key (key_start) is pressed.
-int wait_start_key(checker& c);
-
 }  // namespace zor10

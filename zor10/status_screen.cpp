@@ -250,6 +250,13 @@ int read_start_key() {
     }
 }
 
+int wait_start_key() {
+    for (;;) {
+        const int k = read_start_key();
+        if (k == key_leave || k == key_start) return k;
+    }
+}
+
 int poll_disk_error() {
     if (display().off) return 0;
     if (criterr_aborted != 0) {

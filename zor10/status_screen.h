@@ -66,6 +66,8 @@ void wait_escape();
 void wait_enter();
 // key_leave for Esc, key_start for the start key (with start key 0, any extended key).
 int read_start_key();
+// Repeats read_start_key until Esc (key_leave) or the start key (key_start) comes.
+int wait_start_key();
 // -1 when a disk error was answered with abort, 1 when one occurred and was retried, else 0.
 int poll_disk_error();
 

@@ -10,7 +10,6 @@
 #include "zor10/insurer_ops.h"
 #include "zor10/messages.h"
 #include "zor10/reporter.h"
-#include "zor10/run.h"
 #include "zor10/status_screen.h"
 
 namespace zor10 {
@@ -102,7 +101,7 @@ int open_volume(checker& c) {
     while (!v.input) {
         if (c.run_state >= single_file_base) return -1;
         emit_error(c, msg::insert_volume, {v.name()});
-        if (wait_start_key(c) == key_leave) return -1;
+        if (wait_start_key() == key_leave) return -1;
         v.input = host::open_file(v.input_path, host::Mode::read, false);
     }
     show_file_name(v.name());
