@@ -281,16 +281,20 @@ void keep_header_field(CheckContext& ctx, int field, std::string_view content, c
     remember_header_field(ctx.state.headers, field, content);
 }
 
+// The totals of the billing kind that the last 1101 named; without one, message 16 names field 1101.
+BillingKindTotals* announced_kind(CheckContext& ctx) {
+    CheckState& s = ctx.state;
+    if (s.current_kind >= 0) return &s.kinds[static_cast<std::size_t>(s.current_kind)];
+    report(ctx, msg::field_missing, {get_field_name(ctx.tables, field::billing_kind)});
+    return nullptr;
+}
+
 void count_billing_kind_cases(CheckContext& ctx, int field, std::string_view content,
                               const RecordFieldEntry&) {
     CheckState& s = ctx.state;
     const int v = leading_int(content);
     if (field == field::kind_cases) {
-        if (s.current_kind < 0) {
-            report(ctx, msg::field_missing, {get_field_name(ctx.tables, field::billing_kind)});
-        } else {
-            s.kinds[static_cast<std::size_t>(s.current_kind)].soll_cases = static_cast<std::int16_t>(v);
-        }
+        if (BillingKindTotals* t = announced_kind(ctx)) t->soll_cases = static_cast<std::int16_t>(v);
     } else if (v >= 1 && v <= billing_kinds) {
         ++s.kinds[static_cast<std::size_t>(v)].ist_cases;
     }
@@ -301,10 +305,8 @@ void count_billing_kind_insurers(CheckContext& ctx, int field, std::string_view 
     CheckState& s = ctx.state;
     const int v = leading_int(content);
     if (field == field::kind_insurers) {
-        if (s.current_kind < 0) {
-            report(ctx, msg::field_missing, {get_field_name(ctx.tables, field::billing_kind)});
-        } else {
-            s.kinds[static_cast<std::size_t>(s.current_kind)].soll_insurers = static_cast<std::int16_t>(v);
+        if (BillingKindTotals* t = announced_kind(ctx)) {
+            t->soll_insurers = static_cast<std::int16_t>(v);
             s.current_kind = -1;
         }
         return;
