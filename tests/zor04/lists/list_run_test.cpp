@@ -440,7 +440,7 @@ TEST_F(ListRun, LinesPerPageZeroPrintsAFootBeforeEveryLine) {
 // A birth date is packed as ((YY x 12 + MM) << 5) + DD in 16 bits whatever its day and year: day 32
 // runs into the month ("320194" shows 00.02.94), and the year 1950 of an eight-digit date overflows
 // the word ("01011950": ((23,401 << 5) + 1) mod 65,536 = 27,937, which shows 01.09.72).
-TEST_F(ListRun, BirthDatesOutsideTheirRangesArePackedAsDescribed) {
+TEST_F(ListRun, BirthDatesOutsideTheirRangesRunOnInTheirWord) {
     std::vector<CaseSource> c(2);
     c[0].name = "Abel";
     c[0].first_name = "Eva";
