@@ -164,73 +164,80 @@ int convert_case_rec(const block74_table& table, case_key& key, case_rec& c) {
     return 0;
 }
 
+namespace {
+
+// Writes one layout item of `width` characters at `pos` of the key text. The loader refused layouts
+// that leave the key text.
+void put_key_item(const block74_table& table, case_key& key, const case_rec& c, std::uint8_t letter,
+                  int width, int pos) {
+    const int distance = static_cast<std::int8_t>(key[key_at::distance]);
+    char* at = reinterpret_cast<char*>(key.data()) + pos;
+    switch (letter) {
+        case 'd':
+            *at = distance == 0 ? ' ' : static_cast<char>(64 + distance);
+            break;
+        case 'e':
+            *at = static_cast<char>(' ' + distance);
+            break;
+        case 'f':
+            *at = static_cast<char>(' ' - distance);
+            break;
+        case 'g':
+            *at = distance == 0 ? ' ' : static_cast<char>(-distance);
+            break;
+        case 'j':
+            *at = lookup_block74_code(table, 'j', c.f4107);
+            break;
+        case 'k':
+            *at = lookup_block74_code(table, 'k', c.f4121);
+            break;
+        case 'l':
+            *at = lookup_block74_code(table, 'l', c.f4122);
+            break;
+        case 'y':
+            *at = lookup_block74_code(table, 'y', c.subgroup);
+            break;
+        case 'x': {
+            // The digits and their terminator, cut where the key text ends.
+            std::array<char, 16> digits{};
+            const std::size_t n = format_to(digits, "%05ld", {c.insurer});
+            const std::size_t room = key_text_size - static_cast<std::size_t>(pos);
+            std::copy_n(digits.data(), std::min(n + 1, room), at);
+            break;
+        }
+        case '|':
+            *at = static_cast<char>('0' + c.status);
+            break;
+        case '}':
+        case '~':
+            if (width > 0) {
+                const char* text = letter == '}' ? c.name.data() : c.first_name.data();
+                copy_padded(std::span<char>(at, static_cast<std::size_t>(width)), std::string_view(text));
+            }
+            break;
+        default: {
+            // Any other letter shows a bit of the case class's byte, named by its low five bits (7 at most).
+            const int cls = key[key_at::case_class];
+            const std::uint8_t class_byte = table.block()[b74::class_bytes + static_cast<std::size_t>(cls)];
+            const int bit = std::min(letter & 31, 7);
+            *at = (class_byte >> bit & 1) != 0 ? '1' : '0';
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 int build_case_key(const block74_table& table, case_key& key, case_rec& c) {
     key.fill(0);
     if (convert_case_rec(table, key, c) < 0) return -1;
     const auto block = table.block();
-    const int distance = static_cast<std::int8_t>(key[key_at::distance]);
-    const int cls = key[key_at::case_class];
-    const std::uint8_t class_byte = block[b74::class_bytes + static_cast<std::size_t>(cls)];
-    char* text = reinterpret_cast<char*>(key.data());
     int pos = 0;
     for (std::size_t p = 0; p < b74::layout_pairs; ++p) {
         const std::uint8_t letter = block[b74::layout + 2 * p];
         if (letter == end_mark) break;
         const int width = static_cast<std::int8_t>(block[b74::layout + 2 * p + 1]);
-        // The loader refused layouts that leave the key text.
-        char* at = text + pos;
-        switch (letter) {
-            case 'd':
-                *at = distance == 0 ? ' ' : static_cast<char>(64 + distance);
-                break;
-            case 'e':
-                *at = static_cast<char>(' ' + distance);
-                break;
-            case 'f':
-                *at = static_cast<char>(' ' - distance);
-                break;
-            case 'g':
-                *at = distance == 0 ? ' ' : static_cast<char>(-distance);
-                break;
-            case 'j':
-                *at = lookup_block74_code(table, 'j', c.f4107);
-                break;
-            case 'k':
-                *at = lookup_block74_code(table, 'k', c.f4121);
-                break;
-            case 'l':
-                *at = lookup_block74_code(table, 'l', c.f4122);
-                break;
-            case 'y':
-                *at = lookup_block74_code(table, 'y', c.subgroup);
-                break;
-            case 'x': {
-                // The digits and their terminator, cut where the key text ends.
-                std::array<char, 16> digits{};
-                const std::size_t n = format_to(digits, "%05ld", {c.insurer});
-                const std::size_t room = key_text_size - static_cast<std::size_t>(pos);
-                std::copy_n(digits.data(), std::min(n + 1, room), at);
-                break;
-            }
-            case '|':
-                *at = static_cast<char>('0' + c.status);
-                break;
-            case '}':
-                if (width > 0)
-                    copy_padded(std::span<char>(at, static_cast<std::size_t>(width)),
-                                std::string_view(c.name.data()));
-                break;
-            case '~':
-                if (width > 0)
-                    copy_padded(std::span<char>(at, static_cast<std::size_t>(width)),
-                                std::string_view(c.first_name.data()));
-                break;
-            default: {
-                const int bit = std::min(letter & 31, 7);
-                *at = (class_byte >> bit & 1) != 0 ? '1' : '0';
-                break;
-            }
-        }
+        put_key_item(table, key, c, letter, width, pos);
         pos += width;
     }
     return 0;
