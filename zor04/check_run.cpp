@@ -1,3 +1,4 @@
+#include "lib/screen.h"
 #include "lib/video.h"
 #include "zor04/field_handlers.h"
 #include "zor04/lines.h"
@@ -21,7 +22,7 @@ void reset_run(Program& program) {
 int check_set(Program& program, CheckContext& context) {
     reset_check_state(context);
     draw_main_screen();
-    show_drive_letter(program.settings.drive_letter(), 0x07);
+    show_drive_letter(program.settings.drive_letter(), attr::normal);
     enter_check_window(false);
     if (!open_protocol(program.reporter, program.protocol)) return 0;
     DisketteWalk walk = program.walk();

@@ -42,7 +42,7 @@ constexpr auto main_picture =
  Datei_einlesen  F2     Dateien_anzeigen  F3    Neues_Laufwerk  F4    Ende  ESC
                                                                                 )"_cp437;
 
-constexpr std::array<MaskAttr, 2> main_legend{{{'W', 0x0F}, {'n', 0x07}}};
+constexpr std::array<MaskAttr, 2> main_legend{{{'W', attr::white}, {'n', attr::normal}}};
 
 const std::string& main_mask() {
     static const std::string mask = [] {
@@ -54,11 +54,15 @@ const std::string& main_mask() {
 }
 
 const MessField status_field{
-    .text = {}, .row = 25, .col = 2, .width = 78, .attribute = 0x07, .ref = MessRef{0, 0}};
+    .text = {}, .row = 25, .col = 2, .width = 78, .attribute = attr::normal, .ref = MessRef{0, 0}};
 
 constexpr auto check_done_text = "D A T E N T E S T   A B G E S C H L O S S E N"_cp437;
-const MessField check_done_field{
-    .text = check_done_text.view(), .row = 25, .col = 17, .width = 0, .attribute = 0x07, .ref = std::nullopt};
+const MessField check_done_field{.text = check_done_text.view(),
+                                 .row = 25,
+                                 .col = 17,
+                                 .width = 0,
+                                 .attribute = attr::normal,
+                                 .ref = std::nullopt};
 
 }  // namespace
 
@@ -94,7 +98,7 @@ void print_number_at(int row, int column, std::int32_t value) {
 void show_drive_letter(char drive_letter, std::uint8_t attribute) {
     set_attr(attribute);
     print_at(drive_row, drive_column, std::string_view(&drive_letter, drive_letter == 0 ? 0 : 1));
-    set_attr(0x07);
+    set_attr(attr::normal);
 }
 
 void show_status_line() {
@@ -107,7 +111,7 @@ void show_check_done() {
 
 void enter_check_window(bool clear) {
     set_window(check_left, check_top, check_right, check_bottom);
-    set_attr(0x07);
+    set_attr(attr::normal);
     if (clear) clear_window();
     goto_xy(1, 1);
 }

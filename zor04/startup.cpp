@@ -70,9 +70,9 @@ constexpr auto list_picture = R"(┌──────────────�
 └──────────────────────────────────┘)"_cp437;
 
 WinDesc file_list_window() {
-    static const std::string mask = encode_mask(list_picture.view(), 0x07);
+    static const std::string mask = encode_mask(list_picture.view(), attr::normal);
     return WinDesc{
-        .spec = mask, .row = 7, .col = 40, .height = 0, .width = 0, .attribute = 0x07, .fields = {}};
+        .spec = mask, .row = 7, .col = 40, .height = 0, .width = 0, .attribute = attr::normal, .fields = {}};
 }
 
 // The key prompt of the file list; a burst of keys counts as one. With `reopen` the list window is
@@ -131,7 +131,7 @@ void change_drive(Settings& settings) {
 
 int leave_menu() {
     set_window(1, 1, 80, 25);
-    set_attr(0x07);
+    set_attr(attr::normal);
     clear_window();
     set_cursor_type(cursor_normal);
     return exit_menu;
@@ -141,9 +141,9 @@ int leave_menu() {
 // the exit code.
 int run_menu(Program& program, ListsAction run_lists) {
     for (;;) {
-        set_attr(0x07);
+        set_attr(attr::normal);
         set_cursor_type(cursor_hidden);
-        show_drive_letter(program.settings.drive_letter(), 0x07);
+        show_drive_letter(program.settings.drive_letter(), attr::normal);
         int k = get_key();
         while (k != key::extended && k != key::esc) k = get_key();
         if (k == key::esc) return leave_menu();
@@ -172,7 +172,7 @@ int run_menu(Program& program, ListsAction run_lists) {
 void show_adt_files(const Settings& settings) {
     WinDesc desc = file_list_window();
     rahmen(desc);
-    set_attr(0x07);
+    set_attr(attr::normal);
     int row = 2;
     bool any = false;
     for (const std::string_view ext : {"ges", "rvo", "ekk", "skt"}) {
