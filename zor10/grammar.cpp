@@ -13,6 +13,34 @@ constexpr std::size_t rectype_size = 8;
 constexpr std::size_t rule_size = 14;
 constexpr std::size_t desc_size = 12;
 constexpr std::int16_t list_end = -1;
+
+// Byte offsets of the words of the section head and of each kind of row.
+namespace head_at {
+inline constexpr std::size_t desc_table = 8;
+inline constexpr std::size_t desc_count = 10;
+inline constexpr std::size_t rectype_table = 12;
+inline constexpr std::size_t rule_table = 16;
+inline constexpr std::size_t list_area = 20;
+inline constexpr std::size_t name_area = 22;
+}  // namespace head_at
+namespace rectype_at {
+inline constexpr std::size_t first_rule = 2;
+inline constexpr std::size_t rule_count = 4;
+inline constexpr std::size_t successors = 6;
+}  // namespace rectype_at
+namespace rule_word {
+inline constexpr std::size_t desc = 2;
+inline constexpr std::size_t once = 6;
+inline constexpr std::size_t kind = 10;
+inline constexpr std::size_t successors = 12;
+}  // namespace rule_word
+namespace desc_word {
+inline constexpr std::size_t min_len = 2;
+inline constexpr std::size_t max_len = 4;
+inline constexpr std::size_t type = 6;
+inline constexpr std::size_t name = 8;
+inline constexpr std::size_t checks = 10;
+}  // namespace desc_word
 constexpr int label_fields = 10000;
 
 std::int16_t word(std::span<const std::uint8_t> s, std::size_t at) {
@@ -68,10 +96,12 @@ std::string_view text_at(const grammar& g, std::size_t at) {
 bool desc_fits(const grammar& g, int row, bool with_checks) {
     if (row < 0 || row >= g.desc_count) return false;
     const std::size_t at = desc_pos(g, row);
-    if (!text_fits(g, g.name_at + static_cast<std::uint16_t>(word(g.section, at + 8)))) return false;
+    if (!text_fits(g, g.name_at + static_cast<std::uint16_t>(word(g.section, at + desc_word::name))))
+        return false;
     if (!with_checks) return true;
     // The check list ends at its first negative value.
-    for (std::size_t p = list_pos(g, static_cast<std::uint16_t>(word(g.section, at + 10)));; p += 2) {
+    for (std::size_t p = list_pos(g, static_cast<std::uint16_t>(word(g.section, at + desc_word::checks)));;
+         p += 2) {
         if (!fits(g, p, 2)) return false;
         const std::int16_t k = word(g.section, p);
         if (k < 0) return true;
@@ -92,38 +122,84 @@ bool rectype_list_fits(const grammar& g, std::uint16_t index, std::vector<int>& 
 bool row_fits(const grammar& g, int row, std::vector<int>& next, std::vector<bool>& desc_checked,
               int& max_rules) {
     const std::size_t at = row_pos(g, row);
-    const int first = word(g.section, at + 2);
-    const int count = word(g.section, at + 4);
+    const int first = word(g.section, at + rectype_at::first_rule);
+    const int count = word(g.section, at + rectype_at::rule_count);
     if (first < 0 || count < 0 ||
         !fits(g, rule_pos(g, first, 0), rule_size * static_cast<std::size_t>(count)))
         return false;
     max_rules = std::max(max_rules, count);
     for (int i = 0; i < count; ++i) {
         const std::size_t r = rule_pos(g, first, i);
-        const int desc = word(g.section, r + 2);
+        const int desc = word(g.section, r + rule_word::desc);
         if (desc < 0 || desc >= g.desc_count) return false;
         if (!desc_checked[static_cast<std::size_t>(desc)]) {
             if (!desc_fits(g, desc, true)) return false;
             desc_checked[static_cast<std::size_t>(desc)] = true;
         }
-        const bool ok = list_fits(g, static_cast<std::uint16_t>(word(g.section, r + 12)),
+        const bool ok = list_fits(g, static_cast<std::uint16_t>(word(g.section, r + rule_word::successors)),
                                   [&](std::int16_t v) { return v == may_end_mark || (v >= 0 && v < count); });
         if (!ok) return false;
     }
-    return rectype_list_fits(g, static_cast<std::uint16_t>(word(g.section, at + 6)), next);
+    return rectype_list_fits(g, static_cast<std::uint16_t>(word(g.section, at + rectype_at::successors)),
+                             next);
 }
 
 void enter_row(grammar& g, int row) {
     const std::size_t at = row_pos(g, row);
     g.row = row;
-    g.rules_first = word(g.section, at + 2);
-    g.rules_count = word(g.section, at + 4);
+    g.rules_first = word(g.section, at + rectype_at::first_rule);
+    g.rules_count = word(g.section, at + rectype_at::rule_count);
     g.rule = 0;
     std::fill_n(g.occurrences.begin(), g.rules_count, std::int16_t{0});
 }
 
 std::uint16_t rule_successors(const grammar& g) {
-    return static_cast<std::uint16_t>(word(g.section, rule_pos(g, g.rules_first, g.rule) + 12));
+    return static_cast<std::uint16_t>(
+        word(g.section, rule_pos(g, g.rules_first, g.rule) + rule_word::successors));
+}
+
+// Every descriptor that get_field_label can find has a name inside the section.
+bool labels_fit(grammar& g) {
+    g.label_row.assign(label_fields, -1);
+    for (int d = 0; d < g.desc_count; ++d) {
+        const int f = word(g.section, desc_pos(g, d));
+        if (f < 0 || f >= label_fields || g.label_row[static_cast<std::size_t>(f)] >= 0) continue;
+        if (!desc_fits(g, d, false)) return false;
+        g.label_row[static_cast<std::size_t>(f)] = static_cast<std::int16_t>(d);
+    }
+    // Fields outside 0-9999 are found by a search, which stops at their first descriptor: only that
+    // one's name is checked.
+    std::vector<std::int16_t> outside_seen;
+    for (int d = 0; d < g.desc_count; ++d) {
+        const std::int16_t f = word(g.section, desc_pos(g, d));
+        if (f >= 0 && f < label_fields) continue;
+        if (std::find(outside_seen.begin(), outside_seen.end(), f) != outside_seen.end()) continue;
+        outside_seen.push_back(f);
+        if (!desc_fits(g, d, false)) return false;
+    }
+    return true;
+}
+
+// Every record-type row reachable from the start state fits, with its field rules; `max_rules` is the
+// most rules of one of them. Of the start row only its successor list is read; its field rules count
+// only when some successor list leads back to it.
+bool rows_fit(const grammar& g, int& max_rules) {
+    std::vector<bool> row_seen;
+    std::vector<bool> desc_checked(static_cast<std::size_t>(g.desc_count), false);
+    std::vector<int> todo;
+    if (!rectype_list_fits(
+            g, static_cast<std::uint16_t>(word(g.section, row_pos(g, 0) + rectype_at::successors)), todo))
+        return false;
+    while (!todo.empty()) {
+        const int row = todo.back();
+        todo.pop_back();
+        if (static_cast<std::size_t>(row) >= row_seen.size())
+            row_seen.resize(static_cast<std::size_t>(row) + 1);
+        if (row_seen[static_cast<std::size_t>(row)]) continue;
+        row_seen[static_cast<std::size_t>(row)] = true;
+        if (!row_fits(g, row, todo, desc_checked, max_rules)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -132,50 +208,16 @@ int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
     g = grammar{};
     if (section.size() < head_size) return -1;
     g.section = section;
-    g.desc_at = static_cast<std::uint16_t>(word(section, 8));
-    g.desc_count = static_cast<std::uint16_t>(word(section, 10));
-    g.rectype_at = static_cast<std::uint16_t>(word(section, 12));
-    g.rule_at = static_cast<std::uint16_t>(word(section, 16));
-    g.list_at = static_cast<std::uint16_t>(word(section, 20));
-    g.name_at = static_cast<std::uint16_t>(word(section, 22));
+    g.desc_at = static_cast<std::uint16_t>(word(section, head_at::desc_table));
+    g.desc_count = static_cast<std::uint16_t>(word(section, head_at::desc_count));
+    g.rectype_at = static_cast<std::uint16_t>(word(section, head_at::rectype_table));
+    g.rule_at = static_cast<std::uint16_t>(word(section, head_at::rule_table));
+    g.list_at = static_cast<std::uint16_t>(word(section, head_at::list_area));
+    g.name_at = static_cast<std::uint16_t>(word(section, head_at::name_area));
     if (!fits(g, g.desc_at, desc_size * static_cast<std::size_t>(g.desc_count))) return -1;
     if (!fits(g, row_pos(g, 0), rectype_size)) return -1;
-
-    // Every descriptor that get_field_label can find has a name inside the section.
-    g.label_row.assign(label_fields, -1);
-    for (int d = 0; d < g.desc_count; ++d) {
-        const int f = word(section, desc_pos(g, d));
-        if (f < 0 || f >= label_fields || g.label_row[static_cast<std::size_t>(f)] >= 0) continue;
-        if (!desc_fits(g, d, false)) return -1;
-        g.label_row[static_cast<std::size_t>(f)] = static_cast<std::int16_t>(d);
-    }
-    // Fields outside 0-9999 are found by a search, which stops at their first descriptor: only that
-    // one's name is checked.
-    std::vector<std::int16_t> outside_seen;
-    for (int d = 0; d < g.desc_count; ++d) {
-        const std::int16_t f = word(section, desc_pos(g, d));
-        if (f >= 0 && f < label_fields) continue;
-        if (std::find(outside_seen.begin(), outside_seen.end(), f) != outside_seen.end()) continue;
-        outside_seen.push_back(f);
-        if (!desc_fits(g, d, false)) return -1;
-    }
-
-    // Of the start row only its successor list is read; its field rules count only when some
-    // successor list leads back to it.
-    std::vector<bool> row_seen;
-    std::vector<bool> desc_checked(static_cast<std::size_t>(g.desc_count), false);
-    std::vector<int> todo;
-    if (!rectype_list_fits(g, static_cast<std::uint16_t>(word(section, row_pos(g, 0) + 6)), todo)) return -1;
     int max_rules = 0;
-    while (!todo.empty()) {
-        const int row = todo.back();
-        todo.pop_back();
-        if (static_cast<std::size_t>(row) >= row_seen.size())
-            row_seen.resize(static_cast<std::size_t>(row) + 1);
-        if (row_seen[static_cast<std::size_t>(row)]) continue;
-        row_seen[static_cast<std::size_t>(row)] = true;
-        if (!row_fits(g, row, todo, desc_checked, max_rules)) return -1;
-    }
+    if (!labels_fit(g) || !rows_fit(g, max_rules)) return -1;
     g.occurrences.assign(static_cast<std::size_t>(max_rules) + 1, 0);
     reset_grammar(g);
     return 0;
@@ -190,8 +232,9 @@ void reset_grammar(grammar& g) {
 }
 
 int enter_record_type(grammar& g, int type) {
-    for (std::size_t at = list_pos(g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + 6)));;
-         at += 2) {
+    for (std::size_t at = list_pos(
+             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + rectype_at::successors)));
+         ; at += 2) {
         const std::int16_t v = word(g.section, at);
         if (v == list_end) return -1;
         if (v == may_end_mark) continue;
@@ -203,8 +246,9 @@ int enter_record_type(grammar& g, int type) {
 }
 
 int may_end_data(const grammar& g) {
-    for (std::size_t at = list_pos(g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + 6)));;
-         at += 2) {
+    for (std::size_t at = list_pos(
+             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + rectype_at::successors)));
+         ; at += 2) {
         const std::int16_t v = word(g.section, at);
         if (v == list_end) return -1;
         if (v == may_end_mark) return may_end_mark;
@@ -257,18 +301,19 @@ int count_occurrences(const grammar& g, int field) {
 
 rule_view rule_at(const grammar& g, int index) {
     const std::size_t at = rule_pos(g, g.rules_first, index);
-    return {word(g.section, at), word(g.section, at + 2), word(g.section, at + 6), word(g.section, at + 10)};
+    return {word(g.section, at), word(g.section, at + rule_word::desc), word(g.section, at + rule_word::once),
+            word(g.section, at + rule_word::kind)};
 }
 
 field_desc desc_at(const grammar& g, int row) {
     const std::size_t at = desc_pos(g, row);
     field_desc d;
     d.field = word(g.section, at);
-    d.min_len = word(g.section, at + 2);
-    d.max_len = word(g.section, at + 4);
-    d.type = word(g.section, at + 6);
-    d.name = text_at(g, g.name_at + static_cast<std::uint16_t>(word(g.section, at + 8)));
-    const std::size_t list = list_pos(g, static_cast<std::uint16_t>(word(g.section, at + 10)));
+    d.min_len = word(g.section, at + desc_word::min_len);
+    d.max_len = word(g.section, at + desc_word::max_len);
+    d.type = word(g.section, at + desc_word::type);
+    d.name = text_at(g, g.name_at + static_cast<std::uint16_t>(word(g.section, at + desc_word::name)));
+    const std::size_t list = list_pos(g, static_cast<std::uint16_t>(word(g.section, at + desc_word::checks)));
     std::size_t n = 0;
     while (list + 2 * n + 2 <= g.section.size() && word(g.section, list + 2 * n) >= 0) ++n;
     d.checks = g.section.subspan(std::min(list, g.section.size()), 2 * n);
