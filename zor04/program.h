@@ -50,7 +50,4 @@ int run_zor04(int argc, char** argv, ListsAction run_lists);
 // read to its end, 2 when no file of diskette 01 was found.
 int run_check(Program& program);
 
-// The F3 action: the data files on the drive, twelve to a page.
-void show_adt_files(const Settings& settings);
-
 }  // namespace zor04

@@ -15,6 +15,7 @@
 #include "lib/window.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "zor04/file_list.h"
 #include "zor04/main_screen.h"
 #include "zor04/program.h"
 
@@ -51,66 +52,6 @@ int fail_start(std::string_view text) {
     host::console_write(line);
     get_key();
     return exit_menu;
-}
-
-constexpr auto list_picture = R"(┌──────────────────────────────────┐
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-│                                  │
-└──────────────────────────────────┘)"_cp437;
-
-WinDesc file_list_window() {
-    static const std::string mask = encode_mask(list_picture.view(), attr::normal);
-    return WinDesc{
-        .spec = mask, .row = 7, .col = 40, .height = 0, .width = 0, .attribute = attr::normal, .fields = {}};
-}
-
-// The key prompt of the file list; a burst of keys counts as one. With `reopen` the list window is
-// shown empty again for the next page.
-void wait_any_key(bool reopen) {
-    goto_xy(5, 14);
-    put_string("Bitte eine Taste betätigen"_cp437.view());
-    get_key();
-    while (key_ready()) get_key();
-    if (reopen) {
-        WinDesc again = file_list_window();
-        rahmen(again);
-        pop_window();
-    }
-}
-
-// Lists the files and directories of one extension; the row runs on from list to list, 2 to 13.
-bool list_files_by_ext(char drive, std::string_view ext, int& row) {
-    if (drive == '\0') return false;
-    std::array<char, 16> pattern{};
-    format_to(pattern, "%c:*.%s", {drive, ext});
-    const auto found = host::find_files(pattern.data(), true);
-    if (found.empty()) return false;
-    goto_xy(3, row);
-    for (const host::FoundFile& f : found) {
-        const int day = f.dos_date & 0x1F;
-        const int month = (f.dos_date >> 5) & 0x0F;
-        const int year = (f.dos_date >> 9) + 80;  // the year less 1900: 126 in 2026
-        const int hour = f.dos_time >> 11;
-        const int minute = (f.dos_time >> 5) & 0x3F;
-        window_printf("%-13s   %2d.%02d.%02d   %2d:%02d", {f.name, day, month, year, hour, minute});
-        if (++row == 14) {
-            wait_any_key(true);
-            row = 2;
-        }
-        goto_xy(3, row);
-    }
-    return true;
 }
 
 void change_drive(Settings& settings) {
@@ -168,23 +109,6 @@ int run_menu(Program& program, ListsAction run_lists) {
 }
 
 }  // namespace
-
-void show_adt_files(const Settings& settings) {
-    WinDesc desc = file_list_window();
-    rahmen(desc);
-    set_attr(attr::normal);
-    int row = 2;
-    bool any = false;
-    for (const std::string_view ext : {"ges", "rvo", "ekk", "skt"}) {
-        any = list_files_by_ext(settings.drive_letter(), ext, row) || any;
-    }
-    if (!any) {
-        goto_xy(5, 13);
-        put_string("Keine Datei gefunden !");
-    }
-    wait_any_key(false);
-    close_window();
-}
 
 int run_zor04(int argc, char** argv, ListsAction run_lists) {
     if (argc != 2) {
