@@ -6,7 +6,9 @@
 #include "lib/bytes.h"
 #include "lib/format.h"
 #include "lib/german.h"
+#include "lib/numbers.h"
 #include "lib/screen.h"
+#include "lib/text.h"
 #include "platform/files.h"
 
 namespace zor10 {
@@ -312,10 +314,8 @@ int compare_case_keys(const block74_table& table, const case_key& a, const case_
 }
 
 std::int32_t parse_date_long(std::string_view text) {
-    text = text.substr(0, std::min(text.size(), text.find('\0')));
-    if (text.size() < 8 ||
-        !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-        return 0;
+    text = up_to_zero(text);
+    if (text.size() < 8 || !std::all_of(text.begin(), text.end(), is_digit)) return 0;
     auto num = [&](std::size_t at, std::size_t n) {
         std::int32_t v = 0;
         for (std::size_t i = at; i < at + n; ++i) v = v * 10 + (text[i] - '0');
@@ -325,10 +325,8 @@ std::int32_t parse_date_long(std::string_view text) {
 }
 
 std::int16_t parse_quarter(std::string_view text) {
-    text = text.substr(0, std::min(text.size(), text.find('\0')));
-    if (text.size() < 5 ||
-        !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
-        return 0;
+    text = up_to_zero(text);
+    if (text.size() < 5 || !std::all_of(text.begin(), text.end(), is_digit)) return 0;
     const int year = (text[1] - '0') * 1000 + (text[2] - '0') * 100 + (text[3] - '0') * 10 + (text[4] - '0');
     return static_cast<std::int16_t>(year * 10 + (text[0] - '0'));
 }

@@ -3,14 +3,10 @@
 #include <array>
 
 #include "lib/numbers.h"
+#include "lib/text.h"
 
 namespace zor10 {
 namespace {
-
-std::string_view until_zero(std::string_view s) {
-    const auto z = s.find('\0');
-    return z == std::string_view::npos ? s : s.substr(0, z);
-}
 
 // The first n characters (or all there are) are digits.
 bool leading_digits(std::string_view copy, std::size_t n) {
@@ -96,7 +92,7 @@ int check_hhmm(std::string_view copy) {
 }
 
 int check_suffix_code(std::string_view content) {
-    content = until_zero(content);
+    content = up_to_zero(content);
     if (content.size() < 3) return -1;
     if (content[content.size() - 2] != '/') return 0;
     const char last = content.back();
@@ -118,7 +114,7 @@ int check_digit7(std::string_view copy) {
 }
 
 int test_field_type(std::int16_t type, std::string_view content) {
-    content = until_zero(content);
+    content = up_to_zero(content);
     const std::string_view copy = content.substr(0, field_type_copy_limit);
     switch (type) {
         case 1:

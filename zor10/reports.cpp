@@ -7,6 +7,7 @@
 #include "lib/numbers.h"
 #include "lib/screen.h"
 #include "lib/services.h"
+#include "lib/text.h"
 
 namespace zor10 {
 
@@ -198,7 +199,7 @@ int prescan_header(reports& r, host::File& volume) {
         const int n = volume.gets(buf);
         if (n < 0) break;
         std::string_view line(buf.data(), static_cast<std::size_t>(n));
-        line = line.substr(0, line.find('\0'));
+        line = up_to_zero(line);
         if (line.size() < 7 || !std::all_of(line.begin(), line.begin() + 7, is_digit)) continue;
         const int field = leading_int(line.substr(3, 4));
         const std::string_view content = trimmed(line.substr(7));

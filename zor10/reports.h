@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/text.h"
 #include "platform/files.h"
 #include "zor10/record.h"
 
@@ -56,9 +57,7 @@ struct report_channel {
 struct record_title {
     std::array<char, 128> text{};
     bool pending = false;
-    std::string_view view() const {
-        return {text.data(), std::string_view(text.data(), text.size()).find('\0')};
-    }
+    std::string_view view() const { return up_to_zero(text); }
 };
 
 struct reports {

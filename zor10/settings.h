@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/config.h"
+#include "lib/text.h"
 
 namespace zor10 {
 
@@ -22,7 +23,7 @@ template <std::size_t N>
 using cfg_value = std::array<char, N + 1>;
 
 inline std::string_view value_of(std::span<const char> v) {
-    return {v.data(), std::string_view(v.data(), v.size()).find('\0')};
+    return up_to_zero(v);
 }
 
 // The values of the configuration keys, each its maximum length plus a terminator.

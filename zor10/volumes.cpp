@@ -4,6 +4,7 @@
 
 #include "lib/format.h"
 #include "lib/numbers.h"
+#include "lib/text.h"
 #include "platform/files.h"
 #include "zor10/case_lists.h"
 #include "zor10/checker.h"
@@ -17,15 +18,6 @@ namespace zor10 {
 namespace {
 
 constexpr std::array<std::string_view, 4> extensions{"GES", "PKA", "EKK", "SKT"};
-
-bool same_folded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto up = [](char ch) {
-                   return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-               };
-               return up(x) == up(y);
-           });
-}
 
 void build_volume_path(checker& c, int volume) {
     auto& name = c.vol.input_name;
@@ -61,7 +53,7 @@ int group_of_name(std::string_view name) {
     if (name.size() <= 3) return 0;
     const std::string_view ext = name.substr(name.size() - 3);
     for (std::size_t k = 0; k < extensions.size(); ++k) {
-        if (same_folded(ext, extensions[k])) return static_cast<int>(k);
+        if (equal_ignoring_ascii_case(ext, extensions[k])) return static_cast<int>(k);
     }
     return 0;
 }
@@ -137,7 +129,7 @@ bool read_data_line(checker& c, std::string_view& line) {
     if (n < 0) return false;
     // A line is a text: a zero byte ends it, and what follows it up to the line feed is lost.
     line = std::string_view(v.line.data(), static_cast<std::size_t>(n));
-    line = line.substr(0, line.find('\0'));
+    line = up_to_zero(line);
     ++v.line_count;
     return true;
 }

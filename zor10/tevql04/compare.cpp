@@ -1,6 +1,7 @@
 #include "zor10/tevql04/compare.h"
 
 #include "lib/numbers.h"
+#include "lib/text.h"
 
 namespace zor10 {
 namespace {
@@ -53,10 +54,7 @@ std::int32_t full_year(std::int32_t year) {
 }
 
 int compare_folded_ascii(std::string_view a, std::string_view b) {
-    auto fold = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
-    };
+    auto fold = [](char c) { return static_cast<unsigned char>(lower_ascii(c)); };
     for (std::size_t i = 0;; ++i) {
         const int x = i < a.size() ? fold(a[i]) : 0;
         const int y = i < b.size() ? fold(b[i]) : 0;

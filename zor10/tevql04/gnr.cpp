@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/numbers.h"
+#include "lib/text.h"
 #include "zor10/record.h"
 
 namespace zor10 {
@@ -14,10 +15,6 @@ constexpr int first_trailing_shift = 5;
 constexpr std::uint32_t letter_mask = 0x1F;
 constexpr std::int16_t field_suffix_list = 207;
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // After upper-casing, the bytes 0x3A-0x7F are the letters of a fee number; the rest is its number part.
 bool gnr_letter(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -25,7 +22,7 @@ bool gnr_letter(char c) {
 }
 
 std::uint32_t letter_value(char c) {
-    const auto u = static_cast<unsigned char>(upper(c));
+    const auto u = static_cast<unsigned char>(upper_ascii(c));
     return u >= 0x60 ? 31u : static_cast<std::uint32_t>(u - 0x40) % 32u;
 }
 
@@ -46,7 +43,7 @@ int insert_row(gnr_register& reg, std::size_t position, gnr_code code, const std
         decoded = decode_gnr(code);
         source = decoded.view();
     }
-    source = source.substr(0, std::min(source.size(), source.find('\0')));
+    source = up_to_zero(source);
     std::copy_n(source.begin(), std::min(source.size(), slot.text.size()), slot.text.begin());
     reg.rows.push_back(slot);
     reg.index.insert(reg.index.begin() + static_cast<std::ptrdiff_t>(position), row * 2 + (mark != 0));
@@ -56,24 +53,23 @@ int insert_row(gnr_register& reg, std::size_t position, gnr_code code, const std
 }  // namespace
 
 std::string_view gnr_text::view() const {
-    return {bytes.data(),
-            static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), '\0') - bytes.begin())};
+    return up_to_zero(bytes);
 }
 
 gnr_code encode_gnr(std::string_view text) {
-    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    text = up_to_zero(text);
     std::size_t i = 0;
     std::uint32_t code = 0;
-    if (i < text.size() && gnr_letter(upper(text[i]))) code |= letter_value(text[i++]) << leading_shift;
+    if (i < text.size() && gnr_letter(upper_ascii(text[i]))) code |= letter_value(text[i++]) << leading_shift;
     std::size_t number_end = i;
-    while (number_end < text.size() && !gnr_letter(upper(text[number_end]))) ++number_end;
+    while (number_end < text.size() && !gnr_letter(upper_ascii(text[number_end]))) ++number_end;
     const std::int32_t number = leading_long(text.substr(i, number_end - i));
     if (number < 1 || number > 9999) return invalid_gnr;
     code |= static_cast<std::uint32_t>(number) << number_shift;
     i = number_end;
     if (i == text.size()) return static_cast<gnr_code>(code);
     code |= letter_value(text[i++]) << first_trailing_shift;
-    if (i < text.size() && gnr_letter(upper(text[i]))) code |= letter_value(text[i++]);
+    if (i < text.size() && gnr_letter(upper_ascii(text[i]))) code |= letter_value(text[i++]);
     if (i < text.size()) return invalid_gnr;
     return static_cast<gnr_code>(code);
 }

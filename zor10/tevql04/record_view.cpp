@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/numbers.h"
+#include "lib/text.h"
 
 namespace zor10 {
 namespace {
@@ -110,7 +111,7 @@ void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suff
         const std::size_t length = content.size();
         for (std::size_t k = 0; k < length; ++k) {
             const char c = content[k];
-            work[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            work[k] = upper_ascii(c);
         }
         const std::string_view text(work.data(), length);
         const int row = register_gnr_text(reg, text);
