@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t message_line_size = 512;
 constexpr std::size_t protocol_text_size = 4096;
 
+// The heading is built in a line of 80 blanks and printed cut to 72 characters.
+constexpr std::size_t heading_blanks = 80;
 constexpr std::size_t heading_width = 72;
 
 struct TypeName {
@@ -41,42 +43,47 @@ constexpr std::array<TypeName, 11> record_type_names{{
     {record_type::nv_schein, "N/V-Schein : "},
 }};
 
-// Where a field of a case goes in the heading.
+// Where a field of a case goes in the heading: its column and width.
 struct HeadingColumn {
     std::size_t column;
     std::size_t width;
 };
+namespace heading_at {
+constexpr HeadingColumn quarter{13, 4}, status{18, 3}, name{22, 15}, first_name{38, 13};
+constexpr HeadingColumn birth_date{52, 8}, insurer{61, 9};
+}  // namespace heading_at
 
-// Writes one field of the case into the heading; other fields write nothing.
+// Writes one field of the case into the heading; other fields write nothing. The family member's
+// fields take the places of the insured person's.
 void put_heading_field(int field_number, std::span<char> heading, std::string_view content) {
     const auto put = [&](HeadingColumn c, std::string_view text) {
         copy_padded(heading.subspan(c.column, c.width), text);
     };
     switch (field_number) {
-        case 4101:
-            put({13, 4}, content);
+        case field::case_quarter:
+            put(heading_at::quarter, content);
             break;
-        case 3108: {
+        case field::insured_status: {
             const char c = content.empty() ? ' ' : content[0];
-            put({18, 3}, c == '1' ? "M" : c == '3' ? "F" : c == '5' ? "R" : "");
+            put(heading_at::status, c == '1' ? "M" : c == '3' ? "F" : c == '5' ? "R" : "");
             break;
         }
-        case 3101:
-        case 3201:
-            put({22, 15}, content);
+        case field::name:
+        case field::member_name:
+            put(heading_at::name, content);
             break;
-        case 3102:
-        case 3202:
-            put({38, 13}, content);
+        case field::first_name:
+        case field::member_first_name:
+            put(heading_at::first_name, content);
             break;
-        case 3103:
-        case 3203:
-            put({52, 8}, content);
+        case field::birth_date:
+        case field::member_birth_date:
+            put(heading_at::birth_date, content);
             break;
-        case 4104: {
+        case field::case_insurer: {
             std::array<char, 16> number{};
             const std::size_t n = format_to(number, "%9ld", {leading_long(content)});
-            put({61, 9}, std::string_view(number.data(), n));
+            put(heading_at::insurer, std::string_view(number.data(), n));
             break;
         }
         default:
@@ -85,7 +92,7 @@ void put_heading_field(int field_number, std::span<char> heading, std::string_vi
 }
 
 void print_record_heading(Reporter& reporter, std::int16_t type) {
-    std::array<char, 80> heading;
+    std::array<char, heading_blanks> heading;
     heading.fill(' ');
     const auto named = std::find_if(record_type_names.begin(), record_type_names.end(),
                                     [&](const TypeName& t) { return t.type == type; });
@@ -96,7 +103,7 @@ void print_record_heading(Reporter& reporter, std::int16_t type) {
         const std::size_t n = format_to(name, "S-Typ %04d :", {type});
         std::copy_n(name.begin(), n, heading.begin());
     }
-    if (type > 99 && reporter.record != nullptr) {
+    if (type > 99 && reporter.record != nullptr) {  // a case record, or a type above 0099
         const LineTable& lines = reporter.record->lines;
         for (int i = 0; i < lines.line_count; ++i)
             put_heading_field(lines.field(i), heading, lines.content(i));
