@@ -149,14 +149,12 @@ void close_protocol(Reporter& reporter, Protocol& protocol) {
                 at += line.size() + 1;
             }
         }
-        // Fill the page; a "leer" that prints no line must not hold the close up.
-        for (int before = line_counter(protocol);
-             before < protocol.page->lines_per_page && !protocol.write_failed;) {
-            print_section(protocol, "leer");
-            const int after = line_counter(protocol);
-            if (after <= before) break;
-            before = after;
-        }
+        fill_page_with_leer(
+            protocol.page->lines_per_page, [&] { return line_counter(protocol); },
+            [&] {
+                print_section(protocol, "leer");
+                return !protocol.write_failed;
+            });
         print_section(protocol, "pfuss");
     }
     form_close(std::move(protocol.form));

@@ -31,15 +31,15 @@ struct ListPrinter {
         if (form.out != nullptr && form.out->error()) failed = true;
     }
 
-    // Fills the page with "leer" up to its last line; a "leer" that prints no line ends the filling.
+    // Fills the page with "leer" up to its last line.
     void fill_page() {
-        if (!paging()) return;
-        for (int before = counter(); before < lines_per_page && !failed;) {
-            section("leer");
-            const int after = counter();
-            if (after <= before) break;
-            before = after;
-        }
+        if (!paging() || failed) return;
+        fill_page_with_leer(
+            lines_per_page, [&] { return counter(); },
+            [&] {
+                section("leer");
+                return !failed;
+            });
     }
 };
 
