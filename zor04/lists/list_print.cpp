@@ -196,6 +196,24 @@ void write_back_insurers(ListRun& run) {
     }
 }
 
+// Both case summaries, the ambulant one and then the stationary one, into the one summary file, each
+// only when the Sortierliste counted such cases; false when the file could not be made or written.
+bool print_case_summaries(ListRun& run, const ListTarget& target, const Seen& seen) {
+    host::File file;
+    if (!target.blocked) file = host::open_file(target.path, host::Mode::create_update, true);
+    if (!file.is_open()) return false;
+    bool ok = true;
+    if (seen.ambulant) {
+        put_string("Fallzusammenstellung (ambulant) wird erstellt ...\n");
+        ok = print_case_summary(run, kind_ambulant, file);
+    }
+    if (ok && seen.stationary) {
+        put_string("Fallzusammenstellung (stationär) wird erstellt ...\n"_cp437.view());
+        ok = print_case_summary(run, kind_stationary, file);
+    }
+    return file.close() && ok;
+}
+
 }  // namespace
 
 bool make_lists(ListRun& run) {
@@ -223,25 +241,8 @@ bool make_lists(ListRun& run) {
             return false;
         }
     }
-    if (targets.summary.path.empty()) return true;
-    host::File file;
-    if (!targets.summary.blocked)
-        file = host::open_file(targets.summary.path, host::Mode::create_update, true);
-    if (!file.is_open()) {
-        show_list_failed(targets.summary);
-        return false;
-    }
-    bool ok = true;
-    if (seen.ambulant) {
-        put_string("Fallzusammenstellung (ambulant) wird erstellt ...\n");
-        ok = print_case_summary(run, kind_ambulant, file);
-    }
-    if (ok && seen.stationary) {
-        put_string("Fallzusammenstellung (stationär) wird erstellt ...\n"_cp437.view());
-        ok = print_case_summary(run, kind_stationary, file);
-    }
-    if (!file.close()) ok = false;
-    if (!ok) {
+    if (targets.summary.path.empty()) return true;  // without a summary file, nothing more is said
+    if (!print_case_summaries(run, targets.summary, seen)) {
         show_list_failed(targets.summary);
         return false;
     }
