@@ -76,12 +76,12 @@ void chk_case_total(checker& c, std::string_view content, std::string_view name)
 void chk_physician_id(checker& c, std::string_view content, std::string_view name) {
     const std::int32_t v = leading_long(content);
     const int f = current_field_number(c);
-    if (f == 9100) {
+    if (f == field::volume_physician) {
         if (c.volume_number() == 1)
             c.carried.physician_ref = v;
         else if (v != c.carried.physician_ref)
             emit_error(c, msg::physician_changed, {name});
-    } else if (f == 201) {
+    } else if (f == field::practice_physician) {
         if (v != c.carried.physician_ref) emit_error(c, msg::physician_changed, {name});
         c.carried.physician_ref = v;
         if (leading_long(c.cfg.physician()) != v) emit_error(c, msg::physician_config, {name});
@@ -98,25 +98,25 @@ void copy_name(std::array<char, N>& dest, std::string_view content, std::size_t 
 void chk_capture_case(checker& c, std::string_view content, std::string_view) {
     case_rec& k = c.ds.current_case;
     switch (current_field_number(c)) {
-        case 3101:
+        case field::patient_name:
             copy_name(k.name, content, 20);
             break;
-        case 3102:
+        case field::patient_first_name:
             copy_name(k.first_name, content, 18);
             break;
-        case 3103:
+        case field::birth_date:
             k.birth_date = parse_date_long(content);
             break;
-        case 3108:
+        case field::insured_status:
             k.status = leading_int(content);
             break;
-        case 4101:
+        case field::case_quarter:
             k.quarter = parse_quarter(content);
             break;
-        case 4104:
+        case field::case_insurer:
             k.insurer = leading_long(content);
             break;
-        case 4106:
+        case field::case_subgroup:
             k.subgroup = leading_int(content);
             break;
         case 4107:
@@ -128,7 +128,7 @@ void chk_capture_case(checker& c, std::string_view content, std::string_view) {
         case 4122:
             k.f4122 = leading_int(content);
             break;
-        case 4239:
+        case field::case_kind:
             k.f4239 = leading_int(content);
             break;
         default:
@@ -152,8 +152,8 @@ void chk_pass_long(checker& c, std::string_view content, std::string_view) {
 
 void chk_pass_field(checker& c, std::string_view content, std::string_view) {
     const int f = current_field_number(c);
-    if (f == 8110) c.carried.kept_8110 = static_cast<std::uint8_t>(leading_int(content));
-    if (f == 8111) c.carried.kept_8111 = static_cast<std::uint8_t>(leading_int(content));
+    if (f == field::parts_count) c.carried.kept_8110 = static_cast<std::uint8_t>(leading_int(content));
+    if (f == field::part_number) c.carried.kept_8111 = static_cast<std::uint8_t>(leading_int(content));
 }
 
 void chk_gnr_suffix(checker& c, std::string_view content, std::string_view) {
@@ -205,7 +205,7 @@ void check_content(checker& c) {
 
 void check_package_total(checker& c) {
     if (c.ds.package_length_declared > 0 && c.ds.package_length_declared != c.ds.package_length_sum)
-        emit_error(c, msg::package_length, {label_of(c, 9202)});
+        emit_error(c, msg::package_length, {label_of(c, field::package_length)});
 }
 
 void check_part_total(checker& c, std::int32_t count) {

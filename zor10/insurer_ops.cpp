@@ -235,7 +235,7 @@ int mark_insurer_seen(checker& c) {
     insurer_index& k = c.kas;
     if (!k.current) return -1;
     k.index[static_cast<std::size_t>(k.position)].seen = 1;
-    if (const int i = c.rec.find(2002); i != 0) {
+    if (const int i = c.rec.find(field::insurer_name); i != 0) {
         const std::string_view name = c.rec.text(i).substr(0, k.rec.name.size() - 1);
         k.rec.name.fill(0);
         std::copy(name.begin(), name.end(), k.rec.name.begin());
@@ -247,12 +247,12 @@ void count_insurer_case(checker& c, int record_type) {
     insurer_index& k = c.kas;
     if (!k.current) return;
     const record& r = c.rec;
-    if (const int part = r.find(8111); part != 0 && leading_int(r.text(part)) != 1) return;
-    const int status_at = r.find(3108);
+    if (const int part = r.find(field::part_number); part != 0 && leading_int(r.text(part)) != 1) return;
+    const int status_at = r.find(field::insured_status);
     const int status = status_at != 0 ? leading_int(r.text(status_at)) : 1;
     bool other_quarter = false;
     if (c.ds.package_quarter != 0) {
-        if (const int q = r.find(4101); q != 0)
+        if (const int q = r.find(field::case_quarter); q != 0)
             other_quarter = parse_quarter(r.text(q)) != c.ds.package_quarter;
     }
     const bool stationary = record_type == rectype::case_b;
@@ -342,7 +342,7 @@ void compare_insurer_ik(checker& c) {
             const std::int32_t ik = b.iks[static_cast<std::size_t>(j)];
             bool found = false;
             for (int i = 1; i <= n && !found; ++i) {
-                if (r.at(i).field == 2003 && leading_long(r.text(i)) == ik) {
+                if (r.at(i).field == field::insurer_ik && leading_long(r.text(i)) == ik) {
                     r.at(i).set_marker(marker_ik_matched);
                     found = true;
                 }
@@ -353,7 +353,7 @@ void compare_insurer_ik(checker& c) {
         number = b.next;
     }
     for (int i = 1; i <= n; ++i) {
-        if (r.at(i).field == 2003 && r.at(i).marker() == 0)
+        if (r.at(i).field == field::insurer_ik && r.at(i).marker() == 0)
             emit_error(c, msg::ik_not_used, {leading_long(r.text(i))});
     }
 }

@@ -28,6 +28,26 @@ inline constexpr int marker_ik_matched = 1;
 
 // Field numbers that the program itself names.
 namespace field {
+inline constexpr std::int16_t practice_physician = 201;
+inline constexpr std::int16_t practice_name = 203;
+inline constexpr std::int16_t insurer_number = 2001;
+inline constexpr std::int16_t insurer_name = 2002;
+inline constexpr std::int16_t insurer_ik = 2003;
+inline constexpr std::int16_t insurer_subgroup = 2008;
+inline constexpr std::int16_t patient_name = 3101;
+inline constexpr std::int16_t patient_first_name = 3102;
+inline constexpr std::int16_t birth_date = 3103;
+inline constexpr std::int16_t insured_status = 3108;
+inline constexpr std::int16_t case_quarter = 4101;
+inline constexpr std::int16_t case_insurer = 4104;
+inline constexpr std::int16_t case_subgroup = 4106;
+inline constexpr std::int16_t case_kind = 4239;
+inline constexpr std::int16_t parts_count = 8110;
+inline constexpr std::int16_t part_number = 8111;
+inline constexpr std::int16_t volume_physician = 9100;
+inline constexpr std::int16_t package_length = 9202;
+inline constexpr std::int16_t package_quarter = 9204;
+inline constexpr std::int16_t billing_kind = 9206;
 inline constexpr std::int16_t record_type = 8000;
 inline constexpr std::int16_t record_length = 8100;
 inline constexpr std::int16_t service_day = 5000;

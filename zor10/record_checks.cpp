@@ -24,24 +24,25 @@ int number_or_absent(const checker& c, int f) {
 }
 
 void check_package_head(checker& c) {
-    const int occurrences = count_occurrences(c.sf, 9206);
+    const int occurrences = count_occurrences(c.sf, field::billing_kind);
     int v = 0;
     if (occurrences == 1) {
-        const int i = c.rec.find(9206);
+        const int i = c.rec.find(field::billing_kind);
         v = i != 0 ? leading_int(c.rec.text(i)) : 0;
     }
-    if (occurrences >= 1 && v != c.vol.billing_kind) emit_error(c, msg::billing_kind, {label_of(c, 9206)});
+    if (occurrences >= 1 && v != c.vol.billing_kind)
+        emit_error(c, msg::billing_kind, {label_of(c, field::billing_kind)});
     if (v < 0 || v > 3) v = c.vol.billing_kind;
     select_block74(c.keys, v);
 }
 
 void check_insurer_record(checker& c) {
-    if (c.rec.find(2001) == 0 || c.rec.find(2008) == 0) return;
-    if (lookup_insurer(c, 2001, 2008) < 0) {
+    if (c.rec.find(field::insurer_number) == 0 || c.rec.find(field::insurer_subgroup) == 0) return;
+    if (lookup_insurer(c, field::insurer_number, field::insurer_subgroup) < 0) {
         emit_error(c, msg::insurer_unknown);
         return;
     }
-    if (select_insurer(c, 2001, 2008) != 0) {
+    if (select_insurer(c, field::insurer_number, field::insurer_subgroup) != 0) {
         c.errors.err_classes = static_cast<std::int16_t>(c.errors.err_classes | aborting_class);
         return;
     }
@@ -86,18 +87,18 @@ void check_case_order(checker& c) {
             emit_error(c, msg::case_order, {title_text(c.out, previous_title)});
         ds.prev_case_key = ds.current_key;
         ds.first_part_line = ds.current_case_line;
-        const int parts = c.rec.find(8110);
+        const int parts = c.rec.find(field::parts_count);
         if (parts == 0) return;
         const int p = leading_int(c.rec.text(parts));
         ds.parts_expected = static_cast<std::int16_t>(p == 0 ? 1 : p);
         ds.parts_seen = 0;
     }
-    if (const int part = c.rec.find(8111); part != 0) {
+    if (const int part = c.rec.find(field::part_number); part != 0) {
         ++ds.parts_seen;
         const int k = leading_int(c.rec.text(part));
         if (k == ds.parts_seen && ds.parts_seen > ds.parts_expected)
-            emit_error(c, msg::part_too_many, {label_of(c, 8111)});
-        if (k != ds.parts_seen) emit_error(c, msg::part_number, {label_of(c, 8111)});
+            emit_error(c, msg::part_too_many, {label_of(c, field::part_number)});
+        if (k != ds.parts_seen) emit_error(c, msg::part_number, {label_of(c, field::part_number)});
     }
     if (compare_case_parts(c) != 0) return;
     if (later_part) check_part_total(c, c.carried.case_group_count);
@@ -107,17 +108,18 @@ void check_case_order(checker& c) {
 
 void check_multipart(checker& c) {
     dataset_state& ds = c.ds;
-    const int p = number_or_absent(c, 8110);
-    const int k = number_or_absent(c, 8111);
+    const int p = number_or_absent(c, field::parts_count);
+    const int k = number_or_absent(c, field::part_number);
     if (p == -1 || k == 1) {
-        if (ds.parts_seen != ds.parts_expected) emit_error(c, msg::parts_incomplete, {label_of(c, 8111)});
+        if (ds.parts_seen != ds.parts_expected)
+            emit_error(c, msg::parts_incomplete, {label_of(c, field::part_number)});
         ds.parts_expected = 0;
         ds.parts_seen = 0;
         return;
     }
-    if (k == -1) emit_error(c, msg::field_missing, {label_of(c, 8111)});
+    if (k == -1) emit_error(c, msg::field_missing, {label_of(c, field::part_number)});
     if (p != ds.parts_expected) {
-        emit_error(c, msg::parts_count, {label_of(c, 8110)});
+        emit_error(c, msg::parts_count, {label_of(c, field::parts_count)});
         if (p > 1) ds.parts_expected = static_cast<std::int16_t>(p);
     }
 }

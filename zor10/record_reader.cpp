@@ -59,7 +59,7 @@ void bookkeeping(checker& c, int t) {
         c.carried.kept_long = 0;
         c.carried.kept_8110 = 0;
         c.carried.kept_8111 = 0;
-        select_insurer(c, 4104, 4106);
+        select_insurer(c, field::case_insurer, field::case_subgroup);
         count_insurer_case(c, t);
     } else if (t == rectype::package_trailer) {
         check_unlisted_insurers(c);
@@ -69,7 +69,7 @@ void bookkeeping(checker& c, int t) {
             c.carried.insurer_flush_pending = false;
         }
         if (ds.parts_expected != 0 && ds.parts_seen != ds.parts_expected)
-            emit_error(c, msg::parts_incomplete, {label_of(c, 8111)});
+            emit_error(c, msg::parts_incomplete, {label_of(c, field::part_number)});
         ds.parts_expected = 0;
     } else if (t == rectype::practice) {
         c.carried.insurer_flush_pending = true;

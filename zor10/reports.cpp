@@ -160,13 +160,13 @@ struct title_field {
     std::size_t width;
 };
 constexpr std::array<title_field, 7> title_fields{{
-    {4101, 13, 5},
-    {3108, 19, 2},
-    {3101, 22, 15},
-    {3102, 38, 13},
-    {3103, 52, 10},
-    {4104, 64, 5},
-    {4106, 70, 2},
+    {field::case_quarter, 13, 5},
+    {field::insured_status, 19, 2},
+    {field::patient_name, 22, 15},
+    {field::patient_first_name, 38, 13},
+    {field::birth_date, 52, 10},
+    {field::case_insurer, 64, 5},
+    {field::case_subgroup, 70, 2},
 }};
 
 }  // namespace
@@ -201,18 +201,18 @@ int prescan_header(reports& r, host::File& volume) {
         std::string_view line(buf.data(), static_cast<std::size_t>(n));
         line = up_to_zero(line);
         if (line.size() < 7 || !std::all_of(line.begin(), line.begin() + 7, is_digit)) continue;
-        const int field = leading_int(line.substr(3, 4));
+        const int number = leading_int(line.substr(3, 4));
         const std::string_view content = trimmed(line.substr(7));
-        if (field == 201) {
+        if (number == field::practice_physician) {
             h.physician = content.substr(0, 10);
-        } else if (field == 203) {
+        } else if (number == field::practice_name) {
             if (h.practice.empty()) h.practice = content.substr(0, 58);
-        } else if (field == 9204) {
+        } else if (number == field::package_quarter) {
             h.quarter_raw = content.substr(0, 6);
-        } else if (field == 9206) {
+        } else if (number == field::billing_kind) {
             h.package_kind = h.package_kind == -1 ? leading_int(content) : 0;
             met_9206 = true;
-        } else if (field == 8000) {
+        } else if (number == field::record_type) {
             const int t = leading_int(content);
             if (t >= 100 && t <= 199) {
                 if (h.practice.empty() || h.physician.empty() || h.quarter_raw.empty() || !met_9206)
@@ -313,16 +313,16 @@ void build_title(reports& r, const record& rec) {
                 for (const title_field& tf : title_fields) {
                     if (tf.field != f) continue;
                     copy_padded(text.subspan(tf.col, tf.width), rec.text(i));
-                    if (f == 3108) {
+                    if (f == field::insured_status) {
                         char& c = text[tf.col];
                         c = c == '1' ? 'M' : c == '3' ? 'F' : c == '5' ? 'R' : c;
                     }
                 }
             }
         } else if (t == rectype::insurer) {
-            const char* const number = find_content(rec, 2001, 1);
-            const char* const sub = find_content(rec, 2008, 1);
-            const char* const ins_name = find_content(rec, 2002, 1);
+            const char* const number = find_content(rec, field::insurer_number, 1);
+            const char* const sub = find_content(rec, field::insurer_subgroup, 1);
+            const char* const ins_name = find_content(rec, field::insurer_name, 1);
             format_to(text.subspan(name.size()), "%05ld/%02d  %s",
                       {number != nullptr ? leading_long(number) : 0, sub != nullptr ? leading_int(sub) : 0,
                        std::string_view(ins_name != nullptr ? ins_name : "Name fehlt")});
