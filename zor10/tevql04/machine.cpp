@@ -186,6 +186,9 @@ bool by_mode(int mode, int r) {
 }
 
 step run::compare(const insn& in) {
+    // A comparison is handed the top scope's current index, whatever it then reads: without a scope
+    // there is none.
+    if (m.scopes.top() == nullptr) return step::damaged;
     const int fn = in.o1;
     if (!known_function(fn)) return push_truth(false) ? step::next : step::damaged;
     std::string_view operand;

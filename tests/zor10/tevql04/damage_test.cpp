@@ -206,4 +206,34 @@ TEST_F(Damage, ARuleFiringWithoutMessageTextIsTheReportersToJudge) {
     EXPECT_EQ(fired(10, {}), (std::vector<int>{-1, -32768}));
 }
 
+// A comparison is handed the top scope's current index: with no scope open there is none, whatever the
+// comparison would then read. The first rule leaves a loaded value behind, the second compares it
+// after the scope is gone.
+TEST_F(Damage, ACompareWithNoScopeOpenIsDamagedEvenOnALoadedValue) {
+    for (const char* operand : {"\"abc\"", "\"\""}) {
+        load(std::string(R"(
+message 1 3 1 0 "a\n"
+message 2 3 1 0 "b\n"
+group 10
+rule 1
+  open_scope -1, done
+  find_field 3000
+  load_value
+done:
+  test_class 0, 0
+  halt
+rule 2
+  compare 1, )") +
+             operand + R"(
+  not
+  not
+  test_class 0, 0
+  halt
+)");
+        counts = {};
+        EXPECT_EQ(fired(10, {{3000, "abc"}}), std::vector<int>{1}) << operand;
+        EXPECT_EQ(counts.table_fault, "BV") << operand;
+    }
+}
+
 }  // namespace
