@@ -88,6 +88,29 @@ void end_data_set_files(checker& c) {
     hook_close();
 }
 
+// The end of a whole data set: the last insurer and the package total, message 4, the case summaries,
+// the files closed, and the status shown and kept for the exit code.
+void finish_data_set(checker& c) {
+    flush_insurer(c);
+    check_package_total(c);
+    emit_error(c, msg::data_set_end);
+    const bool clean = c.errors.err_count == 0;
+    if (clean && !c.errors.table_fault.empty()) {
+        // The tables let part of the check down: such data was not fully checked.
+        const std::string line =
+            "QLMTabelle ungültig ("_cp437.view().data() + std::string(c.errors.table_fault) + ")";
+        msgwin_printf("%s", {line});
+        write_channel(c.out, protocol_channel, line, true);
+    }
+    write_case_lists(c);
+    end_data_set_files(c);
+    int status = c.errors.err_count != 0 ? exit_rejected : exit_accepted;
+    if (status == exit_accepted && !c.errors.table_fault.empty()) status = exit_aborted;
+    if (c.ds.report_failed) status = exit_aborted;
+    c.dataset_status = status;
+    show_status(status);
+}
+
 bool one_data_set_only(const checker& c) {
     return c.run_state >= single_file_base || c.cfg.start_key == 0;
 }
@@ -115,24 +138,7 @@ void check_data_sets(checker& c) {
             answer = may_end_data(c.sf);
             if (answer == -1) continue;
 
-            flush_insurer(c);
-            check_package_total(c);
-            emit_error(c, msg::data_set_end);
-            const bool clean = c.errors.err_count == 0;
-            if (clean && !c.errors.table_fault.empty()) {
-                // The tables let part of the check down: such data was not fully checked.
-                const std::string line =
-                    "QLMTabelle ungültig ("_cp437.view().data() + std::string(c.errors.table_fault) + ")";
-                msgwin_printf("%s", {line});
-                write_channel(c.out, protocol_channel, line, true);
-            }
-            write_case_lists(c);
-            end_data_set_files(c);
-            int status = c.errors.err_count != 0 ? exit_rejected : exit_accepted;
-            if (status == exit_accepted && !c.errors.table_fault.empty()) status = exit_aborted;
-            if (c.ds.report_failed) status = exit_aborted;
-            c.dataset_status = status;
-            show_status(status);
+            finish_data_set(c);
             if (one_data_set_only(c)) return;
             break;
         }
