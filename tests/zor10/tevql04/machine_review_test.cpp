@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/zor10/tevql04/rule_fixture.h"
+#include "zor10/tevql04/gnr.h"
+
+namespace {
+
+using rules_test::lines;
+using rules_test::single_rule;
+using MachineEdges = rules_test::RuleFixture;
+
+TEST_F(MachineEdges, TheCompareModeCarriesIntoTheNextRuleAndRecord) {
+    load(R"(
+message 1 3 1 0 "a\n"
+message 2 3 1 0 "b\n"
+message 3 3 1 0 "c\n"
+group 10
+rule 1
+  mode_lt
+  test_class 1, 0
+  halt
+rule 2
+  open_scope -1, done
+  find_field 3000
+  load_value
+  compare 101, "5"   ; under the mode the rule before set
+  halt
+done:
+  halt
+rule 1
+  mode_gt            ; set for the next record
+  test_class 1, 0
+  halt
+group 12
+rule 3
+  open_scope -1, done
+  find_field 3000
+  load_value
+  compare 101, "5"
+  halt
+done:
+  halt
+)");
+    EXPECT_EQ(fired(10, {{3000, "3"}}), std::vector<int>{2});
+    EXPECT_EQ(fired(12, {{3000, "7"}}), std::vector<int>{3});  // 7 > 5
+    EXPECT_TRUE(fired(12, {{3000, "7"}}).empty());             // the comparison set the mode back to =
+}
+
+TEST_F(MachineEdges, AFoundLineThatWasNotLoadedIsLoadedByALaterRule) {
+    load(R"(
+message 1 3 1 0 "a\n"
+group 10
+rule 1
+  open_scope -1, done
+  find_field 3001
+done:
+  halt
+rule 1
+  load_value
+  is_digits
+  halt
+)");
+    EXPECT_EQ(fired(10, {{3000, "abc"}, {3001, "123"}}), std::vector<int>{1});
+}
+
+TEST_F(MachineEdges, ACompareInAFreshScopeReadsTheValueAnEarlierRuleLoaded) {
+    load(R"(
+message 1 3 1 0 "a\n"
+group 10
+rule 1
+  open_scope -1, done
+  find_field 3000
+  load_value
+done:
+  test_class 1, 0
+  halt
+rule 1
+  open_scope -1, done
+  compare 1, "abc"   ; the current line is the 8000 line, the value the 3000 line's
+  halt
+done:
+  halt
+)");
+    EXPECT_EQ(fired(10, {{3000, "ABC"}}), std::vector<int>{1});
+}
+
+TEST_F(MachineEdges, ANestedScopeTakesTheRangeAnEarlierRulePrepared) {
+    load(R"(
+message 1 3 1 0 "a\n"
+message 2 3 1 0 "b\n"
+group 100
+rule 1
+  open_scope 5000, done
+  find_field 5001
+  sub_range 5001        ; the lines of the first fee number: its one 5002 line
+done:
+  halt
+rule 2
+  open_scope -1, out
+  open_scope 0, inner_out
+loop:
+  find_field 5002
+  count
+  test_count 2, 1
+  return
+inner_out:
+  halt
+out:
+  halt
+)");
+    EXPECT_EQ(fired(101, {{5000, "d"}, {5001, "A"}, {5002, "x"}, {5001, "B"}, {5002, "y"}, {5002, "z"}}),
+              std::vector<int>{2});
+}
+
+TEST_F(MachineEdges, SubRangeOnTheLastLineLeavesTheRangeAsItWas) {
+    load(R"(
+message 1 3 1 0 "a\n"
+message 2 3 1 0 "b\n"
+group 10
+rule 1
+  open_scope -1, out
+loop:
+  find_field 3000
+  sub_range 3000        ; (3, 3) on the first 3000 line, then nothing on the last
+  return
+out:
+  halt
+rule 2
+  open_scope -1, out
+  open_scope 0, inner_out
+loop:
+  find_field 3001
+  count
+  test_count 2, 1
+  return
+inner_out:
+  halt
+out:
+  halt
+)");
+    EXPECT_EQ(fired(10, {{3000, "a"}, {3001, "b"}, {3000, "c"}}), std::vector<int>{2});
+}
+
+TEST_F(MachineEdges, ExitTrueLeavesItsScopeOpenForTheNextOpener) {
+    // exit_true takes the exit target but leaves scope and counter: the next open_scope is nested and
+    // takes next_range (the second line only), not the whole record with its two 3000 lines.
+    load(single_rule(R"(
+  open_scope -1, out
+  sub_range 3001
+  test_class 0, 0
+  exit_true
+  halt
+out:
+  open_scope -1, out2
+loop:
+  find_field 3000
+  count
+  test_count 2, 1
+  return
+out2:
+  halt
+)"));
+    EXPECT_EQ(fired(10, {{3000, "a"}, {3001, "b"}, {3000, "c"}, {3001, "d"}}), std::vector<int>{1});
+}
+
+TEST_F(MachineEdges, AnyOtherScopeNumberBelow5000OpensTheHeader) {
+    // The non-services lines: one in the header, two in the whole record (3000 and 6000).
+    for (const auto& [part, expected] : {std::pair{-2, true}, std::pair{-1, false}, std::pair{4999, true}}) {
+        load(single_rule("open_scope " + std::to_string(part) +
+                             ", out\nloop:\n find_field 0\n count\n test_count 2, 1\n return\nout:\n halt\n",
+                         100));
+        EXPECT_EQ(fired(101, {{3000, "a"}, {5000, "d"}, {5001, "1"}, {6000, "x"}}).size(), expected ? 1u : 0u)
+            << part;
+    }
+}
+
+TEST_F(MachineEdges, CopiesOfAMarkedFeeNumberAreUnmarked) {
+    // 1234 carries a skip marker; its two copies do not: two of the three lines compare true.
+    load(single_rule(R"(
+  open_scope 5000, done
+loop:
+  find_field 5001
+  compare 12, gnr "1234"
+  end_item
+  test_count 2, 2
+  return
+done:
+  halt
+)",
+                     100));
+    make_record(101, {{5000, "d"}, {5001, "1234"}, {5005, "3"}});
+    rec.at(3).set_marker(4);
+    EXPECT_EQ(fired_again(101), std::vector<int>{1});
+}
+
+TEST_F(MachineEdges, TheLongDateTestChoosesByTheCurrentLineNotByTheLoadedOne) {
+    const char* body = R"(
+  open_scope -1, done
+  find_field %1
+  load_value
+  find_field %2
+  is_ttmmjjjj
+  halt
+done:
+  halt
+)";
+    auto program = [&](int first, int second) {
+        std::string s = body;
+        s.replace(s.find("%1"), 2, std::to_string(first));
+        s.replace(s.find("%2"), 2, std::to_string(second));
+        return single_rule(s);
+    };
+    load(program(3101, 3103));
+    EXPECT_EQ(fired(10, {{3101, "00000000"}, {3103, "15071994"}}), std::vector<int>{1});
+    load(program(3103, 3101));
+    EXPECT_TRUE(fired(10, {{3103, "00000000"}, {3101, "15071994"}}).empty());
+}
+
+TEST_F(MachineEdges, TheNumberMatchPutsTheOperandFirst) {
+    struct Case {
+        const char* mode;
+        const char* value;
+        const char* operand;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"mode_lt", "A0", "0", true},                                 // "0" before "a0"
+        {"mode_gt", "A0", "0", false},  {"mode_lt", "b", "A", true},  // "a" before "b"
+        {"mode_eq", "-4", "-4", false},  // the first positive number of "-4" is 4
+        {"mode_gt", "-4", "-4", true},  {"mode_eq", "x 12", "12", true},
+    };
+    for (const auto& c : cases) {
+        load(single_rule(std::string("open_scope -1, done\n find_field 3000\n ") + c.mode +
+                         "\n compare 14, \"" + c.operand + "\"\n halt\ndone:\n halt\n"));
+        EXPECT_EQ(fired(10, {{3000, c.value}}).size(), c.expected ? 1u : 0u)
+            << c.mode << " '" << c.value << "' '" << c.operand << "'";
+    }
+}
+
+TEST_F(MachineEdges, TheItemCounterIsSixteenBits) {
+    // 32768 counts wrap to -32768, which reads as -32768 when compared in 32 bits.
+    load(single_rule(R"(
+  open_scope -1, out
+loop:
+  count
+  test_count 1, 0
+  jump_false loop
+  test_count 2, -32768
+  halt
+out:
+  halt
+)"));
+    EXPECT_EQ(fired(10, {}), std::vector<int>{1});
+}
+
+TEST_F(MachineEdges, ALineWithoutFieldNumberEndsTheFirstDayAndCountsAsAFeeNumber) {
+    // Services: 5000, a line without number, 5001, 5000, 5001. The day search stops at the line without
+    // number as if it were the second day's line, so the first day is empty, and the later days run from
+    // that line on, where find_field 5001 stops at it too: three lines.
+    load(R"(
+message 1 3 1 0 "first\n"
+message 2 3 1 0 "later\n"
+group 100
+rule 1
+  open_first_day done
+loop:
+  find_field 5001
+  count
+  test_count 2, 1
+  return
+done:
+  not               ; fires only when no line was found
+  halt
+rule 2
+  open_later_days done
+loop:
+  find_field 5001
+  count
+  test_count 2, 3
+  return
+done:
+  halt
+)");
+    EXPECT_EQ(fired(101, {{5000, "d"}, {0, ""}, {5001, "1"}, {5000, "e"}, {5001, "2"}}),
+              (std::vector<int>{1, 2}));
+}
+
+TEST(FeeNumberEdges, LettersAndNumberPartsAtTheEdges) {
+    using zor10::encode_gnr;
+    struct Case {
+        const char* text;
+        zor10::gnr_code code;
+    };
+    const Case cases[] = {
+        {" 12", 12 << 15},
+        {"+12", 12 << 15},
+        {"A-5", -1},
+        {"12 AB", (12 << 15) + (1 << 5) + 2},
+        {"12A B", -1},
+        {"12.5A", (12 << 15) + (1 << 5)},
+        {"@12", 12 << 15},               // '@' is a letter of value 0
+        {":1", (1 << 15) + (26 << 10)},  // ':' is (0x3A - 0x40) mod 32
+        {"1_", (1 << 15) + (31 << 5)},
+        {"AB12", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(encode_gnr(c.text), c.code) << c.text;
+}
+
+}  // namespace
