@@ -288,6 +288,36 @@ done:
               (std::vector<int>{1, 2}));
 }
 
+TEST_F(MachineEdges, RawInstructionsByTheirNumbers) {
+    // The opcodes by number, and the immediate as operand 2 (low word, unsigned) + 65536 x operand 3.
+    struct Case {
+        const char* program;
+        bool expected;
+    };
+    const Case cases[] = {
+        {".insn 41 0 7 0\n .insn 41 0 2 0\n .insn 39\n .insn 41 0 3 0\n .insn 31", true},  // 7 / 2 = 3
+        {".insn 41 0 -1 0\n num_push 65535\n .insn 31", true},  // low word unsigned
+        {".insn 41 0 -1 -1\n num_push -1\n .insn 31", true},
+        {".insn 41 0 5 1\n num_push 65541\n .insn 36", false},  // 36: not equal
+        {".insn 41 0 1 0\n .insn 41 0 2 0\n .insn 32", true},   // 32: 1 < 2
+        {".insn 41 0 1 0\n .insn 41 0 2 0\n .insn 35", false},  // 35: 1 >= 2
+        {".insn 18 0 0 0\n .insn 15", false},                   // 18: class 0 in 0 ... 0; 15: not
+        {".insn 18 0 0 0\n .insn 66\n .insn 18 1 0 0", true},   // 66: a true rule end fires
+    };
+    for (const auto& c : cases) {
+        load(single_rule(std::string(c.program) + "\n .insn 3\n"));
+        EXPECT_EQ(fired(10, {}).size(), c.expected ? 1u : 0u) << c.program;
+        EXPECT_TRUE(counts.table_fault.empty()) << c.program;
+    }
+    // The modes 6-10 by number: "3" against "5" as numbers.
+    for (const auto& [mode, expected] : {std::pair{6, false}, std::pair{7, false}, std::pair{8, false},
+                                         std::pair{9, true}, std::pair{10, true}}) {
+        load(single_rule("open_scope -1, done\n find_field 3000\n .insn " + std::to_string(mode) +
+                         "\n compare 101, \"5\"\n halt\ndone:\n halt\n"));
+        EXPECT_EQ(fired(10, {{3000, "3"}}).size(), expected ? 1u : 0u) << mode;
+    }
+}
+
 TEST(FeeNumberEdges, LettersAndNumberPartsAtTheEdges) {
     using zor10::encode_gnr;
     struct Case {
