@@ -253,21 +253,23 @@ void build_case_line(const block74_table& table, case_line& line, const case_key
     std::copy_n(key.begin() + static_cast<std::ptrdiff_t>(name_pos), line_name_width, line.begin());
     std::array<char, 16> buf{};
     format_to(buf, "%08ld", {key_i32(key, key_at::birth_date)});
-    std::copy_n(buf.data(), 8, line.begin() + 40);
+    std::copy_n(buf.data(), 8, line.begin() + line_at::birth_date);
     const int distance = static_cast<std::int8_t>(key[key_at::distance]);
-    line[50] = static_cast<char>('0' - distance);
+    line[line_at::distance] = static_cast<char>('0' - distance);
     bool ok = true;
     const auto status = static_cast<std::int16_t>(le16_at(key, key_at::status, ok));
-    line[51] = (block[b74::flags] & b74::flag_status_in_line) != 0 ? static_cast<char>('0' + status) : '0';
+    line[line_at::status] =
+        (block[b74::flags] & b74::flag_status_in_line) != 0 ? static_cast<char>('0' + status) : '0';
     format_to(buf, "%05lu", {key_i32(key, key_at::insurer)});
-    std::copy_n(buf.data(), 5, line.begin() + 52);
+    std::copy_n(buf.data(), 5, line.begin() + line_at::insurer);
     format_to(buf, "%02d", {key[key_at::subgroup]});
-    std::copy_n(buf.data(), 2, line.begin() + 57);
+    std::copy_n(buf.data(), 2, line.begin() + line_at::subgroup);
     const std::size_t cls = key[key_at::case_class];
-    line[59] = static_cast<char>(block[b74::class_chars + 2 * cls]);
-    line[60] = static_cast<char>(block[b74::class_chars + 2 * cls + 1]);
-    line[61] = ' ';
-    std::copy_n(key.begin() + 62, 10, line.begin() + 62);
+    line[line_at::class_chars] = static_cast<char>(block[b74::class_chars + 2 * cls]);
+    line[line_at::class_chars + 1] = static_cast<char>(block[b74::class_chars + 2 * cls + 1]);
+    line[line_at::gap] = ' ';
+    std::copy_n(key.begin() + line_at::key_tail, case_line_size - line_at::key_tail,
+                line.begin() + line_at::key_tail);
 }
 
 void build_case_tail(const block74_table& table, case_tail& tail, const case_key& key) {

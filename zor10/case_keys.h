@@ -48,6 +48,20 @@ inline constexpr std::size_t order_compare_length = 62;
 using case_key = std::array<std::uint8_t, case_key_size>;
 using case_line = std::array<char, case_line_size>;
 
+// Columns of the case line: name and first name from column 0, then the birth date, the quarter
+// distance, the status, insurer number and subgroup, the class's two characters, and from column 62
+// the key's characters there.
+namespace line_at {
+inline constexpr std::size_t birth_date = 40;
+inline constexpr std::size_t distance = 50;
+inline constexpr std::size_t status = 51;
+inline constexpr std::size_t insurer = 52;
+inline constexpr std::size_t subgroup = 57;
+inline constexpr std::size_t class_chars = 59;
+inline constexpr std::size_t gap = 61;
+inline constexpr std::size_t key_tail = 62;
+}  // namespace line_at
+
 // The current case, filled by the field checks while its record is checked.
 struct case_rec {
     std::array<char, 22> name{};        // 3101, at most 20 characters

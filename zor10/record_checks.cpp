@@ -55,15 +55,19 @@ int compare_case_parts(checker& c) {
     const case_line& now = c.ds.current_case_line;
     const case_line& first = c.ds.first_part_line;
     bool differs = false;
-    if (compare_folded(now.data(), first.data(), 50) != 0) {
+    // Three parts of the line: the person before the distance; distance, status, insurer and the class's
+    // first character; the class's second character, which a later part may not lower.
+    if (compare_folded(now.data(), first.data(), line_at::distance) != 0) {
         emit_error(c, msg::part_person);
         differs = true;
     }
-    if (!std::equal(now.begin() + 50, now.begin() + 60, first.begin() + 50)) {
+    constexpr std::size_t class_second = line_at::class_chars + 1;
+    if (!std::equal(now.begin() + line_at::distance, now.begin() + class_second,
+                    first.begin() + line_at::distance)) {
         emit_error(c, msg::part_insurer);
         differs = true;
     }
-    if (static_cast<signed char>(now[60]) < static_cast<signed char>(first[60])) {
+    if (static_cast<signed char>(now[class_second]) < static_cast<signed char>(first[class_second])) {
         emit_error(c, msg::part_class);
         differs = true;
     }
