@@ -71,6 +71,7 @@ struct KeyRecord {
     std::uint16_t next() const { return detail::get16(bytes, 58); }
     void set_next(std::uint16_t v) { detail::put16(bytes, 58, v); }
     bool early_detection() const { return bytes[60] != 0; }
+    std::uint8_t early_detection_byte() const { return bytes[60]; }
     void set_early_detection(bool v) { bytes[60] = v ? 1 : 0; }
     // Place in a linked run: 1 its head, 2, 3 ... its followers, 0 not linked.
     std::uint8_t position() const { return bytes[61]; }
@@ -103,6 +104,8 @@ struct NameRecord {
     }
     std::uint16_t key_index() const { return detail::get16(bytes, 58); }
     void set_key_index(std::uint16_t v) { detail::put16(bytes, 58, v); }
+    // The early-detection byte of the case, as its key record holds it.
+    void set_early_detection_byte(std::uint8_t v) { bytes[60] = v; }
 };
 
 // An insurer of the insurer records with the counts of its cases (59 bytes).

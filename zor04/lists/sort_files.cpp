@@ -62,6 +62,22 @@ void sort_file(ListRun& run, WorkFile& work, std::uint16_t record_size, const so
     if (code != sort_ok) list_fatal(run, list_message::sort_failed, {code});
 }
 
+// The name record of a key: its name part from `key_width` on, the birth date as six digits over bytes
+// 38-43, the key's four last bytes, its index in the sorted keys and its early-detection byte.
+NameRecord name_record_of(const KeyRecord& key, std::size_t key_width, std::uint16_t index) {
+    NameRecord name;
+    std::fill_n(name.bytes.begin(), name_part_size, static_cast<std::uint8_t>(' '));
+    std::copy(key.bytes.begin() + static_cast<std::ptrdiff_t>(key_width),
+              key.bytes.begin() + static_cast<std::ptrdiff_t>(key_blank_size), name.bytes.begin());
+    const std::array<char, 6> birth = unpack_birth_date(key.birth_date());
+    std::copy(birth.begin(), birth.end(), name.bytes.begin() + name_birth_date_at);
+    std::copy_n(key.bytes.begin() + key_blank_size, key_text_size - key_blank_size,
+                name.bytes.begin() + name_part_size);
+    name.set_key_index(index);
+    name.set_early_detection_byte(key.early_detection_byte());
+    return name;
+}
+
 // The output step of the key sort: one name record per key into the name file, and the keys, numbered
 // within each run of equal compare prefix, back into the key file and into memory.
 struct SortedKeyWriter {
@@ -86,16 +102,7 @@ struct SortedKeyWriter {
             KeyRecord key;
             std::copy_n(buffer.data() + k * key_record_size, key_record_size,
                         reinterpret_cast<char*>(key.bytes.data()));
-            NameRecord& name = batch[k];
-            std::fill_n(name.bytes.begin(), name_part_size, static_cast<std::uint8_t>(' '));
-            std::copy(key.bytes.begin() + static_cast<std::ptrdiff_t>(key_width),
-                      key.bytes.begin() + static_cast<std::ptrdiff_t>(key_blank_size), name.bytes.begin());
-            const std::array<char, 6> birth = unpack_birth_date(key.birth_date());
-            std::copy(birth.begin(), birth.end(), name.bytes.begin() + name_birth_date_at);
-            std::copy_n(key.bytes.begin() + key_blank_size, key_text_size - key_blank_size,
-                        name.bytes.begin() + name_part_size);
-            name.set_key_index(static_cast<std::uint16_t>(start + k));
-            name.bytes[60] = key.bytes[60];
+            batch[k] = name_record_of(key, key_width, static_cast<std::uint16_t>(start + k));
 
             if (!std::equal(key.bytes.begin(),
                             key.bytes.begin() + static_cast<std::ptrdiff_t>(compare_length),
