@@ -112,5 +112,33 @@ TEST_F(ListsReview, LinkingComparesTheFirstSevenDigitsOfTheInsurerKey) {
     }
 }
 
+// The rows of one patient are kept in sub-key order whatever the order the cases come in, so cases of
+// one quarter link even when others lie between them, one patient can hold a run per quarter, and a
+// full group of nine gives up its largest row: a tenth case of the billing quarter pushes out one of
+// the quarter before, and stays unlinked itself.
+TEST_F(ListsReview, RowsOfOnePatientAreKeptInSubKeyOrder) {
+    CaseSource now = meier();
+    CaseSource before = meier();
+    before.quarter = "493";
+    struct Case {
+        const char* what;
+        std::vector<CaseSource> cases;
+        const char* count;
+    };
+    std::vector<CaseSource> ten(9, before);
+    ten.push_back(now);
+    const std::vector<Case> cases = {
+        {"this, before, this", {now, before, now}, "2 Scheine geklammert\n"},
+        {"two quarters of two cases", {before, now, before, now}, "4 Scheine geklammert\n"},
+        {"nine before, one now", ten, "8 Scheine geklammert\n"},
+    };
+    for (const Case& c : cases) {
+        write_diskette(list_diskette(one_insurer, c.cases));
+        run_lists();
+        EXPECT_NE(window().find(c.count), std::string::npos) << c.what << "\n" << window();
+        EXPECT_EQ(count_of_text(list("SORT.ges"), "Kraschein\n"), c.cases.size()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zor04_test
