@@ -210,7 +210,7 @@ void check_package_total(checker& c) {
 
 void check_part_total(checker& c, std::int32_t count) {
     if (count != c.carried.part_count_kept)
-        emit_error(c, msg::part_total, {label_of(c, 4100), count, c.carried.part_count_kept});
+        emit_error(c, msg::part_total, {label_of(c, field::part_total), count, c.carried.part_count_kept});
 }
 
 }  // namespace zor10

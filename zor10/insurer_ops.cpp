@@ -307,21 +307,22 @@ void compare_insurer_totals(checker& c) {
     if (!c.kas.current) return;
     const record& r = c.rec;
     const kas_rec& k = c.kas.rec;
-    if (const int i = r.find(2006);
+    if (const int i = r.find(field::insurer_value);
         i != 0 && leading_int(r.text(i)) != static_cast<std::int8_t>(k.insurer_value))
-        emit_error(c, msg::insurer_total, {label_of(c, 2006)});
-    if (const int i = r.find(2007);
+        emit_error(c, msg::insurer_total, {label_of(c, field::insurer_value)});
+    if (const int i = r.find(field::insurer_listed_value);
         i != 0 && leading_int(r.text(i)) != static_cast<std::int8_t>(k.listed_value))
-        emit_error(c, msg::insurer_total, {label_of(c, 2007)});
+        emit_error(c, msg::insurer_total, {label_of(c, field::insurer_listed_value)});
     const std::int32_t all =
         k.ambulant.m + k.ambulant.f + k.ambulant.r + k.stationary.m + k.stationary.f + k.stationary.r;
-    if (const int i = r.find(2011); i != 0 && leading_long(r.text(i)) != all)
-        emit_error(c, msg::insurer_total, {label_of(c, 2011)});
+    if (const int i = r.find(field::insurer_case_total); i != 0 && leading_long(r.text(i)) != all)
+        emit_error(c, msg::insurer_total, {label_of(c, field::insurer_case_total)});
     const std::int32_t other = k.ambulant.other_quarter + k.stationary.other_quarter;
-    if (const int i = r.find(2012); i != 0) {
-        if (leading_long(r.text(i)) != other) emit_error(c, msg::insurer_total, {label_of(c, 2012)});
+    if (const int i = r.find(field::insurer_other_quarter_total); i != 0) {
+        if (leading_long(r.text(i)) != other)
+            emit_error(c, msg::insurer_total, {label_of(c, field::insurer_other_quarter_total)});
     } else if (other != 0) {
-        emit_error(c, msg::other_quarter_missing, {label_of(c, 2012), other});
+        emit_error(c, msg::other_quarter_missing, {label_of(c, field::insurer_other_quarter_total), other});
     }
 }
 

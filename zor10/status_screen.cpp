@@ -11,6 +11,7 @@
 #include "lib/video.h"
 #include "lib/window.h"
 #include "platform/screen.h"
+#include "zor10/settings.h"
 
 namespace zor10 {
 
@@ -242,7 +243,7 @@ int read_start_key() {
         const int k = get_key();
         if (k == key::extended) {
             const int s = get_key();
-            if (s + 256 == start || start == 0) return key_start;
+            if (s + extended_key_base == start || start == 0) return key_start;
             continue;
         }
         if (k == key::esc) return key_leave;
