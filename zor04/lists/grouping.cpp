@@ -134,6 +134,8 @@ int staple_scheine(ListRun& run) {
     if (total == 0) {
         put_string("Keine Scheine geklammert\n");
     } else {
+        // The count as the number it is: from 32,768 linked cases on, a 16-bit conversion would show it
+        // negative.
         window_printf("%ld Scheine geklammert\n", {total});
     }
     write_back_keys(run);

@@ -455,6 +455,30 @@ TEST_F(ListRun, BirthDatesOutsideTheirRangesRunOnInTheirWord) {
     EXPECT_NE(sorted.find("2   Berg               01.09.72 M ---- Kraschein\n"), std::string::npos) << sorted;
 }
 
+// 16,384 patients with two cases each link 32,768 key records: the window shows that count, not the
+// negative number a 16-bit conversion would make of it.
+TEST_F(ListRun, LinkedCountPast32767StaysPositive) {
+    std::string cases;
+    for (int i = 0; i < 16384; ++i) {
+        CaseSource c;
+        c.name = "P" + std::to_string(100000 + i);
+        c.first_name = "Hans";
+        c.birth = "010150";
+        const std::string one = case_record(c);
+        cases += one + one;
+    }
+    std::string file = test_support::sized_record("0020", {});
+    file += test_support::sized_record("0022", {{"9204", "194"}, {"9205", "1"}});
+    file += test_support::sized_record("0010", {{"0201", "4712345"}, {"0203", "Dr. Test"}});
+    file += insurer_record({{"12345", "AOK Testhausen", "01"}});
+    file += cases;
+    file += test_support::sized_record("0023", {});
+    file += test_support::sized_record("0021", {});
+    write_diskette(file);
+    run_lists();
+    EXPECT_NE(window().find("\n32768 Scheine geklammert\n"), std::string::npos) << window();
+}
+
 TEST_F(ListRun, WithoutLinkingThereIsNoKlammerlisteAndAnOldOneIsGone) {
     test_support::sort_order_source order;
     order.codes = {47};
