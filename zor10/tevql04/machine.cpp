@@ -135,6 +135,10 @@ struct run {
     }
 
     step compare(const insn& in);
+    // The comparison of function fn: its relation in r (-1, 0, 1), or compare_mode 0 when it cannot be
+    // made; false when the rule is damaged.
+    bool compare_by_function(const insn& in, std::string_view subject, std::string_view operand,
+                             int subject_entry, int& r);
     // Inlined into the fetch loop: dispatch is the machine's hot path.
     [[gnu::always_inline]] inline step execute(const insn& in);
     step open_day_scope(const insn& in, bool later);
@@ -185,49 +189,17 @@ bool by_mode(int mode, int r) {
     }
 }
 
-step run::compare(const insn& in) {
-    // A comparison is handed the top scope's current index, whatever it then reads: without a scope
-    // there is none.
-    if (m.scopes.top() == nullptr) return step::damaged;
-    const int fn = in.o1;
-    if (!known_function(fn)) return push_truth(false) ? step::next : step::damaged;
-    std::string_view operand;
-    if (fn != cmp::gnr && fn != cmp::unmarked_gnr) {
-        if (in.o2 >= 0) {
-            if (!pool_text(in, operand)) return step::damaged;
-        } else {
-            // The field number is a 16-bit word: -(-32768) stays -32768.
-            operand = cached_value(index_of(in), static_cast<std::int16_t>(-in.o2));
-        }
-        if (operand.empty() || operand[0] == '\0') m.compare_mode = 0;
-    }
-    if (m.compare_mode == 0) return push_truth(false) ? step::next : step::damaged;
-
+bool run::compare_by_function(const insn& in, std::string_view subject, std::string_view operand,
+                              int subject_entry, int& r) {
     int index = 0;
-    std::string_view subject;
-    int subject_entry = -1;  // the line whose content the subject is, while that line stands
-    if (m.value_loaded > 0) {
-        subject = m.loaded();
-        if (subject.data() != m.value.data()) subject_entry = m.value_loaded;
-    } else {
-        if (!current(index)) return step::damaged;
-        subject = field_text(ctx.rec, ctx.view, index);
-        subject_entry = index;
-    }
-    if (fn >= cmp::unmarked_folded && fn <= cmp::unmarked_number) {
-        if (!current(index)) return step::damaged;
-        if (is_marker_skip(static_cast<std::int16_t>(ctx.rec.at(index).marker()))) m.compare_mode = 0;
-    }
-
-    int r = 0;
-    switch (fn) {
+    switch (in.o1) {
         case cmp::folded:
         case cmp::unmarked_folded:
             r = compare_folded_ascii(subject, operand);
             break;
         case cmp::gnr:
         case cmp::unmarked_gnr: {
-            if (!current(index)) return step::damaged;
+            if (!current(index)) return false;
             const int row = ctx.view.gnr_of_field[static_cast<std::size_t>(index)];
             const gnr_code found = row < 0 || row >= ctx.gnrs.count()
                                        ? invalid_gnr
@@ -287,6 +259,45 @@ step run::compare(const insn& in) {
         default:
             break;
     }
+    return true;
+}
+
+step run::compare(const insn& in) {
+    // A comparison is handed the top scope's current index, whatever it then reads: without a scope
+    // there is none.
+    if (m.scopes.top() == nullptr) return step::damaged;
+    const int fn = in.o1;
+    if (!known_function(fn)) return push_truth(false) ? step::next : step::damaged;
+    std::string_view operand;
+    if (fn != cmp::gnr && fn != cmp::unmarked_gnr) {
+        if (in.o2 >= 0) {
+            if (!pool_text(in, operand)) return step::damaged;
+        } else {
+            // The field number is a 16-bit word: -(-32768) stays -32768.
+            operand = cached_value(index_of(in), static_cast<std::int16_t>(-in.o2));
+        }
+        if (operand.empty() || operand[0] == '\0') m.compare_mode = 0;
+    }
+    if (m.compare_mode == 0) return push_truth(false) ? step::next : step::damaged;
+
+    int index = 0;
+    std::string_view subject;
+    int subject_entry = -1;  // the line whose content the subject is, while that line stands
+    if (m.value_loaded > 0) {
+        subject = m.loaded();
+        if (subject.data() != m.value.data()) subject_entry = m.value_loaded;
+    } else {
+        if (!current(index)) return step::damaged;
+        subject = field_text(ctx.rec, ctx.view, index);
+        subject_entry = index;
+    }
+    if (fn >= cmp::unmarked_folded && fn <= cmp::unmarked_number) {
+        if (!current(index)) return step::damaged;
+        if (is_marker_skip(static_cast<std::int16_t>(ctx.rec.at(index).marker()))) m.compare_mode = 0;
+    }
+
+    int r = 0;
+    if (!compare_by_function(in, subject, operand, subject_entry, r)) return step::damaged;
     return push_truth(by_mode(m.compare_mode, r)) ? step::next : step::damaged;
 }
 
