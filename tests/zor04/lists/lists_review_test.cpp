@@ -37,12 +37,13 @@ class ListsReview : public ListRun {
 // their order: the quicksort swaps each pair it meets from both ends, so three such keys leave in the
 // reverse of their diskette order (and within one group they are numbered in that order).
 TEST_F(ListsReview, KeysThatFoldEqualLeaveTheSortReversed) {
+    const std::string mueller = cp437_string("MÜLLER"_cp437);
     std::vector<CaseSource> c(3, meier());
     c[0].name = "Muller";
     c[1].name = "MULLER";
     c[1].first_name = "HANS";
     c[1].birth = "020260";
-    c[2].name = std::string("MÜLLER"_cp437);
+    c[2].name = mueller;
     c[2].first_name = "hans";
     c[2].birth = "030370";
     write_diskette(list_diskette(one_insurer, c));
@@ -52,7 +53,8 @@ TEST_F(ListsReview, KeysThatFoldEqualLeaveTheSortReversed) {
         "Quartal 1 / 94 Ersatzkassen     03.04.94\n"
         "Kasse 12345/01 AOK Testhausen\n"
         "1   " +
-        std::string("MÜLLER             03.03.70 M ---- Kraschein\n"_cp437) +
+        mueller +
+        "             03.03.70 M ---- Kraschein\n"
         "2   MULLER             02.02.60 M ---- Kraschein\n"
         "3   Muller             01.01.50 M ---- Kraschein\n";
     const std::string sorted = list("SORT.ges");
