@@ -113,8 +113,9 @@ TEST(Values, WildcardMatch) {
     for (const auto& c : cases) {
         EXPECT_EQ(match_wildcard(c.text, c.pattern, c.fold != 0), c.expected) << c.text << " / " << c.pattern;
         // The folded match of the predicates is the same search.
-        if (c.fold != 0)
+        if (c.fold != 0) {
             EXPECT_EQ(match_wild_folded(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
+        }
     }
 }
 
