@@ -142,5 +142,29 @@ TEST_F(ListsReview, RowsOfOnePatientAreKeptInSubKeyOrder) {
     }
 }
 
+// The sort folds the 7-bit letters of DIN 66003 too, the patient's name does not: in a file of code
+// page 437, "M]ller" sorts as "Müller" but is another patient, while "MÜLLER" is the same one.
+TEST_F(ListsReview, SevenBitLettersSortAsGermanLettersButNameAnotherPatient) {
+    CaseSource mueller = meier();
+    mueller.name = cp437_string("Müller"_cp437);
+    struct Case {
+        const char* what;
+        std::string other_name;
+        const char* count;
+    };
+    const std::vector<Case> cases = {
+        {"upper case", cp437_string("MÜLLER"_cp437), "2 Scheine geklammert\n"},
+        {"7-bit letter", "M]ller", "Keine Scheine geklammert\n"},
+    };
+    for (const Case& c : cases) {
+        CaseSource other = mueller;
+        other.name = c.other_name;
+        write_diskette(list_diskette(one_insurer, {mueller, other}));
+        run_lists();
+        EXPECT_NE(window().find(c.count), std::string::npos) << c.what << "\n" << window();
+        EXPECT_TRUE(reported.empty()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zor04_test
