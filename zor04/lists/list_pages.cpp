@@ -10,6 +10,8 @@ void begin_list_pages(ListPrinter& p) {
     page.insurer_records = static_cast<std::int32_t>(p.run.insurer_table.size());
 }
 
+// The page number goes up once a page's heads are printed, so the heads of page n show n and its foot
+// shows n + 1; the insurer page counter goes up after "kassf", which repeats the insurer at the top.
 void print_list_line(ListPrinter& p, bool insurer_change, CaseList list) {
     FormState& page = p.run.page;
     if (p.paging() && p.counter() >= p.lines_per_page) p.section("fuss");
