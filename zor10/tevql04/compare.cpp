@@ -4,6 +4,18 @@
 #include "lib/text.h"
 
 namespace zor10 {
+
+std::int32_t value_long(std::string_view s) {
+    const std::size_t start = std::min(s.find_first_not_of(" \t"), s.size());
+    // The library's reader skips every kind of white space; here only blanks and tabs are skipped.
+    if (start < s.size() && leading_space_end(s.substr(start)) != 0) return 0;
+    return leading_long(s.substr(start));
+}
+
+std::int16_t value_int(std::string_view s) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value_long(s))));
+}
+
 namespace {
 
 // Byte k of a value; positions behind its end read as the terminator.
@@ -38,13 +50,13 @@ std::int32_t difference32(std::int32_t a, std::int32_t b) {
 // The quarter of the month in bytes [k, k + 2): month 00 counts as quarter 1.
 std::int64_t quarter_of_month(std::string_view s, std::size_t k) {
     const std::string_view mm = from(s, k).substr(0, std::min<std::size_t>(2, from(s, k).size()));
-    return (leading_long(mm) - 1) / 3 + 1;
+    return (value_long(mm) - 1) / 3 + 1;
 }
 
 }  // namespace
 
 std::int32_t year_at(std::string_view s, std::size_t k) {
-    return full_year(leading_long(from(s, k)));
+    return full_year(value_long(from(s, k)));
 }
 
 std::int32_t full_year(std::int32_t year) {
@@ -75,7 +87,7 @@ int cmp_dates(std::string_view a, std::string_view b, std::int32_t year_a, std::
 }
 
 int cmp_ints(std::string_view a, std::string_view b) {
-    return cmp_ints(leading_long(a), leading_long(b));
+    return cmp_ints(value_long(a), value_long(b));
 }
 
 int cmp_ints(std::int32_t a, std::int32_t b) {
@@ -88,7 +100,7 @@ int cmp_quarters(std::string_view a, std::string_view b) {
 }
 
 int cmp_longs(std::string_view a, std::string_view b) {
-    return cmp_longs(leading_long(a), leading_long(b));
+    return cmp_longs(value_long(a), value_long(b));
 }
 
 int cmp_longs(std::int32_t a, std::int32_t b) {
@@ -97,8 +109,8 @@ int cmp_longs(std::int32_t a, std::int32_t b) {
 
 int cmp_mmjj(std::string_view a, std::string_view b) {
     auto last_two = [](std::string_view s) { return s.size() > 2 ? s.substr(s.size() - 2) : s; };
-    if (const auto d = std::int64_t{leading_long(last_two(a))} - leading_long(last_two(b))) return sign(d);
-    return sign(difference16(leading_int(a), leading_int(b)));
+    if (const auto d = std::int64_t{value_long(last_two(a))} - value_long(last_two(b))) return sign(d);
+    return sign(difference16(value_int(a), value_int(b)));
 }
 
 int cmp_date_quarter(std::string_view a, std::string_view b) {
@@ -126,10 +138,10 @@ int cmp_month_quarter(std::string_view a, std::string_view b) {
 }
 
 int match_number(std::string_view n, std::string_view t) {
-    const std::int32_t wanted = leading_long(n);
+    const std::int32_t wanted = value_long(n);
     if (wanted == 0) return compare_folded_ascii(n, t);
     for (std::size_t i = 0; i < t.size(); ++i) {
-        const std::int32_t found = leading_long(t.substr(i));
+        const std::int32_t found = value_long(t.substr(i));
         if (found > 0) return found == wanted ? 0 : 1;
     }
     return 1;

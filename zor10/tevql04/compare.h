@@ -9,6 +9,11 @@
 
 namespace zor10 {
 
+// A number inside a value: blanks and tabs are skipped, and nothing else, then one sign and the digits
+// (32 bits, wrapping; no digit gives 0). The 16-bit reading is its low word.
+std::int32_t value_long(std::string_view s);
+std::int16_t value_int(std::string_view s);
+
 // A year read from a value: 0-59 become 2000-2059, 60-99 become 1960-1999, others stay.
 std::int32_t full_year(std::int32_t year);
 // The year that the layouts read from byte k of a value on (nothing there reads as 0, the year 2000).

@@ -73,11 +73,11 @@ struct run {
 
     // A line's content read as a 32-bit number, once per record and line; `entry` -1 is no line.
     std::int32_t number_of(std::string_view text, int entry) {
-        if (entry < 0) return leading_long(text);
+        if (entry < 0) return value_long(text);
         const auto e = static_cast<std::size_t>(entry);
         if (m.entry_record[e] != m.record_serial) {
             m.entry_record[e] = m.record_serial;
-            m.entry_number[e] = leading_long(text);
+            m.entry_number[e] = value_long(text);
         }
         return m.entry_number[e];
     }
@@ -99,7 +99,7 @@ struct run {
     }
     // The operand as a 32-bit number: read when the instruction was decoded, for a string of the pool.
     static std::int32_t operand_number(const insn& in, std::string_view operand) {
-        return in.o2 >= 0 ? in.pool_number : leading_long(operand);
+        return in.o2 >= 0 ? in.pool_number : value_long(operand);
     }
 
     bool pool_text(const insn& in, std::string_view& text) const {
@@ -738,7 +738,7 @@ rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<in
                 in.text_length = static_cast<std::uint16_t>(end - static_cast<std::size_t>(in.o2));
                 const std::string_view text =
                     program.pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
-                in.pool_number = leading_long(text);
+                in.pool_number = value_long(text);
                 in.pool_year1 = year_at(text, 1);
                 in.pool_year2 = year_at(text, 2);
                 in.pool_year4 = year_at(text, 4);

@@ -246,4 +246,19 @@ TEST(CompareFunctions, ShortValuesReadAsIfEndedEarly) {
     EXPECT_EQ(zor10::full_year(1994), 1994);
 }
 
+// Numbers inside values skip blanks and tabs only: any other white space in front of them is a byte
+// that is no digit, and the value reads as 0.
+TEST(ValueNumbers, SkipOnlyBlanksAndTabs) {
+    const std::pair<std::string_view, std::int32_t> cases[] = {
+        {" \t-7", -7}, {"\v12", 0}, {"\n12", 0}, {" \r12", 0}, {"\t+12x", 12}, {"", 0}, {"65543", 65543},
+    };
+    for (const auto& [text, number] : cases) {
+        EXPECT_EQ(zor10::value_long(text), number) << text;
+        EXPECT_EQ(zor10::value_int(text), static_cast<std::int16_t>(number)) << text;
+    }
+    EXPECT_EQ(zor10::cmp_longs("\v12", "0"), 0);
+    EXPECT_EQ(zor10::cmp_ints("\f12", "0"), 0);
+    EXPECT_LT(zor10::cmp_ints(" \t-7", "0"), 0);
+}
+
 }  // namespace
