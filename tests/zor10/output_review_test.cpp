@@ -242,7 +242,7 @@ TEST_F(RunFixture, TheFirstRecordOfADataSetHasTheLastTitleOfTheOneBeforeAsItsPre
     v[0] = with_unknown_field(v[0]);
     data_set({v});
     // The second data set's protocol names the first data set's volume trailer.
-    keys = "\x1bOQ\x1bOQ";
+    keys = std::string(terminal_keys::f2) + terminal_keys::f2;
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(protocol_lines(read("PROT.TXT")),
               (std::vector<std::string>{str("    Datenträger-Abschluss :"_cp437),

@@ -17,6 +17,14 @@
 
 namespace zor10_test {
 
+// The bytes that the terminal sends for the keys the tests press.
+namespace terminal_keys {
+inline constexpr const char* esc = "\x1b";
+inline constexpr const char* f1 = "\x1bOP";
+inline constexpr const char* f2 = "\x1bOQ";
+inline constexpr const char* f4 = "\x1bOS";
+}  // namespace terminal_keys
+
 struct RunFixture : ::testing::Test {
     test_support::ScratchDir dir;
     test_support::rule_table_def table = test_support::standard_table();

@@ -315,7 +315,7 @@ TEST_F(RunFixture, ConfigurationErrorsWaitForEnterAndEndWithExitCodeOne) {
 TEST_F(RunFixture, EscAtTheFirstWaitForTheStartKeyEndsWithExitCodeTwo) {
     config.replace(config.find("Starttaste=0"), 12, "Starttaste=");
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
-    keys = "\x1b";
+    keys = terminal_keys::esc;
     EXPECT_EQ(run(), 2);
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
 }

@@ -170,16 +170,17 @@ TEST_F(StatusScreen, TheMessageWindowScrollsAtItsEighthLineAndCutsLinesToSeventy
 }
 
 TEST_F(StatusScreen, TheStartKeyIsF2UnlessSetAndEscAlwaysLeaves) {
-    host::testing::set_keys("a\x1bOP\x1bOQ");
+    using namespace zor10_test::terminal_keys;
+    host::testing::set_keys(std::string("a") + f1 + f2);
     EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
-    host::testing::set_keys("a\x1b");
+    host::testing::set_keys(std::string("a") + esc);
     EXPECT_EQ(zor10::read_start_key(), zor10::key_leave);
     zor10::display().start_key = 13;
-    host::testing::set_keys("x\x1bOQ\n");
+    host::testing::set_keys(std::string("x") + f2 + "\n");
     EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
     // With start key 0 any extended key starts, a plain key does not.
     zor10::display().start_key = 0;
-    host::testing::set_keys("x\x1bOS");
+    host::testing::set_keys(std::string("x") + f4);
     EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
 }
 

@@ -12,7 +12,7 @@ namespace {
 using test_support::adt_rec;
 using test_support::standard_case;
 
-constexpr const char* f2 = "\x1bOQ";
+using terminal_keys::f2;
 
 std::string blank_lines(int n) {
     std::string s;
