@@ -63,7 +63,7 @@ bool list_files_by_ext(char drive, std::string_view ext, int& row) {
     for (const host::FoundFile& f : found) {
         const int day = f.dos_date & 0x1F;
         const int month = (f.dos_date >> 5) & 0x0F;
-        const int year = (f.dos_date >> 9) + 80;  // the year less 1900: 126 in 2026
+        const int year = (1980 + (f.dos_date >> 9)) % 100;  // its last two digits, also after 1999
         const int hour = f.dos_time >> 11;
         const int minute = (f.dos_time >> 5) & 0x3F;
         window_printf("%-13s   %2d.%02d.%02d   %2d:%02d", {f.name, day, month, year, hour, minute});

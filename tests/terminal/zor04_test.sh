@@ -33,8 +33,9 @@ term_wait "Datei_einlesen  F2"
 term_keys F3
 term_wait "Bitte eine Taste betätigen"
 [[ "$(row 8)" == *"│ X0112345.GES "* ]] || fail "file list"
-# The date's year is written as the year less 1900: the files made today show 1xx.
-[[ "$(row 8)" =~ X0112345\.GES\ +[\ 1-3][0-9]\.[01][0-9]\.1[0-9][0-9]\ +[\ 12][0-9]:[0-5][0-9] ]] || fail "file date"
+# The date's year is written as its last two digits, also after 1999.
+year=$(date +%y)
+[[ "$(row 8)" =~ X0112345\.GES\ +[\ 1-3][0-9]\.[01][0-9]\.$year\ +[\ 12][0-9]:[0-5][0-9] ]] || fail "file date"
 term_screen | grep -F "X0212345" >/dev/null && fail "the second diskette is listed before it was put in"
 term_keys Enter
 term_wait_gone "Bitte eine Taste betätigen"
