@@ -17,14 +17,14 @@ constexpr std::size_t path_max = 69;
 // Bytes a single expansion may visit: macros that multiply each other still end at once.
 constexpr long expand_budget = 1L << 20;
 
-std::array<MessBuf, mess_slot_count> g_slots;
+std::array<mess_buf, mess_slot_count> g_slots;
 
-bool indexed(const MessBuf& buf) {
+bool indexed(const mess_buf& buf) {
     return !buf.text.empty() && buf.text.size() <= mess_file_max;
 }
 
 struct Expansion {
-    const MessBuf& buf;
+    const mess_buf& buf;
     std::span<char> out;
     std::size_t limit;            // the last byte of out is kept for the terminator
     std::uint32_t active = 0;     // the macros being expanded, one bit per control byte
@@ -52,7 +52,7 @@ std::size_t expand(Expansion& e, std::size_t pos, std::size_t out_pos) {
 }
 
 // The reference a field carries, if any: its `ref`, or a text that begins FFh, number, slot.
-std::optional<MessRef> field_ref(const MessField& field) {
+std::optional<MessRef> field_ref(const mess_field& field) {
     if (field.ref) return field.ref;
     if (field.text.size() >= 3 && static_cast<std::uint8_t>(field.text[0]) == ref_marker) {
         return MessRef{static_cast<std::uint8_t>(field.text[1]), static_cast<std::uint8_t>(field.text[2])};
@@ -72,8 +72,8 @@ int lmess(int slot, std::string_view file_name, std::string_view env_var) {
     if (!env_var.empty()) {
         if (auto found = find_on_env_path(file_name, env_var)) path = std::move(*found);
     }
-    MessBuf& buf = g_slots[static_cast<std::size_t>(slot)];
-    buf = MessBuf{};
+    mess_buf& buf = g_slots[static_cast<std::size_t>(slot)];
+    buf = mess_buf{};
     const loaded_file file = load_file(0, path);
     if (file.code != load_ok) return 0;
     const auto bytes = file.bytes();
@@ -86,16 +86,16 @@ int lmess(int slot, std::string_view file_name, std::string_view env_var) {
 
 void fmess(int slot) {
     check_slot(slot, "fmess");
-    g_slots[static_cast<std::size_t>(slot)] = MessBuf{};
+    g_slots[static_cast<std::size_t>(slot)] = mess_buf{};
 }
 
-const MessBuf& mess_slot(int slot) {
-    static const MessBuf empty{};
+const mess_buf& mess_slot(int slot) {
+    static const mess_buf empty{};
     return slot >= 0 && slot < mess_slot_count ? g_slots[static_cast<std::size_t>(slot)] : empty;
 }
 
-std::string_view mess_lookup(int number, MessBuf& buf, std::span<char> out) {
-    if (number != 0) return mess_lookup(number, static_cast<const MessBuf&>(buf), out);
+std::string_view mess_lookup(int number, mess_buf& buf, std::span<char> out) {
+    if (number != 0) return mess_lookup(number, static_cast<const mess_buf&>(buf), out);
     if (indexed(buf)) {
         buf.start = 0;
         const std::size_t first = mess_find(buf, 1);
@@ -104,7 +104,7 @@ std::string_view mess_lookup(int number, MessBuf& buf, std::span<char> out) {
     return {};
 }
 
-std::string_view mess_lookup(int number, const MessBuf& buf, std::span<char> out) {
+std::string_view mess_lookup(int number, const mess_buf& buf, std::span<char> out) {
     if (number == 0 || out.empty()) return {};
     const std::size_t pos = mess_find(buf, number);
     std::size_t n = 0;
@@ -117,7 +117,7 @@ std::string_view mess_lookup(int number, const MessBuf& buf, std::span<char> out
     return {out.data(), n};
 }
 
-std::size_t mess_find(const MessBuf& buf, int number) {
+std::size_t mess_find(const mess_buf& buf, int number) {
     if (!indexed(buf) || number < 0 || number > mess_max_number) return 0;
     const char d0 = static_cast<char>('0' + number / 10);
     const char d1 = static_cast<char>('0' + number % 10);
@@ -128,13 +128,13 @@ std::size_t mess_find(const MessBuf& buf, int number) {
     return 0;
 }
 
-std::size_t mess_expand(const MessBuf& buf, std::size_t pos, std::span<char> out, std::size_t out_pos) {
+std::size_t mess_expand(const mess_buf& buf, std::size_t pos, std::span<char> out, std::size_t out_pos) {
     if (pos == 0 || out.empty()) return out_pos;
     Expansion e{buf, out, out.size() - 1};
     return expand(e, pos, out_pos);
 }
 
-std::size_t mess_find_macro(const MessBuf& buf, std::uint8_t control) {
+std::size_t mess_find_macro(const mess_buf& buf, std::uint8_t control) {
     if (!indexed(buf) || control == 0 || control >= 0x20) return 0;
     const auto& t = buf.text;
     const std::size_t end = buf.start > 0 ? static_cast<std::size_t>(buf.start) : 0;
@@ -144,7 +144,7 @@ std::size_t mess_find_macro(const MessBuf& buf, std::uint8_t control) {
     return 0;
 }
 
-void pmess(const MessField& field) {
+void pmess(const mess_field& field) {
     hide_cursor();
     const host::CursorPos saved_pos = host::cursor();
 
@@ -172,17 +172,17 @@ void pmess(const MessField& field) {
     restore_cursor();
 }
 
-void pnmess(int number, const MessField& field) {
+void pnmess(int number, const mess_field& field) {
     const auto ref = field_ref(field);
     if (number < 0 || number > mess_max_number || !ref) fatal_exit("pnmess");
-    MessField copy = field;
+    mess_field copy = field;
     copy.text = {};
     copy.ref = MessRef{static_cast<std::uint8_t>(number), ref->slot};
     pmess(copy);
 }
 
-void pmess_blank(const MessField& field, std::uint8_t attribute) {
-    MessField copy = field;
+void pmess_blank(const mess_field& field, std::uint8_t attribute) {
+    mess_field copy = field;
     copy.text = {};
     copy.ref.reset();
     copy.attribute = attribute;

@@ -33,7 +33,7 @@ struct MessRef {
 // are absolute screen rows. The text is padded with blanks to the width; a longer one is shown whole.
 // With `ref` set the text comes from a message file; a text that begins with the bytes FFh, number,
 // slot is such a reference as well.
-struct MessField {
+struct mess_field {
     std::string_view text;
     std::uint8_t row = 0;
     std::uint8_t col = 0;
@@ -43,27 +43,27 @@ struct MessField {
 };
 
 // A field with a plain text.
-constexpr MessField text_field(std::string_view text, int row, int col, int width, std::uint8_t attribute) {
-    return MessField{text,
-                     static_cast<std::uint8_t>(row),
-                     static_cast<std::uint8_t>(col),
-                     static_cast<std::uint8_t>(width),
-                     attribute,
-                     std::nullopt};
+constexpr mess_field text_field(std::string_view text, int row, int col, int width, std::uint8_t attribute) {
+    return mess_field{text,
+                      static_cast<std::uint8_t>(row),
+                      static_cast<std::uint8_t>(col),
+                      static_cast<std::uint8_t>(width),
+                      attribute,
+                      std::nullopt};
 }
 // A field that shows message `number` of `slot`.
-constexpr MessField ref_field(int number, int slot, int row, int col, int width, std::uint8_t attribute) {
-    return MessField{{},
-                     static_cast<std::uint8_t>(row),
-                     static_cast<std::uint8_t>(col),
-                     static_cast<std::uint8_t>(width),
-                     attribute,
-                     MessRef{static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(slot)}};
+constexpr mess_field ref_field(int number, int slot, int row, int col, int width, std::uint8_t attribute) {
+    return mess_field{{},
+                      static_cast<std::uint8_t>(row),
+                      static_cast<std::uint8_t>(col),
+                      static_cast<std::uint8_t>(width),
+                      attribute,
+                      MessRef{static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(slot)}};
 }
 
 // A loaded message file: the offset of the line feed in front of message 01 (the macro lines lie
 // before it) and the file's bytes.
-struct MessBuf {
+struct mess_buf {
     std::int16_t start = 1;
     std::vector<char> text;
     std::int16_t length() const { return static_cast<std::int16_t>(text.size()); }
@@ -76,31 +76,31 @@ int lmess(int slot, std::string_view file_name, std::string_view env_var = {});
 // Empties the slot. A slot above 9 is fatal ("fmess").
 void fmess(int slot);
 // The buffer of a slot (the shared empty one when nothing is loaded), for lookups of one's own.
-const MessBuf& mess_slot(int slot);
+const mess_buf& mess_slot(int slot);
 
 // Shows the field; cursor position and shape, attribute and viewport stay as they were. A reference
 // whose slot is above 9 is fatal ("pmess"); a message the file lacks shows "Fehler - Nr. %02d".
-void pmess(const MessField& field);
+void pmess(const mess_field& field);
 // Shows message `number` through a referencing field, in place of the field's own number. A number
 // above 99 or a field with a plain text is fatal ("pnmess").
-void pnmess(int number, const MessField& field);
+void pnmess(int number, const mess_field& field);
 // Paints the field's area with blanks in `attribute`.
-void pmess_blank(const MessField& field, std::uint8_t attribute);
+void pmess_blank(const mess_field& field, std::uint8_t attribute);
 
 // Message `number` of the buffer, macros expanded, cut to `out` (with a terminator); a number the
 // buffer does not hold gives "Fehler - Nr. %02d". Number 0 indexes a freshly loaded buffer instead and
 // returns an empty text.
-std::string_view mess_lookup(int number, MessBuf& buf, std::span<char> out);
+std::string_view mess_lookup(int number, mess_buf& buf, std::span<char> out);
 // The same for a buffer that is indexed already; number 0 gives the empty text.
-std::string_view mess_lookup(int number, const MessBuf& buf, std::span<char> out);
+std::string_view mess_lookup(int number, const mess_buf& buf, std::span<char> out);
 // The position just behind the two digits of message `number` in the buffer, or 0 when none.
-std::size_t mess_find(const MessBuf& buf, int number);
+std::size_t mess_find(const mess_buf& buf, int number);
 // Expands the text at `pos` up to the next CR (or the end) into out from `out_pos` on, replacing control
 // bytes by their macros; never writes past `out` and leaves room for a terminator. Returns the new
 // output position (position 0 copies nothing).
-std::size_t mess_expand(const MessBuf& buf, std::size_t pos, std::span<char> out, std::size_t out_pos);
+std::size_t mess_expand(const mess_buf& buf, std::size_t pos, std::span<char> out, std::size_t out_pos);
 // The position of the text of the macro for `control` (before the buffer's start), or 0 when none.
-std::size_t mess_find_macro(const MessBuf& buf, std::uint8_t control);
+std::size_t mess_find_macro(const mess_buf& buf, std::uint8_t control);
 
 // The first directory of the ';'-separated list in `env_var` that holds the file, joined with a '\'
 // where the directory does not end in one, and the file name; nothing when the variable is not set or

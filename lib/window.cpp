@@ -39,7 +39,7 @@ constexpr std::size_t min_run = 4;
 constexpr int shadow_attr_mask = 0xF0;
 constexpr std::size_t mask_file_header = 5;  // unused byte, column, row, width, height
 
-std::vector<WinRec> g_windows;
+std::vector<win_rec> g_windows;
 
 void put_at(int x, int y, std::uint8_t ch) {
     goto_xy(x, y);
@@ -58,13 +58,13 @@ void draw_frame_sized(int w, int h, int index) {
     draw_vline(f.left, h, 1);
 }
 
-const host::Cell& saved_cell(const WinRec& rec, int x, int y) {
+const host::Cell& saved_cell(const win_rec& rec, int x, int y) {
     static const host::Cell blank{};
     const std::size_t i = static_cast<std::size_t>(y - 1) * rec.area.width + static_cast<std::size_t>(x - 1);
     return i < rec.area.cells.size() ? rec.area.cells[i] : blank;
 }
 
-void shown(WinRec& rec) {
+void shown(win_rec& rec) {
     set_window_rect(rec.area.col, rec.area.row, rec.area.width, rec.area.height);
 }
 
@@ -78,15 +78,15 @@ std::string_view frame_spec(char digit) {
 
 namespace {
 
-int open_frame_window(WinDesc& desc, char digit) {
-    WinRec rec;
+int open_frame_window(win_desc& desc, char digit) {
+    win_rec rec;
     rec.style = digit - '0';
     rec.area.row = desc.row;
     rec.area.col = desc.col;
     rec.area.height = desc.height;
     rec.area.width = desc.width;
     rec.area.resize();
-    WinRec& top = push_window(std::move(rec), desc);
+    win_rec& top = push_window(std::move(rec), desc);
     set_attr(desc.attribute);
     shown(top);
     save_area(top.area);
@@ -100,14 +100,14 @@ int open_frame_window(WinDesc& desc, char digit) {
     return 1;
 }
 
-int open_mask_window(WinDesc& desc) {
+int open_mask_window(win_desc& desc) {
     const std::string_view spec = desc.spec;
-    WinRec rec;
+    win_rec rec;
     const bool loaded = !spec.empty() && static_cast<std::uint8_t>(spec[0]) == mask_marker
                             ? decode_mask(rec, spec) != 0
                             : load_mask_file(rec, spec) != 0;
     if (!loaded) return 0;
-    WinRec& top = push_window(std::move(rec), desc);
+    win_rec& top = push_window(std::move(rec), desc);
     top.style = -1;
     if (desc.row != 0) top.area.row = desc.row;
     if (desc.col != 0) top.area.col = desc.col;
@@ -119,7 +119,7 @@ int open_mask_window(WinDesc& desc) {
 
 }  // namespace
 
-int rahmen(WinDesc& desc) {
+int rahmen(win_desc& desc) {
     const std::string_view spec = desc.spec;
     if (spec.empty() || spec[0] != '*') return open_mask_window(desc);
     const char digit = spec.size() > 1 ? spec[1] : '\0';
@@ -128,7 +128,7 @@ int rahmen(WinDesc& desc) {
 }
 
 void close_window() {
-    WinRec* top = top_window();
+    win_rec* top = top_window();
     if (top == nullptr) return;
     if (top->desc != nullptr) {
         if (top->desc->col != 0) top->desc->col = top->area.col;
@@ -143,7 +143,7 @@ void pop_window() {
 }
 
 void swap_window() {
-    WinRec* top = top_window();
+    win_rec* top = top_window();
     if (top == nullptr) return;
     const WindowCorners current = get_window();
     set_window(top->saved);
@@ -152,7 +152,7 @@ void swap_window() {
 }
 
 int move_window(int dy, int dx) {
-    WinRec* top = top_window();
+    win_rec* top = top_window();
     if (top == nullptr) return 0;
     WindowCorners c = get_window();
     c.x1 += dx;
@@ -169,14 +169,14 @@ int move_window(int dy, int dx) {
     return 1;
 }
 
-WinRec& push_window(WinRec rec, WinDesc& desc) {
+win_rec& push_window(win_rec rec, win_desc& desc) {
     rec.desc = &desc;
     rec.saved = get_window();
     g_windows.push_back(std::move(rec));
     return g_windows.back();
 }
 
-WinRec* top_window() {
+win_rec* top_window() {
     return g_windows.empty() ? nullptr : &g_windows.back();
 }
 
@@ -188,11 +188,11 @@ void set_window_rect(int col, int row, int width, int height) {
     set_window(col, row, col + width - 1, row + height - 1);
 }
 
-void show_window_fields(const WinDesc& desc) {
-    for (const MessField& field : desc.fields) pmess(field);
+void show_window_fields(const win_desc& desc) {
+    for (const mess_field& field : desc.fields) pmess(field);
 }
 
-void draw_frame(const WinRec& rec, int index) {
+void draw_frame(const win_rec& rec, int index) {
     draw_frame_sized(rec.area.width, rec.area.height, index);
 }
 
@@ -204,7 +204,7 @@ void draw_vline(std::uint8_t ch, int length, int column) {
     for (int y = 2; y <= length - 1; ++y) put_at(column, y, ch);
 }
 
-int load_mask_file(WinRec& rec, std::string_view file_name) {
+int load_mask_file(win_rec& rec, std::string_view file_name) {
     const loaded_file file = load_file(0, file_name);
     if (file.code != load_ok) return 0;
     const auto bytes = file.bytes();
@@ -224,7 +224,7 @@ int load_mask_file(WinRec& rec, std::string_view file_name) {
     return 1;
 }
 
-int decode_mask(WinRec& rec, std::span<const std::uint8_t> mask) {
+int decode_mask(win_rec& rec, std::span<const std::uint8_t> mask) {
     if (mask.size() < 3 || mask[0] != mask_marker) return 0;
     rec.area.col = 1;
     rec.area.row = 1;
@@ -261,12 +261,12 @@ std::size_t rle_decode(std::span<const std::uint8_t> stream, std::span<host::Cel
     return pos;
 }
 
-void draw_shadow_frame(const WinRec& rec) {
+void draw_shadow_frame(const win_rec& rec) {
     draw_shadow(rec);
     if (rec.style > 5) draw_frame_sized(rec.area.width - 1, rec.area.height - 1, rec.style - 6);
 }
 
-void draw_shadow(const WinRec& rec) {
+void draw_shadow(const win_rec& rec) {
     const int w = rec.area.width;
     const int h = rec.area.height;
     goto_xy(w, 1);

@@ -36,38 +36,38 @@ std::string_view frame_spec(char digit);
 // encode_mask makes it) or the name of a mask file. Row and column are the 1-based screen position of
 // the top-left cell; for a mask, 0 keeps the mask file's own position (1 for an in-memory mask).
 // Height, width and attribute serve frame windows only. close_window writes a moved position back.
-struct WinDesc {
+struct win_desc {
     std::string_view spec;
     std::uint8_t row = 1;
     std::uint8_t col = 1;
     std::uint8_t height = 0;
     std::uint8_t width = 0;
     std::uint8_t attribute = 0x07;
-    std::span<const MessField> fields;
+    std::span<const mess_field> fields;
 };
 
 // A frame window of the digit's kind at a 1-based screen position.
-inline WinDesc frame_desc(char digit, int row, int col, int height, int width, std::uint8_t attribute,
-                          std::span<const MessField> fields = {}) {
-    return WinDesc{frame_spec(digit),
-                   static_cast<std::uint8_t>(row),
-                   static_cast<std::uint8_t>(col),
-                   static_cast<std::uint8_t>(height),
-                   static_cast<std::uint8_t>(width),
-                   attribute,
-                   fields};
+inline win_desc frame_desc(char digit, int row, int col, int height, int width, std::uint8_t attribute,
+                           std::span<const mess_field> fields = {}) {
+    return win_desc{frame_spec(digit),
+                    static_cast<std::uint8_t>(row),
+                    static_cast<std::uint8_t>(col),
+                    static_cast<std::uint8_t>(height),
+                    static_cast<std::uint8_t>(width),
+                    attribute,
+                    fields};
 }
 // A mask window (an in-memory mask or a mask file name); row and column 0 keep the mask's own place.
-inline WinDesc mask_desc(std::string_view spec, int row, int col, std::span<const MessField> fields = {}) {
-    return WinDesc{spec, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col), 0, 0, 0x07, fields};
+inline win_desc mask_desc(std::string_view spec, int row, int col, std::span<const mess_field> fields = {}) {
+    return win_desc{spec, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col), 0, 0, 0x07, fields};
 }
 
 // One open window: its frame digit 0..9 (-1 for a mask), the descriptor it came from, the viewport
 // before it, and its screen area. The cells hold what lies under a shown window, or the window's own
 // picture while it is hidden or not yet shown.
-struct WinRec {
+struct win_rec {
     int style = -1;
-    WinDesc* desc = nullptr;
+    win_desc* desc = nullptr;
     WindowCorners saved;
     ScreenArea area;
 };
@@ -90,7 +90,7 @@ inline constexpr std::int64_t mask_file_max = 65499;
 // Opens a window; 1 when open, 0 when a mask file cannot be used (missing, unmeasurable, longer than
 // 65,499 bytes or shorter than its size requires) or an in-memory mask is malformed, and then nothing
 // has changed. A frame digit outside '0'..'9' is fatal ("rahmen").
-int rahmen(WinDesc& desc);
+int rahmen(win_desc& desc);
 // Takes the top window away: writes its position back into the descriptor (where the descriptor's row
 // and column are non-zero), restores screen and viewport, and pops it. Nothing when none is open.
 void close_window();
@@ -103,27 +103,27 @@ void swap_window();
 // or rows 1..24, else 1.
 int move_window(int dy, int dx);
 // Records the descriptor and the current viewport in the record and puts it on top of the stack.
-WinRec& push_window(WinRec rec, WinDesc& desc);
+win_rec& push_window(win_rec rec, win_desc& desc);
 // The top window, or null.
-WinRec* top_window();
+win_rec* top_window();
 // The number of open windows.
 std::size_t window_depth();
 
 // set_window for a 1-based position and size.
 void set_window_rect(int col, int row, int width, int height);
 // Shows the descriptor's message fields in order.
-void show_window_fields(const WinDesc& desc);
+void show_window_fields(const win_desc& desc);
 // Draws frame style `index` (0..3) around the viewport's rectangle of the record's width and height.
-void draw_frame(const WinRec& rec, int index);
+void draw_frame(const win_rec& rec, int index);
 // The character at viewport columns 2..length-1 of the row, and rows 2..length-1 of the column.
 void draw_hline(std::uint8_t ch, int length, int row);
 void draw_vline(std::uint8_t ch, int length, int column);
 
 // Builds a record from a mask file; 1, or 0 when the file cannot be used (see rahmen).
-int load_mask_file(WinRec& rec, std::string_view file_name);
+int load_mask_file(win_rec& rec, std::string_view file_name);
 // Builds a record from an in-memory mask; 1, or 0 when it is not a mask.
-int decode_mask(WinRec& rec, std::span<const std::uint8_t> mask);
-inline int decode_mask(WinRec& rec, std::string_view mask) {
+int decode_mask(win_rec& rec, std::span<const std::uint8_t> mask);
+inline int decode_mask(win_rec& rec, std::string_view mask) {
     return decode_mask(rec, std::span(reinterpret_cast<const std::uint8_t*>(mask.data()), mask.size()));
 }
 // Expands run-length code from stream position `pos` into the characters (odd false) or attributes
@@ -133,9 +133,9 @@ std::size_t rle_decode(std::span<const std::uint8_t> stream, std::span<host::Cel
                        bool odd);
 
 // Styles 5..9: the shadow, then for 6..9 the frame inside it.
-void draw_shadow_frame(const WinRec& rec);
+void draw_shadow_frame(const win_rec& rec);
 // Draws the shadow in the last column and row from the cells saved under them.
-void draw_shadow(const WinRec& rec);
+void draw_shadow(const win_rec& rec);
 // Writes one shadow cell at the cursor over the saved cell, with shadow character DCh or DFh.
 void shadow_cell(const host::Cell& saved, std::uint8_t ch);
 

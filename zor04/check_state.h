@@ -25,10 +25,10 @@ struct CheckContext;
 // A field handler gets the field number, the trimmed content and the field's row; it may rewrite the
 // field line that the format and rule checks read afterwards.
 using FieldHandler = void (*)(CheckContext& ctx, int field, std::string_view content,
-                              const RecordFieldEntry& row);
+                              const record_field_entry& row);
 
 // Values of the header records that the cross-field rules read; -1 until seen in the run.
-struct HeaderValues {
+struct header_values {
     std::int16_t billing_kind = -1;    // 1101
     std::int16_t volume_total = -1;    // 9104
     std::int16_t package_split = -1;   // 9205
@@ -55,7 +55,7 @@ struct CaseState {
 
 // The current record's field list and how often each of its fields has occurred.
 struct FieldCounts {
-    const RecordFieldList* list = nullptr;
+    const record_field_list* list = nullptr;
     std::vector<std::int16_t> counts;  // one per row of the list
 };
 
@@ -67,7 +67,7 @@ struct CheckState {
     std::int16_t package_split = 0;  // 9205
     std::int16_t billing_quarter_code = 0;
     CaseState current_case;
-    HeaderValues headers;
+    header_values headers;
     std::uint32_t rule_context = 0xFFFFFFFF;
     FieldCounts fields;
     std::span<const FieldHandler> handlers;  // by the slot a field's row names (set_field_handlers)
@@ -84,7 +84,7 @@ struct CheckState {
 
 // Everything the judging of a record reads and writes, owned by the run.
 struct CheckContext {
-    const TableBlock& tables;
+    const table_block& tables;
     const Settings& settings;
     SetPosition& position;
     CurrentRecord& record;

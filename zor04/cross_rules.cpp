@@ -10,11 +10,11 @@
 namespace zor04 {
 namespace {
 
-using Test = bool (*)(const RuleEnv& env, std::string_view content, const FieldFormat& row);
+using Test = bool (*)(const RuleEnv& env, std::string_view content, const field_format& row);
 
 // Rules 302 and 304: format test, then applicability, then the test.
 template <int Rule, Test T>
-int standard_rule(const RuleEnv& env, std::string_view content, const FieldFormat& row) {
+int standard_rule(const RuleEnv& env, std::string_view content, const field_format& row) {
     if (formtest(content, row.min_length, row.max_length, row.type) != 0) return Rule;
     if (!rule_applies(env, Rule)) return 0;
     return T(env, content, row) ? 0 : Rule;
@@ -22,7 +22,7 @@ int standard_rule(const RuleEnv& env, std::string_view content, const FieldForma
 
 // Rule 320: applicability first, then the format test, then the test.
 template <int Rule, Test T>
-int applies_then_format(const RuleEnv& env, std::string_view content, const FieldFormat& row) {
+int applies_then_format(const RuleEnv& env, std::string_view content, const field_format& row) {
     if (!rule_applies(env, Rule)) return 0;
     if (formtest(content, row.min_length, row.max_length, row.type) != 0) return Rule;
     return T(env, content, row) ? 0 : Rule;
@@ -30,7 +30,7 @@ int applies_then_format(const RuleEnv& env, std::string_view content, const Fiel
 
 // All other rules here: no format test of the content.
 template <int Rule, Test T>
-int unformatted_rule(const RuleEnv& env, std::string_view content, const FieldFormat& row) {
+int unformatted_rule(const RuleEnv& env, std::string_view content, const field_format& row) {
     if (!rule_applies(env, Rule)) return 0;
     return T(env, content, row) ? 0 : Rule;
 }
@@ -93,36 +93,36 @@ std::string sortable_long_date(std::string_view date) {
     return out;
 }
 
-bool within_volume_total(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool within_volume_total(const RuleEnv& env, std::string_view c, const field_format&) {
     return leading_int(c) <= env.headers.volume_total;
 }
 
-bool not_after_today(const RuleEnv& env, std::string_view c, const FieldFormat& row) {
+bool not_after_today(const RuleEnv& env, std::string_view c, const field_format& row) {
     const std::string date = row.min_length == 8 ? sortable_long_date(c) : sortable_short_date(c);
     return std::string_view(date).compare(env.today) <= 0;
 }
 
-bool early_detection_fee(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool early_detection_fee(const RuleEnv& env, std::string_view, const field_format&) {
     return has_fee_number(env, {{140, 150}, {155, 162}});
 }
-bool maternity_fee(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool maternity_fee(const RuleEnv& env, std::string_view, const field_format&) {
     return has_fee_number(env, {{100, 136}});
 }
 template <int Gnr>
-bool fee(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool fee(const RuleEnv& env, std::string_view, const field_format&) {
     return has_fee_number(env, {{Gnr, Gnr}});
 }
 
-bool referral_kind_marked(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool referral_kind_marked(const RuleEnv& env, std::string_view, const field_format&) {
     return env.record_type != record_type::u_schein || present(env, 4208) || present(env, 4214) ||
            present(env, 4216) || present(env, 4226);
 }
-bool referral_text_kind(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool referral_text_kind(const RuleEnv& env, std::string_view, const field_format&) {
     return env.record_type != record_type::u_schein || present(env, 4221, 4223) || present(env, 4216) ||
            !present(env, 4207);
 }
 
-bool services_not_after_own_date(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool services_not_after_own_date(const RuleEnv& env, std::string_view c, const field_format&) {
     const std::string own = sortable_short_date(c);
     for (int i = find_field_line(env.lines, 5000, 5000); i >= 0;
          i = find_record_field(env.lines, i + 1, 5000, 5000)) {
@@ -131,14 +131,14 @@ bool services_not_after_own_date(const RuleEnv& env, std::string_view c, const F
     return true;
 }
 
-bool early_detection_kind(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool early_detection_kind(const RuleEnv& env, std::string_view c, const field_format&) {
     return !number_in(c, {1, 3, 4}) || !present(env, 4202, 4206);
 }
-bool emergency_without_detection(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool emergency_without_detection(const RuleEnv& env, std::string_view c, const field_format&) {
     return !number_in(c, {41, 43, 44, 45}) || !present(env, 4203, 4206);
 }
 
-bool package_matches_kind(const RuleEnv& env, std::string_view c, const FieldFormat& row) {
+bool package_matches_kind(const RuleEnv& env, std::string_view c, const field_format& row) {
     if (env.headers.package_split != 3) return true;
     const int v = leading_int(c);
     switch (row.field) {
@@ -150,23 +150,23 @@ bool package_matches_kind(const RuleEnv& env, std::string_view c, const FieldFor
             return true;
     }
 }
-bool package_matches_case(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool package_matches_case(const RuleEnv& env, std::string_view c, const field_format&) {
     return env.headers.package_split != 3 || leading_int(c) == env.headers.package_number;
 }
-bool volume_count_matches(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool volume_count_matches(const RuleEnv& env, std::string_view c, const field_format&) {
     return leading_int(c) == env.headers.volume_total;
 }
 
-bool cross_practice_marked(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool cross_practice_marked(const RuleEnv& env, std::string_view c, const field_format&) {
     return char_at(c, 0) != '3' || present(env, 207);
 }
-bool card_fields(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool card_fields(const RuleEnv& env, std::string_view, const field_format&) {
     return present(env, 4108) && present(env, 3105);
 }
-bool card_valid_date(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool card_valid_date(const RuleEnv& env, std::string_view, const field_format&) {
     return present(env, 4110);
 }
-bool card_date_in_quarter(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool card_date_in_quarter(const RuleEnv& env, std::string_view c, const field_format&) {
     const int at = find_field_line(env.lines, 4101, 4101);
     if (at < 0) return false;
     const int q = leading_int(found_content(env.lines, at));
@@ -176,47 +176,47 @@ bool card_date_in_quarter(const RuleEnv& env, std::string_view c, const FieldFor
     const int s = (q % 100) * 4 + q / 100;
     return s <= d && d <= s + 1;
 }
-bool delivery_date(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool delivery_date(const RuleEnv& env, std::string_view, const field_format&) {
     return present(env, 4206);
 }
-bool referral_target_group(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool referral_target_group(const RuleEnv& env, std::string_view c, const field_format&) {
     return !number_in(c, {21, 22}) || present(env, 4220);
 }
-bool belegarzt_findings(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool belegarzt_findings(const RuleEnv& env, std::string_view, const field_format&) {
     return env.record_type != record_type::b_schein || present(env, 4267) || present(env, 4207);
 }
-bool commission_text(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool commission_text(const RuleEnv& env, std::string_view c, const field_format&) {
     return leading_int(c) != 21 || present(env, 4210, 4213) || present(env, 4209);
 }
-bool insured_number_format(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool insured_number_format(const RuleEnv& env, std::string_view, const field_format&) {
     const int at = find_field_line(env.lines, 3105, 3105);
     return at >= 0 && formtest(found_content(env.lines, at), 1, 12, field_type::digits) == 0;
 }
-bool family_member_fields(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool family_member_fields(const RuleEnv& env, std::string_view c, const field_format&) {
     return (char_at(c, 0) != 'F' && char_at(c, 1) != 'F') ||
            (present(env, 3201) && present(env, 3202) && present(env, 3203) && present(env, 3206));
 }
-bool diagnosis_fields(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool diagnosis_fields(const RuleEnv& env, std::string_view, const field_format&) {
     return (env.record_type != record_type::k_schein && env.record_type != record_type::u_schein) ||
            present(env, 6101) || present(env, 6201);
 }
-bool commission_fields(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool commission_fields(const RuleEnv& env, std::string_view, const field_format&) {
     return present(env, 4210, 4213) || present(env, 4209);
 }
-bool early_detection_date(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool early_detection_date(const RuleEnv& env, std::string_view, const field_format&) {
     return present(env, 4203);
 }
-bool diagnosis_and_group(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool diagnosis_and_group(const RuleEnv& env, std::string_view, const field_format&) {
     return present(env, 4207) && present(env, 4220);
 }
-bool maternity_dates(const RuleEnv& env, std::string_view, const FieldFormat&) {
+bool maternity_dates(const RuleEnv& env, std::string_view, const field_format&) {
     return present(env, 4205) && present(env, 4206);
 }
-bool member_without_family(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool member_without_family(const RuleEnv& env, std::string_view c, const field_format&) {
     return (char_at(c, 0) != 'M' && char_at(c, 0) != 'R') || char_at(c, 1) == 'F' ||
            !present(env, 3201, 3206);
 }
-bool member_status_without_family(const RuleEnv& env, std::string_view c, const FieldFormat&) {
+bool member_status_without_family(const RuleEnv& env, std::string_view c, const field_format&) {
     return char_at(c, 0) != '1' || !present(env, 3201, 3210);
 }
 

@@ -106,7 +106,7 @@ int walk_diskette_file(DisketteWalk& walk, const RecordStep& step) {
 
 }  // namespace
 
-bool parse_adt_file_name(std::string_view file_name, AdtName& name, Settings& settings) {
+bool parse_adt_file_name(std::string_view file_name, adt_name& name, Settings& settings) {
     name.file_kind = 0;
     std::string_view rest = file_name;
     if (rest.size() > 1 && rest[1] == ':') {
@@ -130,7 +130,7 @@ bool parse_adt_file_name(std::string_view file_name, AdtName& name, Settings& se
     return true;
 }
 
-std::array<char, 66> make_adt_file_name(const AdtName& name) {
+std::array<char, 66> make_adt_file_name(const adt_name& name) {
     std::array<char, 66> out{};
     format_to(out, "%c:%c%02d%05ld%4s",
               {name.drive, name.name_prefix, name.diskette_number, name.name_number, name.extension()});

@@ -57,10 +57,10 @@ int walk_diskette_set(DisketteWalk& walk, const RecordStep& step);
 
 // Fills `name` from a file name "[X:]Pnnddddd.ext"; sets the drive setting when the name has a drive.
 // False when the name has another shape.
-bool parse_adt_file_name(std::string_view file_name, AdtName& name, Settings& settings);
+bool parse_adt_file_name(std::string_view file_name, adt_name& name, Settings& settings);
 
 // The name of the file of name.diskette_number: "%c:%c%02d%05ld%4s".
-std::array<char, 66> make_adt_file_name(const AdtName& name);
+std::array<char, 66> make_adt_file_name(const adt_name& name);
 
 // Closes the data file if one is open.
 void close_diskette_file(AdtReader& reader);

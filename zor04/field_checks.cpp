@@ -69,14 +69,14 @@ RuleEnv rule_env(const CheckContext& ctx) {
             ctx.record.lines, ctx.state.headers,      ctx.settings.today_yyyymmdd.data()};
 }
 
-int classify_case(const LineTable& lines, int record_type) {
+int classify_case(const line_table& lines, int record_type) {
     const int at = find_record_field(lines, 2, field::scheinart, field::scheinart);
     return case_subtype_of(static_cast<std::int16_t>(record_type),
                            at < 0 ? std::string_view{} : found_content(lines, at), at >= 0);
 }
 
 void set_rule_context(CheckContext& ctx, int record_type) {
-    const LineTable& lines = ctx.record.lines;
+    const line_table& lines = ctx.record.lines;
     const auto& masks = ctx.tables.masks;
     std::uint32_t context = 0xFFFFFFFF;
     if (record_type > record_type::last_non_case) {
@@ -101,7 +101,7 @@ void set_rule_context(CheckContext& ctx, int record_type) {
     ctx.state.rule_context = context;
 }
 
-void remember_header_field(HeaderValues& headers, int field, std::string_view content) {
+void remember_header_field(header_values& headers, int field, std::string_view content) {
     switch (field) {
         case field::billing_kind:
             headers.billing_kind = leading_int(content);
@@ -120,12 +120,12 @@ void remember_header_field(HeaderValues& headers, int field, std::string_view co
     }
 }
 
-void reset_header_fields(HeaderValues& headers) {
-    headers = HeaderValues{};
+void reset_header_fields(header_values& headers) {
+    headers = header_values{};
 }
 
 void check_duplicate_dates(CheckContext& ctx) {
-    const LineTable& lines = ctx.record.lines;
+    const line_table& lines = ctx.record.lines;
     for (int i = find_record_field(lines, 0, field::service_date, field::service_date); i >= 0;
          i = find_record_field(lines, i + 1, field::service_date, field::service_date)) {
         const std::string_view date = found_content(lines, i);
@@ -138,9 +138,9 @@ void check_duplicate_dates(CheckContext& ctx) {
 
 void check_gnr_justification(CheckContext& ctx, std::string_view content, int line) {
     const int gnr = scan_first_number(content);
-    const GnrEntry* entry = find_gnr(ctx.tables, gnr);
+    const gnr_entry* entry = find_gnr(ctx.tables, gnr);
     if (entry == nullptr) return;
-    const LineTable& lines = ctx.record.lines;
+    const line_table& lines = ctx.record.lines;
     std::uint32_t found = 0;
     for (int k = line + 1;
          k < lines.line_count && lines.field(k) > field::fee_number && lines.field(k) < service_fields_end;
@@ -168,7 +168,7 @@ void check_gnr_justification(CheckContext& ctx, std::string_view content, int li
 }
 
 void check_field(CheckContext& ctx, int format_row, int line) {
-    const FieldFormat& row = ctx.tables.formats[static_cast<std::size_t>(format_row)];
+    const field_format& row = ctx.tables.formats[static_cast<std::size_t>(format_row)];
     const std::string_view content = current_field_content(ctx.record);
     const RuleEnv env = rule_env(ctx);
     const auto checks = rule_checks();

@@ -20,17 +20,17 @@ std::string_view current_field_content(const CurrentRecord& record);
 RuleEnv rule_env(const CheckContext& ctx);
 
 // The kind of case of the current record: 0101 is 0, 0103 is 7, else by field 4239.
-int classify_case(const LineTable& lines, int record_type);
+int classify_case(const line_table& lines, int record_type);
 
 // Sets the current record's context mask: by record type, for a case by its insurer's group and its
 // kind of case. Called once per record before its first field is checked.
 void set_rule_context(CheckContext& ctx, int record_type);
 
 // Remembers fields 1101, 9104, 9205 and 9206 for the cross-field rules; other fields change nothing.
-void remember_header_field(HeaderValues& headers, int field, std::string_view content);
+void remember_header_field(header_values& headers, int field, std::string_view content);
 
 // All header values unseen (-1), as at the start of a run.
-void reset_header_fields(HeaderValues& headers);
+void reset_header_fields(header_values& headers);
 
 // Reports message 47 for every pair of equal service dates (5000) of the current record.
 void check_duplicate_dates(CheckContext& ctx);

@@ -48,13 +48,13 @@ void rewrite_content(CheckContext& ctx, int number) {
 }
 
 // Fields that only their format and rule checks judge.
-void keep_practice_type(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
-void keep_software_version(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
-void keep_previous_quarter_cases(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
-void keep_password_field(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
-void ignore_field(CheckContext&, int, std::string_view, const RecordFieldEntry&) {}
+void keep_practice_type(CheckContext&, int, std::string_view, const record_field_entry&) {}
+void keep_software_version(CheckContext&, int, std::string_view, const record_field_entry&) {}
+void keep_previous_quarter_cases(CheckContext&, int, std::string_view, const record_field_entry&) {}
+void keep_password_field(CheckContext&, int, std::string_view, const record_field_entry&) {}
+void ignore_field(CheckContext&, int, std::string_view, const record_field_entry&) {}
 
-void keep_doctor_number(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void keep_doctor_number(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     keep_text(ctx.state.doctor_number, content, 19);
 }
 
@@ -62,22 +62,22 @@ void keep_doctor_number(CheckContext& ctx, int, std::string_view content, const 
 void check_version(CheckContext& ctx, std::string_view content, int message) {
     if (leading_int(content) != current_version) report_fatal(ctx.reporter, message);
 }
-void check_version_structure(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void check_version_structure(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     check_version(ctx, content, msg::version_structure);
 }
-void check_version_record_table(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void check_version_record_table(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     check_version(ctx, content, msg::version_record_table);
 }
-void check_version_field_table(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void check_version_field_table(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     check_version(ctx, content, msg::version_field_table);
 }
 
 // No field names this slot: the practice-data field it compares with stays empty.
-void compare_mask_field(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void compare_mask_field(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     if (!content.empty()) report(ctx, msg::mask_field, {content});
 }
 
-void set_billing_quarter(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+void set_billing_quarter(CheckContext& ctx, int field, std::string_view content, const record_field_entry&) {
     remember_header_field(ctx.state.headers, field, content);
     const int v = leading_int(content);  // Q * 100 + YY
     ctx.practice.billing_quarter = static_cast<std::int16_t>(v / 100 + 4 * (v % 100));
@@ -107,13 +107,13 @@ void start_insurer_row(CheckContext& ctx, std::string_view content) {
     if (!t.ktug_seen && t.current >= 0)
         report(ctx, msg::ktug_missing, {t.rows[static_cast<std::size_t>(t.current)].kasse_key / 100});
     t.current = t.count++;
-    InsurerRow& row = t.rows[static_cast<std::size_t>(t.current)];
-    row = InsurerRow{};
+    insurer_row& row = t.rows[static_cast<std::size_t>(t.current)];
+    row = insurer_row{};
     row.kasse_key = make_kasse_key(number, 0);
 }
 
 // The further fields of an insurer entry fill the current row.
-void fill_insurer_row(CheckContext& ctx, InsurerRow& row, int field, std::string_view content) {
+void fill_insurer_row(CheckContext& ctx, insurer_row& row, int field, std::string_view content) {
     InsurerTable& t = ctx.state.insurers;
     const std::int16_t value = leading_int(content);
     switch (field) {
@@ -155,16 +155,16 @@ void add_insurer_field(CheckContext& ctx, int field, std::string_view content) {
         start_insurer_row(ctx, content);
         return;
     }
-    InsurerRow* row = current_row(ctx.state.insurers);
+    insurer_row* row = current_row(ctx.state.insurers);
     if (row == nullptr) return;  // before any 2001: no row to fill
     fill_insurer_row(ctx, *row, field, content);
 }
 
-void insurer_field(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+void insurer_field(CheckContext& ctx, int field, std::string_view content, const record_field_entry&) {
     add_insurer_field(ctx, field, content);
 }
 
-void find_case_insurer(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void find_case_insurer(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     InsurerTable& t = ctx.state.insurers;
     const std::int32_t number = ctx.state.current_case.insurer_number;
     if (number > largest_insurer_number) {
@@ -179,7 +179,7 @@ void find_case_insurer(CheckContext& ctx, int, std::string_view content, const R
     }
 }
 
-void add_billing_kind(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+void add_billing_kind(CheckContext& ctx, int field, std::string_view content, const record_field_entry&) {
     CheckState& s = ctx.state;
     remember_header_field(s.headers, field, content);
     if (s.accepted_kinds >= billing_kinds) {
@@ -195,7 +195,7 @@ void add_billing_kind(CheckContext& ctx, int field, std::string_view content, co
     s.current_kind = static_cast<std::int16_t>(v);
 }
 
-void keep_package_split(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+void keep_package_split(CheckContext& ctx, int field, std::string_view content, const record_field_entry&) {
     ctx.state.package_split = leading_int(content);
     remember_header_field(ctx.state.headers, field, content);
 }
@@ -207,7 +207,7 @@ bool same_letters(std::string_view a, std::string_view b) {
     return true;
 }
 
-void check_file_extension(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+void check_file_extension(CheckContext& ctx, int field, std::string_view content, const record_field_entry&) {
     remember_header_field(ctx.state.headers, field, content);
     std::string_view expected;
     if (ctx.state.package_split == 1) {
@@ -221,12 +221,12 @@ void check_file_extension(CheckContext& ctx, int field, std::string_view content
     if (!expected.empty() && !same_letters(letters, expected)) report(ctx, msg::wrong_extension, {letters});
 }
 
-void set_case_quarter(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void set_case_quarter(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     const int v = leading_int(content);  // Q * 100 + YY
     ctx.state.current_case.quarter_code = static_cast<std::int16_t>((v % 100) * 10 + v / 100);
 }
 
-void set_insured_status(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void set_insured_status(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     CaseState& c = ctx.state.current_case;
     c.status = 0;
     const int v = leading_int(content);
@@ -251,7 +251,7 @@ void set_insured_status(CheckContext& ctx, int, std::string_view content, const 
     }
 }
 
-void map_case_insurer_number(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void map_case_insurer_number(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     std::int32_t number = leading_long(content);
     if (number > largest_insurer_number) {
         const int k = renumbered_position(ctx.state.insurers, number);
@@ -265,19 +265,19 @@ void map_case_insurer_number(CheckContext& ctx, int, std::string_view content, c
     ctx.state.current_case.insurer_number = number;
 }
 
-void set_referral_stationary(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void set_referral_stationary(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     if (ctx.record.type == record_type::u_schein) {
         ctx.state.current_case.stationary = leading_int(content) == stationary_referral;
     }
 }
 
-void keep_doctor_name(CheckContext& ctx, int, std::string_view content, const RecordFieldEntry&) {
+void keep_doctor_name(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     if (ctx.state.doctor_name_kept) return;
     keep_text(ctx.state.doctor_name, content, 29);
     ctx.state.doctor_name_kept = true;
 }
 
-void keep_header_field(CheckContext& ctx, int field, std::string_view content, const RecordFieldEntry&) {
+void keep_header_field(CheckContext& ctx, int field, std::string_view content, const record_field_entry&) {
     remember_header_field(ctx.state.headers, field, content);
 }
 
@@ -290,7 +290,7 @@ BillingKindTotals* announced_kind(CheckContext& ctx) {
 }
 
 void count_billing_kind_cases(CheckContext& ctx, int field, std::string_view content,
-                              const RecordFieldEntry&) {
+                              const record_field_entry&) {
     CheckState& s = ctx.state;
     const int v = leading_int(content);
     if (field == field::kind_cases) {
@@ -301,7 +301,7 @@ void count_billing_kind_cases(CheckContext& ctx, int field, std::string_view con
 }
 
 void count_billing_kind_insurers(CheckContext& ctx, int field, std::string_view content,
-                                 const RecordFieldEntry&) {
+                                 const record_field_entry&) {
     CheckState& s = ctx.state;
     const int v = leading_int(content);
     if (field == field::kind_insurers) {

@@ -32,9 +32,9 @@ constexpr auto list_picture = R"(┌──────────────�
 │                                  │
 └──────────────────────────────────┘)"_cp437;
 
-WinDesc file_list_window() {
+win_desc file_list_window() {
     static const std::string mask = encode_mask(list_picture.view(), attr::normal);
-    return WinDesc{
+    return win_desc{
         .spec = mask, .row = 7, .col = 40, .height = 0, .width = 0, .attribute = attr::normal, .fields = {}};
 }
 
@@ -46,7 +46,7 @@ void wait_any_key(bool reopen) {
     get_key();
     while (key_ready()) get_key();
     if (reopen) {
-        WinDesc again = file_list_window();
+        win_desc again = file_list_window();
         rahmen(again);
         pop_window();
     }
@@ -79,7 +79,7 @@ bool list_files_by_ext(char drive, std::string_view ext, int& row) {
 }  // namespace
 
 void show_adt_files(const Settings& settings) {
-    WinDesc desc = file_list_window();
+    win_desc desc = file_list_window();
     rahmen(desc);
     set_attr(attr::normal);
     int row = 2;

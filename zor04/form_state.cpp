@@ -10,7 +10,7 @@
 
 namespace zor04 {
 
-bool start_form_pages(FormState& page, const print_form& form) {
+bool start_form_pages(form_state& page, const print_form& form) {
     const std::string date = today_ddmmyy();
     copy_padded(std::span<char>(page.date).first(8), date);
     page.date[8] = '\0';

@@ -11,7 +11,7 @@ namespace zor04 {
 
 inline constexpr std::size_t protocol_line_size = 128;
 
-struct FormState {
+struct form_state {
     std::array<char, 9> date{};  // "DD.MM.YY"
     std::array<char, 9> time{};  // "HH:MM:SS"
     std::int16_t page = 1;
@@ -27,7 +27,7 @@ struct FormState {
 
 // Starts the pages of an output that `form` prints: today's date, the time of day, page 1 and the
 // form's "ADZ" as the lines per page (0 without one). True when the form has an "ADZ".
-bool start_form_pages(FormState& page, const print_form& form);
+bool start_form_pages(form_state& page, const print_form& form);
 
 // Fills the page: `print_leer` prints the section "leer" and says whether printing may go on, while
 // the line counter is below `lines_per_page`. A "leer" that prints no line ends the filling, so that a

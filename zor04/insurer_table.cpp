@@ -5,7 +5,7 @@
 namespace zor04 {
 
 void clear_insurers(InsurerTable& table) {
-    table.rows.fill(InsurerRow{});
+    table.rows.fill(insurer_row{});
     table.count = 0;
     table.current = -1;
     table.renumbered.fill(0);

@@ -22,14 +22,14 @@ struct InsurerCounts {
     std::int16_t soll = 0;
 };
 
-struct InsurerRow {
+struct insurer_row {
     std::int32_t kasse_key = 0;  // insurer number * 100 + Kostenträgeruntergruppe
     std::array<InsurerCounts, status_count> counts{};
     std::int16_t insurer_group = 0;  // 0-3 once the 0012 record has ended
 };
 
 struct InsurerTable {
-    std::array<InsurerRow, max_insurers> rows{};
+    std::array<insurer_row, max_insurers> rows{};
     int count = 0;
     int current = -1;  // the row the 0012 fields fill; during a case, the case's insurer (-1 none)
     // Insurer numbers above 99,999 in the order the 0012 record brought them; the k-th becomes k.
@@ -47,7 +47,7 @@ constexpr std::int32_t make_kasse_key(std::int32_t insurer_number, std::int32_t 
 }
 
 // The row that the 0012 fields fill, or during a case the case's insurer; none when there is no such row.
-inline InsurerRow* current_row(InsurerTable& table) {
+inline insurer_row* current_row(InsurerTable& table) {
     return table.current >= 0 ? &table.rows[static_cast<std::size_t>(table.current)] : nullptr;
 }
 

@@ -136,7 +136,7 @@ int read_adt_line(DisketteWalk& walk, std::span<char> buffer) {
 }
 
 int read_record_lines(DisketteWalk& walk) {
-    LineTable& lines = walk.record.lines;
+    line_table& lines = walk.record.lines;
     // While the table is refilled it describes no record: a heading printed meanwhile names the
     // record type alone.
     lines.line_count = 0;
@@ -158,7 +158,7 @@ int read_record_lines(DisketteWalk& walk) {
             --walk.position.line_counter;
             return static_cast<int>(i);
         }
-        LineEntry& e = lines.entries[i];
+        line_entry& e = lines.entries[i];
         e.field = number;
         e.length = static_cast<std::int16_t>(n);
         e.line_number = walk.position.line_counter;
@@ -170,16 +170,16 @@ int read_record_lines(DisketteWalk& walk) {
 }
 
 std::int16_t next_record_type(DisketteWalk& walk) {
-    LineTable& lines = walk.record.lines;
+    line_table& lines = walk.record.lines;
     lines.line_count = static_cast<std::int16_t>(read_record_lines(walk));
     if (lines.line_count == 0 || lines.entries[0].field != field::record_type) return 0;
     const std::string_view first = lines.line(0);
     return first.size() > 7 ? leading_int(first.substr(7, 4)) : std::int16_t{0};
 }
 
-int dump_line_table(const LineTable& lines, int n) {
+int dump_line_table(const line_table& lines, int n) {
     for (int i = 0; i < n; ++i) {
-        const LineEntry& e = lines.entries[static_cast<std::size_t>(i)];
+        const line_entry& e = lines.entries[static_cast<std::size_t>(i)];
         window_printf("* zeile %ld , len %d , ofs %d kennung %04d  %s\n",
                       {e.line_number, e.length, e.offset, e.field, lines.line(i)});
     }

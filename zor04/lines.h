@@ -32,6 +32,6 @@ int read_record_lines(DisketteWalk& walk);
 std::int16_t next_record_type(DisketteWalk& walk);
 
 // Writes the first n entries of the line table in the current window, one line each; returns n.
-int dump_line_table(const LineTable& lines, int n);
+int dump_line_table(const line_table& lines, int n);
 
 }  // namespace zor04

@@ -53,22 +53,22 @@ const std::string& main_mask() {
     return mask;
 }
 
-const MessField status_field{
+const mess_field status_field{
     .text = {}, .row = 25, .col = 2, .width = 78, .attribute = attr::normal, .ref = MessRef{0, 0}};
 
 constexpr auto check_done_text = "D A T E N T E S T   A B G E S C H L O S S E N"_cp437;
-const MessField check_done_field{.text = check_done_text.view(),
-                                 .row = 25,
-                                 .col = 17,
-                                 .width = 0,
-                                 .attribute = attr::normal,
-                                 .ref = std::nullopt};
+const mess_field check_done_field{.text = check_done_text.view(),
+                                  .row = 25,
+                                  .col = 17,
+                                  .width = 0,
+                                  .attribute = attr::normal,
+                                  .ref = std::nullopt};
 
 }  // namespace
 
 void draw_main_screen() {
-    static const std::array<MessField, 1> fields{status_field};
-    WinDesc desc{.spec = main_mask(), .row = 1, .col = 1, .fields = fields};
+    static const std::array<mess_field, 1> fields{status_field};
+    win_desc desc{.spec = main_mask(), .row = 1, .col = 1, .fields = fields};
     rahmen(desc);
     pop_window();
 }

@@ -20,13 +20,13 @@ const std::array<std::string_view, subtype_count> scheinart_names = {
 namespace {
 
 // What the placeholders read when nothing else was bound: every value empty or zero.
-FormState empty_page;
+form_state empty_page;
 const PracticeData empty_practice;
 ListLineState empty_list;
 
 // The parts of the source that a handler reads, never null.
 struct Reading {
-    FormState& page;
+    form_state& page;
     const PracticeData& practice;
     ListLineState& list;
 };

@@ -28,8 +28,8 @@ inline constexpr int total_m = 0, total_f = 1, total_r = 2, total_n = 3, total_s
 // What the lists' placeholders show: the case and the insurer of the line being printed, the kind of
 // the summary being printed and its totals, and the sort definition's place of the name and variant.
 struct ListLineState {
-    KeyRecord current_case;
-    InsurerRecord insurer;
+    kvkey_record current_case;
+    kasse_record insurer;
     int summary_kind = kind_ambulant;
     std::array<std::int32_t, 5> totals{};
     std::int16_t key_width = 0;
@@ -40,7 +40,7 @@ struct ListLineState {
 // gives its page state and the practice; a list gives its own line state as well. A part left null
 // reads as empty.
 struct PlaceholderSource {
-    FormState* page = nullptr;
+    form_state* page = nullptr;
     const PracticeData* practice = nullptr;
     ListLineState* list = nullptr;
 };

@@ -17,13 +17,13 @@ namespace zor04 {
 
 struct Program {
     Settings settings;
-    TableBlock tables;
+    table_block tables;
 
     SetPosition position;
     AdtReader reader;
     Reporter reporter;
     Protocol protocol;
-    FormState page;
+    form_state page;
     PracticeData practice;
     CheckState check;
 

@@ -58,7 +58,7 @@ bool open_protocol_form(Reporter& reporter, Protocol& protocol) {
 
     reporter.severity_word = 0;
     reporter.message_count = 0;
-    reporter.rejections = RejectionLines{};
+    reporter.rejections = rejection_lines{};
     reporter.protocol = &protocol;
     return true;
 }
@@ -78,7 +78,7 @@ std::string_view base_name(std::string_view path) {
 
 // True when the name is that of a data file of the set: its prefix, any two digits, its number and
 // extension.
-bool names_data_file(std::string_view path, const AdtName& name) {
+bool names_data_file(std::string_view path, const adt_name& name) {
     const std::string_view base = base_name(path);
     if (base.size() != 12 || !is_digit(base[1]) || !is_digit(base[2])) return false;
     std::array<char, 16> expected{};
@@ -89,7 +89,7 @@ bool names_data_file(std::string_view path, const AdtName& name) {
 
 // Gives the closed protocol file the data file's extension; an older file of that name is replaced,
 // unless the new name is the old one or names a data file of the set.
-void rename_protocol(const Settings& settings, const AdtName& name) {
+void rename_protocol(const Settings& settings, const adt_name& name) {
     if (name.name_extension[0] == '\0') return;  // this run found no data file
     const std::string old_name(settings.protocol.view());
     const std::string new_name = change_extension(old_name, name.extension());
@@ -108,7 +108,7 @@ bool open_protocol(Reporter& reporter, Protocol& protocol) {
 
 void print_protocol_lines(Protocol& protocol, std::string_view text) {
     if (!protocol.form || protocol.write_failed) return;
-    FormState& page = *protocol.page;
+    form_state& page = *protocol.page;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = text.substr(0, end);
@@ -141,7 +141,7 @@ void close_protocol(Reporter& reporter, Protocol& protocol) {
     if (reporter.position->diskette_set_code == 0 && !protocol.write_failed) {
         if (reporter.severity_word != 0) {
             report_message(reporter, message::rejection_summary);
-            const RejectionLines& kept = reporter.rejections;
+            const rejection_lines& kept = reporter.rejections;
             for (std::size_t at = 0; at < kept.used;) {
                 // Each kept line ends with two line feeds and its terminator.
                 const std::string_view line(kept.text.data() + at);

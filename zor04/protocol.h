@@ -17,7 +17,7 @@ namespace zor04 {
 // The open protocol of a check run.
 struct Protocol {
     const Settings* settings = nullptr;
-    FormState* page = nullptr;
+    form_state* page = nullptr;
     const PracticeData* practice = nullptr;
     PlaceholderSource source;          // what the placeholders read while the protocol prints
     std::unique_ptr<print_form> form;  // null when not open

@@ -60,7 +60,7 @@ inline constexpr std::size_t line_copy_size = 1000;
 
 // The parts of the current data file's name "<drive>:<prefix><nn><nnnnn>.<ext>", kept for the whole
 // run and for the lists.
-struct AdtName {
+struct adt_name {
     char drive = 0;
     char name_prefix = 0;
     bool seven_bit = false;  // prefix 'S' or 's': the texts use the 7-bit German letters
@@ -73,7 +73,7 @@ struct AdtName {
 };
 
 // One stored line of the current record.
-struct LineEntry {
+struct line_entry {
     std::int32_t line_number = 0;  // global line number over the diskette set
     std::uint16_t offset = 0;      // where the line starts in the record buffer
     std::int16_t field = 0;        // the number in characters 4-7 (0 when there is none)
@@ -82,15 +82,15 @@ struct LineEntry {
 
 // The current record: its lines as read, one after the other, and one entry per stored line.
 // Lines of field 9901 are counted in skipped_9901_bytes (length + 1 each) but not stored.
-struct LineTable {
+struct line_table {
     std::int16_t line_count = 0;  // 0 while a record is being read and after the end of the file
     std::uint16_t skipped_9901_bytes = 0;
-    std::array<LineEntry, max_record_lines> entries{};
+    std::array<line_entry, max_record_lines> entries{};
     std::array<char, record_buffer_size> buffer{};
 
     // Line i as read, with its line feed when it had one.
     std::string_view line(int i) const {
-        const LineEntry& e = entries[static_cast<std::size_t>(i)];
+        const line_entry& e = entries[static_cast<std::size_t>(i)];
         return {buffer.data() + e.offset, static_cast<std::size_t>(e.length)};
     }
     // The content of line i: from its 8th character up to its line feed, blanks included.
@@ -103,7 +103,7 @@ struct LineTable {
 };
 
 // The first line at or after `start` whose field number lies in lowest..highest, or -1.
-inline int find_record_field(const LineTable& lines, int start, int lowest, int highest) {
+inline int find_record_field(const line_table& lines, int start, int lowest, int highest) {
     for (int i = start < 0 ? 0 : start; i < lines.line_count; ++i) {
         const int f = lines.field(i);
         if (f >= lowest && f <= highest) return i;
@@ -114,7 +114,7 @@ inline int find_record_field(const LineTable& lines, int start, int lowest, int 
 // Position of the reading over one diskette set; the reporter prints diskette and message_line in
 // front of every message.
 struct SetPosition {
-    AdtName name;
+    adt_name name;
     std::int32_t line_counter = 0;  // lines read in the set, counted on from diskette to diskette
     std::int32_t message_line = 0;  // the line number printed in front of the next message
     std::int32_t case_count = 0;    // case records read in the run
@@ -126,7 +126,7 @@ struct SetPosition {
 // The record being checked: its lines and the two working copies of the line under test.
 struct CurrentRecord {
     std::int16_t type = 0;  // current_record_type; kept until the next record is taken up
-    LineTable lines;
+    line_table lines;
     // The line under test without its line feed, trailing blanks as read: what the format and rule
     // checks read from its 8th character on. A field handler may rewrite it.
     std::array<char, line_copy_size> field_line{};

@@ -54,7 +54,7 @@ void trim_line(std::array<char, line_copy_size>& line) {
 }
 
 void check_record_length(CheckContext& ctx, int record_type) {
-    const LineTable& lines = ctx.record.lines;
+    const line_table& lines = ctx.record.lines;
     if (lines.line_count < 2 || lines.field(1) != field::record_length) {
         // A record of one line has no second line: the message stands at its own line.
         const int at = lines.line_count < 2 ? 0 : 1;
@@ -62,7 +62,7 @@ void check_record_length(CheckContext& ctx, int record_type) {
         report_message(ctx.reporter, msg::field_missing, {get_field_name(ctx.tables, field::record_length)});
         return;
     }
-    const LineEntry& last = lines.entries[static_cast<std::size_t>(lines.line_count - 1)];
+    const line_entry& last = lines.entries[static_cast<std::size_t>(lines.line_count - 1)];
     // The rule adds 16-bit words, the filler count among them, so it holds in 16 bits: a record with
     // more than 64 KB of filler lines still matches its true length.
     const auto length =
@@ -74,7 +74,7 @@ void check_record_length(CheckContext& ctx, int record_type) {
 
 void check_line(CheckContext& ctx, int i) {
     CurrentRecord& r = ctx.record;
-    const LineEntry& entry = r.lines.entries[static_cast<std::size_t>(i)];
+    const line_entry& entry = r.lines.entries[static_cast<std::size_t>(i)];
     ctx.position.message_line = entry.line_number;
     const std::string_view line = r.lines.line(i);
     const std::size_t copied = copy_line(r.trimmed_line, line);
@@ -103,7 +103,7 @@ void check_line(CheckContext& ctx, int i) {
 }  // namespace
 
 int check_one_record(CheckContext& ctx, std::int16_t record_type) {
-    const LineTable& lines = ctx.record.lines;
+    const line_table& lines = ctx.record.lines;
     ctx.record.type = record_type;
     report_message(ctx.reporter, 0);
     ctx.position.message_line = lines.entries[0].line_number;
@@ -118,7 +118,7 @@ int check_one_record(CheckContext& ctx, std::int16_t record_type) {
 }
 
 int select_record_type(CheckContext& ctx, int record_type) {
-    const RecordFieldList* list = find_field_list(ctx.tables, record_type);
+    const record_field_list* list = find_field_list(ctx.tables, record_type);
     if (list == nullptr) {
         report_message(ctx.reporter, msg::unknown_record_type, {static_cast<std::int16_t>(record_type)});
         return -1;
@@ -133,12 +133,12 @@ void dispatch_field(CheckContext& ctx, int field, int line) {
     FieldCounts& f = ctx.state.fields;
     const auto& rows = f.list->rows;
     const auto it = std::lower_bound(rows.begin(), rows.end(), field,
-                                     [](const RecordFieldEntry& e, int v) { return e.field < v; });
+                                     [](const record_field_entry& e, int v) { return e.field < v; });
     if (it == rows.end() || it->field != field) {
         report_message(ctx.reporter, msg::unknown_field, {get_field_name(ctx.tables, field)});
         return;
     }
-    const RecordFieldEntry& row = *it;
+    const record_field_entry& row = *it;
     if (row.handler >= 0) {
         const std::string_view trimmed = zero_terminated(ctx.record.trimmed_line);
         const std::string_view content =
@@ -154,7 +154,7 @@ void check_field_presence(CheckContext& ctx) {
     bool insured_name_missing = false;
     bool family_name_missing = false;
     for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
-        const RecordFieldEntry& row = f.list->rows[i];
+        const record_field_entry& row = f.list->rows[i];
         const std::int16_t count = f.counts[i];
         if (row.presence == presence_mandatory && count == 0 && row.field != 2008) {
             report_message(ctx.reporter, msg::field_missing, {get_field_name(ctx.tables, row.field)});
@@ -181,7 +181,7 @@ void check_insurer_completeness(CheckContext& ctx) {
         if (is_insurer_field(f.list->rows[i].field)) most = std::max(most, f.counts[i]);
     }
     for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
-        const RecordFieldEntry& row = f.list->rows[i];
+        const record_field_entry& row = f.list->rows[i];
         if (is_insurer_field(row.field) && f.counts[i] < most) {
             report_message(ctx.reporter, msg::insurer_incomplete, {get_field_name(ctx.tables, row.field)});
         }

@@ -49,7 +49,7 @@ void check_billing_kind_insurers(CheckContext& ctx) {
 void check_insurer_case_counts(CheckContext& ctx) {
     const InsurerTable& t = ctx.state.insurers;
     for (int i = 0; i < t.count; ++i) {
-        const InsurerRow& row = t.rows[static_cast<std::size_t>(i)];
+        const insurer_row& row = t.rows[static_cast<std::size_t>(i)];
         std::int16_t ist = 0;
         std::int16_t soll = 0;
         for (const InsurerCounts& c : row.counts) {
@@ -75,7 +75,7 @@ void begin_case(CheckContext& ctx, int record_type) {
 }
 
 void count_case(CheckContext& ctx) {
-    InsurerRow* row = current_row(ctx.state.insurers);
+    insurer_row* row = current_row(ctx.state.insurers);
     const CaseState& c = ctx.state.current_case;
     if (row == nullptr || c.status < 0) return;
     InsurerCounts& counts = row->counts[static_cast<std::size_t>(c.status)];
@@ -91,7 +91,7 @@ void end_record(CheckContext& ctx, int record_type) {
             show_practice_mask(ctx);
             break;
         case record_type::insurers: {
-            const InsurerRow* last = current_row(ctx.state.insurers);
+            const insurer_row* last = current_row(ctx.state.insurers);
             if (!ctx.state.insurers.ktug_seen && last != nullptr)
                 report_message(ctx.reporter, msg::ktug_missing, {last->kasse_key / 100});
             check_billing_kind_insurers(ctx);

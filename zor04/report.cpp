@@ -104,7 +104,7 @@ void print_record_heading(Reporter& reporter, std::int16_t type) {
         std::copy_n(name.begin(), n, heading.begin());
     }
     if (type > 99 && reporter.record != nullptr) {  // a case record, or a type above 0099
-        const LineTable& lines = reporter.record->lines;
+        const line_table& lines = reporter.record->lines;
         for (int i = 0; i < lines.line_count; ++i)
             put_heading_field(lines.field(i), heading, lines.content(i));
     }
@@ -129,8 +129,8 @@ std::size_t format_message_line(const Reporter& reporter, std::span<char> out, s
     return n;
 }
 
-void keep_rejection_line(RejectionLines& kept, std::string_view line) {
-    if (kept.count >= RejectionLines::max_lines || kept.used + line.size() >= RejectionLines::area_size)
+void keep_rejection_line(rejection_lines& kept, std::string_view line) {
+    if (kept.count >= rejection_lines::max_lines || kept.used + line.size() >= rejection_lines::area_size)
         return;
     std::copy(line.begin(), line.end(), kept.text.begin() + static_cast<std::ptrdiff_t>(kept.used));
     kept.text[kept.used + line.size()] = '\n';

@@ -38,7 +38,7 @@ inline constexpr int package_trailer_missing = 41;
 struct Protocol;  // the open protocol form and its file (protocol.h)
 
 // Lines of severity 1, kept to be repeated under message 34 when the protocol is closed.
-struct RejectionLines {
+struct rejection_lines {
     static constexpr std::size_t max_lines = 24;
     static constexpr std::size_t area_size = 4094;
     std::array<char, area_size> text{};  // each kept line and one more line feed
@@ -57,7 +57,7 @@ struct Reporter {
     bool heading_printed = false;     // the current record's heading has been printed
     std::uint16_t message_count = 0;  // messages reported since the protocol was opened (saturates)
     std::uint16_t severity_word = 0;  // OR of their severity bytes
-    RejectionLines rejections;
+    rejection_lines rejections;
 };
 
 // Reports message `number` with the arguments of its format: the record's heading first when it has

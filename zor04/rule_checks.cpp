@@ -21,7 +21,7 @@ int scan_first_number(std::string_view text) {
     return 0;
 }
 
-std::string_view found_content(const LineTable& lines, int line) {
+std::string_view found_content(const line_table& lines, int line) {
     return lines.content(line).substr(0, 29);
 }
 
@@ -32,13 +32,13 @@ using ContentTest = bool (*)(std::string_view content);
 // Format test first (a failure is reported under the rule even where it does not apply), then the
 // applicability, then the rule's own test.
 template <int Rule, ContentTest Test>
-int standard_rule(const RuleEnv& env, std::string_view content, const FieldFormat& row) {
+int standard_rule(const RuleEnv& env, std::string_view content, const field_format& row) {
     if (formtest(content, row.min_length, row.max_length, row.type) != 0) return Rule;
     if (!rule_applies(env, Rule)) return 0;
     return Test(content) ? 0 : Rule;
 }
 
-int always_pass(const RuleEnv&, std::string_view, const FieldFormat&) {
+int always_pass(const RuleEnv&, std::string_view, const field_format&) {
     return 0;
 }
 
@@ -134,7 +134,7 @@ bool belegarzt_number(std::string_view c) {
 }
 
 // Rule 2 tests the format of the postal code alone, then a blank and the place.
-int postal_code_place(const RuleEnv& env, std::string_view content, const FieldFormat& row) {
+int postal_code_place(const RuleEnv& env, std::string_view content, const field_format& row) {
     constexpr int rule = 2;
     if (formtest(content.substr(0, 4), 4, 4, row.type) != 0) return rule;
     if (!rule_applies(env, rule)) return 0;
@@ -143,7 +143,7 @@ int postal_code_place(const RuleEnv& env, std::string_view content, const FieldF
 }
 
 // Rule 114 looks at applicability first: a format fault counts only where the rule applies.
-int case_subgroup(const RuleEnv& env, std::string_view content, const FieldFormat& row) {
+int case_subgroup(const RuleEnv& env, std::string_view content, const field_format& row) {
     constexpr int rule = 114;
     const int format = formtest(content, row.min_length, row.max_length, row.type);
     if (!rule_applies(env, rule)) return 0;

@@ -16,15 +16,15 @@ namespace zor04 {
 
 // What a rule check may read besides the content and the field's format row.
 struct RuleEnv {
-    const TableBlock& tables;
+    const table_block& tables;
     std::uint32_t context = 0;  // the current record's context mask
     std::int16_t record_type = 0;
-    const LineTable& lines;
-    const HeaderValues& headers;
+    const line_table& lines;
+    const header_values& headers;
     std::string_view today;  // "YYYYMMDD"
 };
 
-using RuleCheck = int (*)(const RuleEnv& env, std::string_view content, const FieldFormat& row);
+using RuleCheck = int (*)(const RuleEnv& env, std::string_view content, const field_format& row);
 
 // The rule checks by slot; slot 0 and the slots without a rule always pass.
 std::span<const RuleCheck, rule_check_slots> rule_checks();
@@ -36,15 +36,15 @@ bool rule_applies(const RuleEnv& env, int rule);
 int scan_first_number(std::string_view text);
 
 // A line's content as the rules see it: as read, at most 29 characters.
-std::string_view found_content(const LineTable& lines, int line);
+std::string_view found_content(const line_table& lines, int line);
 
 // The line index of the first field of the record within low..high, or -1.
-inline int find_field_line(const LineTable& lines, int low, int high) {
+inline int find_field_line(const line_table& lines, int low, int high) {
     return find_record_field(lines, 0, low, high);
 }
 
 // The content of the record's first line of that field (as found_content gives it), or an empty text.
-inline std::string_view get_field_content(const LineTable& lines, int field) {
+inline std::string_view get_field_content(const line_table& lines, int field) {
     const int at = find_field_line(lines, field, field);
     return at < 0 ? std::string_view{} : found_content(lines, at);
 }

@@ -47,9 +47,9 @@ bool read_index(std::span<const std::uint8_t> bytes, std::size_t index_at, bool 
     return r.ok();
 }
 
-bool read_field_list(LeReader& r, std::uint16_t count, RecordFieldList& list) {
+bool read_field_list(LeReader& r, std::uint16_t count, record_field_list& list) {
     for (std::uint16_t i = 0; i < count; ++i) {
-        RecordFieldEntry e;
+        record_field_entry e;
         e.field = r.i16();
         e.max_count = r.i16();
         r.skip(2);  // the occurrence counter: working storage
@@ -63,9 +63,9 @@ bool read_field_list(LeReader& r, std::uint16_t count, RecordFieldList& list) {
     return r.ok();
 }
 
-bool read_formats(LeReader& r, std::uint16_t count, std::vector<FieldFormat>& formats) {
+bool read_formats(LeReader& r, std::uint16_t count, std::vector<field_format>& formats) {
     for (std::uint16_t i = 0; i < count; ++i) {
-        FieldFormat f;
+        field_format f;
         f.field = r.i16();
         f.min_length = r.i16();
         f.max_length = r.i16();
@@ -80,9 +80,9 @@ bool read_formats(LeReader& r, std::uint16_t count, std::vector<FieldFormat>& fo
     return r.ok();
 }
 
-bool read_gnr(LeReader& r, std::uint16_t count, std::vector<GnrEntry>& gnr) {
+bool read_gnr(LeReader& r, std::uint16_t count, std::vector<gnr_entry>& gnr) {
     for (std::uint16_t i = 0; i < count; ++i) {
-        GnrEntry g;
+        gnr_entry g;
         g.gnr = r.i16();
         g.required = r.u32();
         gnr.push_back(g);
@@ -91,7 +91,7 @@ bool read_gnr(LeReader& r, std::uint16_t count, std::vector<GnrEntry>& gnr) {
 }
 
 // Walks the section chain once: every section is read, the first one of an id is the one that counts.
-TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t chain, TableBlock& block) {
+TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t chain, table_block& block) {
     bool have_formats = false;
     bool have_gnr = false;
     std::size_t at = 0;
@@ -103,17 +103,17 @@ TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t chain, Tab
         r.skip(1);
         if (!r.ok()) return TableLoad::damaged;
         if (id == formats_section) {
-            std::vector<FieldFormat> rows;
+            std::vector<field_format> rows;
             if (!read_formats(r, count, rows)) return TableLoad::damaged;
             if (!have_formats) block.formats = std::move(rows);
             have_formats = true;
         } else if (id == gnr_section) {
-            std::vector<GnrEntry> rows;
+            std::vector<gnr_entry> rows;
             if (!read_gnr(r, count, rows)) return TableLoad::damaged;
             if (!have_gnr) block.gnr = std::move(rows);
             have_gnr = true;
         } else {
-            RecordFieldList list{id, {}};
+            record_field_list list{id, {}};
             if (!read_field_list(r, count, list)) return TableLoad::damaged;
             block.field_lists.push_back(std::move(list));
         }
@@ -126,8 +126,8 @@ TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t chain, Tab
     if (!have_gnr) return TableLoad::no_gnr;
     // Fields 8000 and 8100 are checked by rows 0 and 1 directly.
     if (block.formats.size() < 2) return TableLoad::damaged;
-    for (const RecordFieldList& list : block.field_lists) {
-        for (const RecordFieldEntry& e : list.rows) {
+    for (const record_field_list& list : block.field_lists) {
+        for (const record_field_entry& e : list.rows) {
             if (e.format < -1 || e.format >= static_cast<int>(block.formats.size()))
                 return TableLoad::damaged;
         }
@@ -160,8 +160,8 @@ int fail_loading_section(int number) {
 
 }  // namespace
 
-TableLoad parse_table_block(std::vector<std::uint8_t> bytes, TableBlock& block) {
-    block = TableBlock{};
+TableLoad parse_table_block(std::vector<std::uint8_t> bytes, table_block& block) {
+    block = table_block{};
     block.bytes = std::move(bytes);
     const std::span<const std::uint8_t> b(block.bytes);
     if (b.size() < header_size || b.size() > max_block_size) return TableLoad::damaged;
@@ -181,7 +181,7 @@ TableLoad parse_table_block(std::vector<std::uint8_t> bytes, TableBlock& block) 
     return read_chain(b, mask_at + (block.masks[0] & 0xFFFF), block);
 }
 
-int load_table_block(TableBlock& block) {
+int load_table_block(table_block& block) {
     const std::string path = host::own_program_path();
     const std::int64_t image_end = host::own_image_end();
     host::File file = host::open_file(path, host::Mode::read, false);
@@ -208,12 +208,12 @@ int load_table_block(TableBlock& block) {
     return fail_loading();
 }
 
-std::string_view get_field_name(const TableBlock& block, int field) {
+std::string_view get_field_name(const table_block& block, int field) {
     if (const TextRow* row = find_text(block.field_names, field)) return row->text;
     return fallback(block.field_fallback, "%04d", field);
 }
 
-bool append_field_name(const TableBlock& block, std::span<char> dest, int field) {
+bool append_field_name(const table_block& block, std::span<char> dest, int field) {
     const TextRow* row = find_text(block.field_names, field);
     std::array<char, 8> number{};
     const std::string_view name = row != nullptr ? row->text : fallback(number, "%04d", field);
@@ -225,26 +225,26 @@ bool append_field_name(const TableBlock& block, std::span<char> dest, int field)
     return row != nullptr;
 }
 
-std::string_view get_rule_text(const TableBlock& block, int rule) {
+std::string_view get_rule_text(const table_block& block, int rule) {
     if (const TextRow* row = find_text(block.rule_texts, rule)) return row->text;
     return fallback(block.rule_fallback, "%03d", rule);
 }
 
-MessageFormat get_message_format(const TableBlock& block, int number) {
+MessageFormat get_message_format(const table_block& block, int number) {
     if (const TextRow* row = find_text(block.messages, number)) return {row->text, row->severity};
     return {fallback(block.message_fallback, "%03d", number), 1};
 }
 
-const RecordFieldList* find_field_list(const TableBlock& block, int record_type) {
-    for (const RecordFieldList& list : block.field_lists) {
+const record_field_list* find_field_list(const table_block& block, int record_type) {
+    for (const record_field_list& list : block.field_lists) {
         if (list.record_type == record_type) return &list;
     }
     return nullptr;
 }
 
-const GnrEntry* find_gnr(const TableBlock& block, int gnr) {
+const gnr_entry* find_gnr(const table_block& block, int gnr) {
     const auto it = std::lower_bound(block.gnr.begin(), block.gnr.end(), gnr,
-                                     [](const GnrEntry& e, int g) { return e.gnr < g; });
+                                     [](const gnr_entry& e, int g) { return e.gnr < g; });
     return it != block.gnr.end() && it->gnr == gnr ? &*it : nullptr;
 }
 

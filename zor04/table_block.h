@@ -23,7 +23,7 @@ inline constexpr int rule_check_slots = 72;
 inline constexpr char presence_mandatory = 'M';
 
 // One field that a record type allows. The occurrence counters live with the record checks.
-struct RecordFieldEntry {
+struct record_field_entry {
     std::int16_t field = 0;
     std::int16_t max_count = -1;  // -1 = unlimited
     std::int16_t handler = -1;    // slot of the field handlers, -1 = none
@@ -31,14 +31,14 @@ struct RecordFieldEntry {
     char presence = 'K';
 };
 
-struct RecordFieldList {
+struct record_field_list {
     std::int16_t record_type = 0;
-    std::vector<RecordFieldEntry> rows;  // ascending by field number
+    std::vector<record_field_entry> rows;  // ascending by field number
 };
 
 // A field's format: content lengths (-1 = no length test), type letter and the rule-check slots run for
 // it, ended by the first negative one.
-struct FieldFormat {
+struct field_format {
     std::int16_t field = 0;
     std::int16_t min_length = -1;
     std::int16_t max_length = -1;
@@ -50,7 +50,7 @@ struct FieldFormat {
 inline constexpr int format_row_record_type = 0;
 inline constexpr int format_row_record_length = 1;
 
-// Justifications that a fee number requires (bits of GnrEntry::required).
+// Justifications that a fee number requires (bits of gnr_entry::required).
 namespace justification {
 inline constexpr std::uint32_t time = 0x01;   // 5006 or 5007
 inline constexpr std::uint32_t count = 0x02;  // 5005
@@ -59,7 +59,7 @@ inline constexpr std::uint32_t organ = 0x08;  // 5015
 inline constexpr std::uint32_t text = 0x10;   // 5009
 }  // namespace justification
 
-struct GnrEntry {
+struct gnr_entry {
     std::int16_t gnr = 0;
     std::uint32_t required = 0;
 };
@@ -77,26 +77,26 @@ struct MessageFormat {
 };
 
 // The loaded block. Its texts point into `bytes`, so it moves but does not copy.
-struct TableBlock {
+struct table_block {
     std::vector<std::uint8_t> bytes;
     std::vector<TextRow> messages;
     std::vector<TextRow> field_names;
     std::vector<TextRow> rule_texts;
     std::array<std::uint32_t, mask_table_slots> masks{};
-    std::vector<RecordFieldList> field_lists;  // in chain order: the first of a type wins
-    std::vector<FieldFormat> formats;
-    std::vector<GnrEntry> gnr;  // ascending by fee number
+    std::vector<record_field_list> field_lists;  // in chain order: the first of a type wins
+    std::vector<field_format> formats;
+    std::vector<gnr_entry> gnr;  // ascending by fee number
 
     // Answers for numbers without a text; each look-up of the same kind overwrites its buffer.
     mutable std::array<char, 8> field_fallback{};
     mutable std::array<char, 8> rule_fallback{};
     mutable std::array<char, 8> message_fallback{};
 
-    TableBlock() = default;
-    TableBlock(TableBlock&&) = default;
-    TableBlock& operator=(TableBlock&&) = default;
-    TableBlock(const TableBlock&) = delete;
-    TableBlock& operator=(const TableBlock&) = delete;
+    table_block() = default;
+    table_block(table_block&&) = default;
+    table_block& operator=(table_block&&) = default;
+    table_block(const table_block&) = delete;
+    table_block& operator=(const table_block&) = delete;
 };
 
 enum class TableLoad : std::uint8_t {
@@ -107,32 +107,32 @@ enum class TableLoad : std::uint8_t {
 };
 
 // Checks and binds a block (the bytes behind the image). On anything but `ok` the block is unusable.
-TableLoad parse_table_block(std::vector<std::uint8_t> bytes, TableBlock& block);
+TableLoad parse_table_block(std::vector<std::uint8_t> bytes, table_block& block);
 
 // Reads the block from the program's own file. 0 when it is bound; otherwise the program's exit code
 // once the failure has been shown: 1 after "\nFehler beim Laden des Programms\n" for a missing, short
 // or damaged block, 2 after the internal failure text and a key for a missing field-format or
 // fee-number section.
-int load_table_block(TableBlock& block);
+int load_table_block(table_block& block);
 
 // The field's name ("4101: Quartal"), or "%04d" of the number.
-std::string_view get_field_name(const TableBlock& block, int field);
+std::string_view get_field_name(const table_block& block, int field);
 
 // Appends the field's name to the zero-terminated text in `dest` (cut to its size); false when the
 // field has no name and its number was appended instead.
-bool append_field_name(const TableBlock& block, std::span<char> dest, int field);
+bool append_field_name(const table_block& block, std::span<char> dest, int field);
 
 // The rule's explanation ("004:|..."), or "%03d" of the number.
-std::string_view get_rule_text(const TableBlock& block, int rule);
+std::string_view get_rule_text(const table_block& block, int rule);
 
 // The message's format and severity, or "%03d" of the number with severity 1.
-MessageFormat get_message_format(const TableBlock& block, int number);
+MessageFormat get_message_format(const table_block& block, int number);
 
 // The field list of a record type, or null when the block has none.
-const RecordFieldList* find_field_list(const TableBlock& block, int record_type);
+const record_field_list* find_field_list(const table_block& block, int record_type);
 
 // The fee number's row, or null.
-const GnrEntry* find_gnr(const TableBlock& block, int gnr);
+const gnr_entry* find_gnr(const table_block& block, int gnr);
 
 // Shows text `number` of the internal failures at the cursor and waits for one key.
 void show_internal_failure(int number);

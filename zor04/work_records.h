@@ -60,7 +60,7 @@ inline void put32(std::span<std::uint8_t> b, std::size_t at, std::int32_t v) {
 }  // namespace detail
 
 // One case: its sort key and what the lists print of it (75 bytes).
-struct KeyRecord {
+struct kvkey_record {
     std::array<std::uint8_t, key_record_size> bytes{};
 
     std::span<std::uint8_t, key_text_size> key() { return std::span(bytes).first<key_text_size>(); }
@@ -96,7 +96,7 @@ struct KeyRecord {
 };
 
 // The name part of a case, by which the cases of one patient come together (61 bytes).
-struct NameRecord {
+struct nmkey_record {
     std::array<std::uint8_t, name_record_size> bytes{};
 
     std::span<const std::uint8_t, name_part_size> name_part() const {
@@ -109,7 +109,7 @@ struct NameRecord {
 };
 
 // An insurer of the insurer records with the counts of its cases (59 bytes).
-struct InsurerRecord {
+struct kasse_record {
     std::array<std::uint8_t, insurer_record_size> bytes{};
 
     std::int32_t kasse_key() const { return detail::get32(bytes, 0); }

@@ -83,7 +83,7 @@ constexpr std::array<MaskAttr, 5> mask_legend{{
 }};
 
 // Opening the display also blanks row 25 in black on white.
-constexpr std::array<MessField, 1> status_line{{{"", 25, 1, 80, 0x70, std::nullopt}}};
+constexpr std::array<mess_field, 1> status_line{{{"", 25, 1, 80, 0x70, std::nullopt}}};
 
 constexpr int msgwin_col = 4;
 constexpr int msgwin_row = 15;
@@ -140,8 +140,8 @@ void start_screen() {
 void draw_status_screen() {
     status_display& d = display();
     if (d.off) return;
-    static WinDesc desc;
-    desc = WinDesc{status_mask(), 1, 1, 0, 0, 0x07, status_line};
+    static win_desc desc;
+    desc = win_desc{status_mask(), 1, 1, 0, 0, 0x07, status_line};
     rahmen(desc);
     goto_xy_abs(21, 7);
     d.value_attr = static_cast<std::uint8_t>(cell_attr());

@@ -22,7 +22,7 @@ class Messages : public Screen {
 
 // The text of message `number` of a buffer made of `file`.
 std::string lookup(std::string_view file, int number, std::size_t out_size = 128) {
-    MessBuf buf;
+    mess_buf buf;
     buf.text.assign(file.begin(), file.end());
     buf.start = 0;
     std::vector<char> out(out_size);

@@ -22,7 +22,7 @@ std::string bytes(std::initializer_list<int> list) {
 TEST_F(Windows, PlainWindowSavesClearsAndRestoresItsCells) {
     pattern_screen();
     const auto before = snapshot();
-    WinDesc desc = frame_desc(frame_plain, 4, 5, 3, 10, 0x1F);
+    win_desc desc = frame_desc(frame_plain, 4, 5, 3, 10, 0x1F);
     ASSERT_EQ(rahmen(desc), 1);
     EXPECT_EQ(window_depth(), 1u);
     EXPECT_EQ(get_window(), (WindowCorners{5, 4, 14, 6}));
@@ -54,7 +54,7 @@ TEST_F(Windows, FramesAreDrawnOnTheOutermostCells) {
     };
     for (const auto& c : cases) {
         fill_screen('.', 0x07);
-        WinDesc desc = frame_desc(c.digit, 3, 2, c.height, c.width, 0x30);
+        win_desc desc = frame_desc(c.digit, 3, 2, c.height, c.width, 0x30);
         ASSERT_EQ(rahmen(desc), 1);
         for (int r = 0; r < c.height; ++r) {
             const auto w = static_cast<std::size_t>(c.width);
@@ -70,7 +70,7 @@ TEST_F(Windows, FramesAreDrawnOnTheOutermostCells) {
 TEST_F(Windows, ShadowedWindowHasItsFrameInsideTheShadow) {
     // Background: 'x' in light gray on blue; the shadow keeps the blue and makes the foreground black.
     fill_screen('x', 0x17);
-    WinDesc desc = frame_desc(frame_shadow_single, 2, 3, 5, 20, 0x70);
+    win_desc desc = frame_desc(frame_shadow_single, 2, 3, 5, 20, 0x70);
     ASSERT_EQ(rahmen(desc), 1);
     constexpr std::string_view top = "┌─────────────────┐"_cp437;
     EXPECT_EQ(chars_at(2, 3, 19), top);
@@ -114,7 +114,7 @@ TEST_F(Windows, ShadowCellOverBlocks) {
 }
 
 TEST_F(Windows, BadFrameDigitIsFatal) {
-    WinDesc desc = frame_desc(frame_single, 1, 1, 3, 3, 0x07);
+    win_desc desc = frame_desc(frame_single, 1, 1, 3, 3, 0x07);
     desc.spec = "*x";
     EXPECT_EXIT(rahmen(desc), ::testing::ExitedWithCode(1), "");
 }
@@ -122,7 +122,7 @@ TEST_F(Windows, BadFrameDigitIsFatal) {
 TEST_F(Windows, MovedWindowReopensWhereItWasLeft) {
     pattern_screen();
     const auto before = snapshot();
-    WinDesc desc = frame_desc(frame_shadow_double, 5, 10, 4, 8, 0x4F);
+    win_desc desc = frame_desc(frame_shadow_double, 5, 10, 4, 8, 0x4F);
     ASSERT_EQ(rahmen(desc), 1);
     EXPECT_EQ(move_window(2, 3), 1);
     EXPECT_EQ(get_window(), (WindowCorners{13, 7, 20, 10}));
@@ -150,7 +150,7 @@ TEST_F(Windows, MoveTakesItsPlaceFromTheViewport) {
     // A caller that narrowed the viewport inside the window moves that rectangle: the window's
     // place becomes the moved viewport's top-left corner.
     fill_screen('.', 0x07);
-    WinDesc desc = frame_desc(frame_single, 5, 10, 4, 8, 0x07);
+    win_desc desc = frame_desc(frame_single, 5, 10, 4, 8, 0x07);
     ASSERT_EQ(rahmen(desc), 1);
     set_window(11, 6, 16, 7);
     ASSERT_EQ(move_window(1, 2), 1);
@@ -176,7 +176,7 @@ TEST_F(Windows, WithoutWindowsTheStackOperationsDoNothing) {
 
 TEST_F(Windows, PopLeavesThePictureSwapHidesAndShows) {
     fill_screen('.', 0x07);
-    WinDesc desc = frame_desc(frame_single, 2, 2, 3, 3, 0x07);
+    win_desc desc = frame_desc(frame_single, 2, 2, 3, 3, 0x07);
     ASSERT_EQ(rahmen(desc), 1);
     swap_window();
     EXPECT_EQ(chars_at(2, 2, 3), "...");
@@ -189,7 +189,7 @@ TEST_F(Windows, PopLeavesThePictureSwapHidesAndShows) {
 }
 
 TEST_F(Windows, RunLengthCodeExpandsIntoCharactersThenAttributes) {
-    WinRec rec;
+    win_rec rec;
     ASSERT_EQ(decode_mask(rec, bytes({0xFF, 2, 2, 0xFF, 3, 0x41, 0x42, 0xFF, 4, 0x07})), 1);
     ASSERT_EQ(rec.area.cells.size(), 4u);
     const std::string expected = "AAAB";
@@ -226,7 +226,7 @@ TEST_F(Windows, RunLengthCodeExpandsIntoCharactersThenAttributes) {
 
 TEST_F(Windows, MaskRunsNeverLeaveTheirPart) {
     // A character run of 9 for 4 cells is cut there; the attributes follow right behind its bytes.
-    WinRec rec;
+    win_rec rec;
     ASSERT_EQ(decode_mask(rec, bytes({0xFF, 2, 2, 0xFF, 9, 'c', 0xFF, 0x7F, 0x1E})), 1);
     for (const auto& cell : rec.area.cells) {
         EXPECT_EQ(cell.ch, 'c');
@@ -250,7 +250,7 @@ TEST_F(Windows, EncodedPictureShowsAsDrawn) {
     EXPECT_EQ(mask.substr(0, 8), bytes({0xFF, 8, 3, 0xC9, 0xFF, 6, 0xCD, 0xBB}));
 
     fill_screen('.', 0x07);
-    WinDesc desc = mask_desc(mask, 10, 30);
+    win_desc desc = mask_desc(mask, 10, 30);
     ASSERT_EQ(rahmen(desc), 1);
     EXPECT_EQ(chars_at(10, 30, 8), "╔══════╗"_cp437.view());
     EXPECT_EQ(chars_at(11, 30, 8), "║ Größe║"_cp437.view());
@@ -286,7 +286,7 @@ TEST_F(Windows, EncoderWritesRunsAndLiteralFF) {
 
 TEST_F(Windows, MemoryMaskWithoutPositionOpensAtTheTopLeft) {
     const std::string mask = encode_mask("ab\ncd", 0x70);
-    WinDesc desc = mask_desc(mask, 0, 0);
+    win_desc desc = mask_desc(mask, 0, 0);
     ASSERT_EQ(rahmen(desc), 1);
     EXPECT_EQ(chars_at(1, 1, 2) + chars_at(2, 1, 2), "abcd");
     close_window();
@@ -302,7 +302,7 @@ TEST_F(Windows, MaskFilePlacesItselfUnlessTheDescriptorDoes) {
     test_support::ScratchDir dir;
     test_support::write_file(dir / "MASK.SCR", mask_file(20, 8, 3, 2, 6));
     fill_screen('.', 0x07);
-    WinDesc own = mask_desc("MASK.SCR", 0, 0);
+    win_desc own = mask_desc("MASK.SCR", 0, 0);
     ASSERT_EQ(rahmen(own), 1);
     EXPECT_EQ(chars_at(8, 20, 4), "mmm.");
     EXPECT_EQ(chars_at(9, 20, 4), "mmm.");
@@ -311,7 +311,7 @@ TEST_F(Windows, MaskFilePlacesItselfUnlessTheDescriptorDoes) {
     close_window();
     EXPECT_EQ(chars_at(8, 20, 3), "...");
 
-    WinDesc placed = mask_desc("MASK.SCR", 3, 4);
+    win_desc placed = mask_desc("MASK.SCR", 3, 4);
     ASSERT_EQ(rahmen(placed), 1);
     EXPECT_EQ(chars_at(3, 4, 3), "mmm");
     close_window();
@@ -326,22 +326,22 @@ TEST_F(Windows, UnusableMaskFileChangesNothing) {
     set_window(3, 3, 10, 10);
     const auto before = snapshot();
     for (const char* name : {"SHORT.SCR", "HUGE.SCR", "TINY.SCR", "NONE.SCR"}) {
-        WinDesc desc = mask_desc(name, 0, 0);
+        win_desc desc = mask_desc(name, 0, 0);
         EXPECT_EQ(rahmen(desc), 0) << name;
         EXPECT_EQ(window_depth(), 0u) << name;
         EXPECT_TRUE(same(snapshot(), before)) << name;
         EXPECT_EQ(get_window(), (WindowCorners{3, 3, 10, 10})) << name;
     }
     test_support::write_file(dir / "EXACT.SCR", mask_file(1, 1, 10, 10, 100));
-    WinDesc exact = mask_desc("EXACT.SCR", 0, 0);
+    win_desc exact = mask_desc("EXACT.SCR", 0, 0);
     EXPECT_EQ(rahmen(exact), 1);
     close_window();
 }
 
 TEST_F(Windows, FieldsAreShownOnceTheWindowIsOpen) {
     fill_screen('.', 0x07);
-    const MessField fields[] = {text_field("Hallo", 2, 2, 6, 0x4E)};
-    WinDesc desc = frame_desc(frame_single, 5, 5, 4, 10, 0x07, fields);
+    const mess_field fields[] = {text_field("Hallo", 2, 2, 6, 0x4E)};
+    win_desc desc = frame_desc(frame_single, 5, 5, 4, 10, 0x07, fields);
     ASSERT_EQ(rahmen(desc), 1);
     EXPECT_EQ(chars_at(6, 6, 9), "Hallo   │"_cp437.view());
     EXPECT_EQ(attr_at(6, 6), 0x4E);

@@ -42,12 +42,12 @@ int main(int argc, char** argv) {
 
     static constexpr auto title = " Prüfung der Größe "_cp437;
     static constexpr auto letters = "Ä Ö Ü ä ö ü ß"_cp437;
-    const MessField fields[] = {
+    const mess_field fields[] = {
         text_field(title, 1, 12, 19, window_attr),
         text_field(letters, 3, 15, 13, window_attr),
         text_field("Esc schließt das Fenster"_cp437, 5, 9, 25, window_attr),
     };
-    WinDesc desc = frame_desc(frame_shadow_double, 8, 18, 8, 44, window_attr, fields);
+    win_desc desc = frame_desc(frame_shadow_double, 8, 18, 8, 44, window_attr, fields);
     rahmen(desc);
     wait_for(key::esc);
     close_window();

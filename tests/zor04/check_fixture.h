@@ -19,7 +19,7 @@ namespace zor04_test {
 
 // Stores the lines of `bytes` (CR LF or LF line ends) as the reader does: without their CRs, 9901
 // lines only counted. Line numbers go on from `line_counter`.
-inline void load_record(zor04::LineTable& table, std::string_view bytes, std::int32_t& line_counter) {
+inline void load_record(zor04::line_table& table, std::string_view bytes, std::int32_t& line_counter) {
     table.line_count = 0;
     table.skipped_9901_bytes = 0;
     std::size_t fill = 0;

@@ -280,7 +280,7 @@ TEST_F(ReaderReview, AZeroByteEndsItsLineAndALineOfZeroBytesEndsTheFile) {
     auto walk = open(data);
     // The bytes behind the zero byte are not part of the line, and the next line follows it directly.
     EXPECT_EQ(zor04::next_record_type(walk), 101);
-    const zor04::LineTable& lines = program->record.lines;
+    const zor04::line_table& lines = program->record.lines;
     ASSERT_EQ(lines.line_count, 3);
     EXPECT_EQ(lines.line(1), "0153101Hu");
     EXPECT_EQ(lines.entries[2].offset, 12 + 9);

@@ -164,7 +164,7 @@ TEST_F(FieldHandlers, TheLastInsurerThatFitsIsTakenWhole) {
     }
     check(with_length("0012", body));
     EXPECT_EQ(insurers().count, zor04::max_insurers);
-    const zor04::InsurerRow& last = insurers().rows[zor04::max_insurers - 1];
+    const zor04::insurer_row& last = insurers().rows[zor04::max_insurers - 1];
     EXPECT_EQ(last.kasse_key, (10000 + zor04::max_insurers - 1) * 100 + 2);
     EXPECT_EQ(last.counts[0].soll, 1);
     EXPECT_EQ(last.insurer_group, 3);

@@ -20,7 +20,7 @@ class Lines : public RunFixture {
         zor04::open_adt_file(program->reader, "data");
         return program->walk();
     }
-    const zor04::LineTable& lines() const { return program->record.lines; }
+    const zor04::line_table& lines() const { return program->record.lines; }
 };
 
 TEST_F(Lines, RecordEndsAtTheNextRecordTypeLineWhichIsReadAgainWithItsNumber) {

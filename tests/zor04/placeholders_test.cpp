@@ -11,10 +11,10 @@
 namespace zor04_test {
 namespace {
 
-using zor04::KeyRecord;
+using zor04::kvkey_record;
 
 struct Placeholders : ::testing::Test {
-    zor04::FormState page;
+    zor04::form_state page;
     zor04::PracticeData practice;
     zor04::ListLineState list;
     zor04::PlaceholderSource source{&page, &practice, &list};
@@ -83,7 +83,7 @@ TEST_F(Placeholders, PracticeFieldsWriteBlanksForZeroBytesAndStopAtTheirWidth) {
 }
 
 TEST_F(Placeholders, CaseFields) {
-    KeyRecord& k = list.current_case;
+    kvkey_record& k = list.current_case;
     k.bytes.fill(' ');
     const std::string name = "Meier               Hans              ";
     std::copy(name.begin(), name.end(), k.bytes.begin() + 9);

@@ -258,7 +258,7 @@ TEST_F(Program, InternalFailureEndsTheProgramWithExitCode2) {
     set("C:\\PROT.TXT", program->settings.protocol);
     set("C:\\FORM.FRM", program->settings.form);
     // A field format whose type letter the format test does not know: field 9101 of record 0020.
-    for (zor04::FieldFormat& f : program->tables.formats) {
+    for (zor04::field_format& f : program->tables.formats) {
         if (f.field == 9101) f.type = 'x';
     }
     host::testing::set_keys("k");

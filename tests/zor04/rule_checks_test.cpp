@@ -12,21 +12,21 @@
 namespace zor04_test {
 namespace {
 
-using zor04::FieldFormat;
-using zor04::HeaderValues;
+using zor04::field_format;
+using zor04::header_values;
 using zor04::RuleEnv;
 
-const zor04::TableBlock& shipped() {
-    static const zor04::TableBlock block = [] {
-        zor04::TableBlock b;
+const zor04::table_block& shipped() {
+    static const zor04::table_block block = [] {
+        zor04::table_block b;
         zor04::parse_table_block(shipped_table_block(), b);
         return b;
     }();
     return block;
 }
 
-const FieldFormat& format_of(int field) {
-    for (const FieldFormat& f : shipped().formats) {
+const field_format& format_of(int field) {
+    for (const field_format& f : shipped().formats) {
         if (f.field == field) return f;
     }
     throw std::runtime_error("no format row");
@@ -48,11 +48,11 @@ struct RuleCase {
     std::vector<std::pair<std::string_view, std::string_view>> other_lines = {};
     int expected = 0;
     std::int16_t record_type = 101;
-    HeaderValues headers = {};
+    header_values headers = {};
 };
 
-void run(const std::vector<RuleCase>& cases, const zor04::TableBlock& block = shipped()) {
-    auto lines = std::make_unique<zor04::LineTable>();
+void run(const std::vector<RuleCase>& cases, const zor04::table_block& block = shipped()) {
+    auto lines = std::make_unique<zor04::line_table>();
     for (const RuleCase& c : cases) {
         std::string bytes = test_support::adt_line("8000", "0101");
         for (const auto& [field, content] : c.other_lines) bytes += test_support::adt_line(field, content);
@@ -121,7 +121,7 @@ TEST(RuleChecks, Rule114WeighsApplicabilityFirst) {
 TEST(RuleChecks, RulesWithoutMasksNeverTestTheContent) {
     using namespace context;
     // Rule 8 has no mask in the shipped block; given one, it accepts '?' and refuses '*'.
-    zor04::TableBlock block;
+    zor04::table_block block;
     ASSERT_EQ(zor04::parse_table_block(shipped_table_block(), block), zor04::TableLoad::ok);
     run({{"rule 8 without a mask", 8, 207, "Müller/*"_cp437.view(), 0xFFFFFFFF}});
     block.masks[8] = 0x8;
@@ -132,8 +132,8 @@ TEST(RuleChecks, RulesWithoutMasksNeverTestTheContent) {
 
 TEST(RuleChecks, CrossFieldRules) {
     using namespace context;
-    const HeaderValues two_volumes{.volume_total = 2};
-    const HeaderValues split_3_package_2{.billing_kind = 1, .package_split = 3, .package_number = 2};
+    const header_values two_volumes{.volume_total = 2};
+    const header_values split_3_package_2{.billing_kind = 1, .package_split = 3, .package_number = 2};
     run({
         {"volume 3 of 2", 37, 9105, "003", r0020, {}, 302, 20, two_volumes},
         {"volume 2 of 2", 37, 9105, "002", r0020, {}, 0, 20, two_volumes},
@@ -296,18 +296,18 @@ TEST(RuleChecks, EverySlotWhereItApplies) {
         {"pensioner alone", 69, "R"},
         {"family with family fields", 69, "F", {{"3204", "x"}}},
     };
-    zor04::TableBlock block;
+    zor04::table_block block;
     ASSERT_EQ(zor04::parse_table_block(shipped_table_block(), block), zor04::TableLoad::ok);
     for (std::size_t rule = 1; rule < 1000; ++rule) block.masks[rule] = 0xFFFFFFFF;
-    auto lines = std::make_unique<zor04::LineTable>();
+    auto lines = std::make_unique<zor04::line_table>();
     for (const Slot& c : slots) {
         std::string bytes = test_support::adt_line("8000", "0101");
         for (const auto& [field, content] : c.other_lines) bytes += test_support::adt_line(field, content);
         std::int32_t counter = 0;
         load_record(*lines, bytes, counter);
-        const HeaderValues headers{};
+        const header_values headers{};
         const RuleEnv env{block, 0xFFFFFFFF, c.record_type, *lines, headers, "20240315"};
-        FieldFormat row;
+        field_format row;
         row.field = 1;
         const auto check = zor04::rule_checks()[static_cast<std::size_t>(c.slot)];
         EXPECT_EQ(check(env, c.content, row), c.expected) << c.what;
@@ -323,7 +323,7 @@ TEST(RuleChecks, ScanFirstNumberFindsTheFirstPositiveNumber) {
 }
 
 TEST(RuleChecks, FieldContentIsTheFirstLinesOfThatFieldCutTo29Characters) {
-    auto lines = std::make_unique<zor04::LineTable>();
+    auto lines = std::make_unique<zor04::line_table>();
     std::int32_t counter = 0;
     load_record(*lines,
                 test_support::adt_line("8000", "0101") +

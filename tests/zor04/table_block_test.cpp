@@ -17,9 +17,9 @@ std::vector<std::uint8_t> shipped_bytes() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const TableBlock& shipped() {
-    static const TableBlock block = [] {
-        TableBlock b;
+const table_block& shipped() {
+    static const table_block block = [] {
+        table_block b;
         EXPECT_EQ(parse_table_block(shipped_bytes(), b), TableLoad::ok);
         return b;
     }();
@@ -27,7 +27,7 @@ const TableBlock& shipped() {
 }
 
 // The tables add up to a fixed size and fixed offsets: nearly every slip in the tables moves them.
-TEST(TableBlock, ShippedBlockHasItsSizeAndHeaderWords) {
+TEST(table_block, ShippedBlockHasItsSizeAndHeaderWords) {
     const auto bytes = shipped_bytes();
     ASSERT_EQ(bytes.size(), 27954u);
     bool ok = true;
@@ -37,8 +37,8 @@ TEST(TableBlock, ShippedBlockHasItsSizeAndHeaderWords) {
     EXPECT_EQ(le16_at(bytes, 6, ok), 17659);
 }
 
-TEST(TableBlock, ShippedBlockHoldsEveryTable) {
-    const TableBlock& b = shipped();
+TEST(table_block, ShippedBlockHoldsEveryTable) {
+    const table_block& b = shipped();
     EXPECT_EQ(b.messages.size(), 50u);
     EXPECT_EQ(b.field_names.size(), 125u);
     EXPECT_EQ(b.rule_texts.size(), 48u);
@@ -60,7 +60,7 @@ TEST(TableBlock, ShippedBlockHoldsEveryTable) {
     EXPECT_EQ(b.formats[75].field, 4239);
     EXPECT_EQ(b.formats[75].rule_slots, (std::array<std::int16_t, 5>{28, 49, 59, 61, -1}));
 
-    const RecordFieldList* cases = find_field_list(b, 102);
+    const record_field_list* cases = find_field_list(b, 102);
     ASSERT_NE(cases, nullptr);
     const auto it =
         std::find_if(cases->rows.begin(), cases->rows.end(), [](auto& e) { return e.field == 4203; });
@@ -76,8 +76,8 @@ TEST(TableBlock, ShippedBlockHoldsEveryTable) {
     EXPECT_EQ(find_gnr(b, 21), nullptr);
 }
 
-TEST(TableBlock, TextLookUpsFallBackToTheNumber) {
-    const TableBlock& b = shipped();
+TEST(table_block, TextLookUpsFallBackToTheNumber) {
+    const table_block& b = shipped();
     EXPECT_EQ(get_field_name(b, 4101), "4101: Quartal");
     EXPECT_EQ(get_field_name(b, 9105), "9105: Ordnungsnr. Datenträger"_cp437.view());
     EXPECT_EQ(get_field_name(b, 9199), "9199: Ordnungsnr. Datenträger"_cp437.view());
@@ -101,8 +101,8 @@ TEST(TableBlock, TextLookUpsFallBackToTheNumber) {
     }
 }
 
-TEST(TableBlock, AppendFieldNameJoinsNamesAndNumbers) {
-    const TableBlock& b = shipped();
+TEST(table_block, AppendFieldNameJoinsNamesAndNumbers) {
+    const table_block& b = shipped();
     std::array<char, 80> list{};
     EXPECT_TRUE(append_field_name(b, list, 5006));
     EXPECT_FALSE(append_field_name(b, list, 0));
@@ -145,10 +145,10 @@ Layout layout(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-TEST(TableBlock, DamagedBlocksAreRefused) {
+TEST(table_block, DamagedBlocksAreRefused) {
     const auto good = shipped_bytes();
     const Layout l = layout(good);
-    TableBlock b;
+    table_block b;
 
     EXPECT_EQ(parse_table_block({}, b), TableLoad::damaged);
     EXPECT_EQ(parse_table_block({good.begin(), good.begin() + 7}, b), TableLoad::damaged);
@@ -168,10 +168,10 @@ TEST(TableBlock, DamagedBlocksAreRefused) {
     EXPECT_EQ(parse_table_block(bad, b), TableLoad::damaged);
 }
 
-TEST(TableBlock, MissingSectionsAreNamedFormatsFirst) {
+TEST(table_block, MissingSectionsAreNamedFormatsFirst) {
     const auto good = shipped_bytes();
     const Layout l = layout(good);
-    TableBlock b;
+    table_block b;
 
     auto bad = good;
     put_le16(bad, l.gnr_section, 0xFFFF);  // the chain ends before the field formats

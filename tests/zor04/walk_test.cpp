@@ -171,7 +171,7 @@ TEST_F(Walk, FirstDisketteIsFoundByExtensionOrder) {
     test_support::write_file(drive_a() / "S0212345.ges", rec("0020"));
     auto walk = program->walk();
     ASSERT_TRUE(zor04::find_first_adt_file(walk));
-    const zor04::AdtName& name = program->position.name;
+    const zor04::adt_name& name = program->position.name;
     EXPECT_EQ(name.name_prefix, 'S');
     EXPECT_TRUE(name.seven_bit);
     EXPECT_EQ(name.diskette_number, 1);
@@ -208,7 +208,7 @@ TEST_F(Walk, FileNamesAreParsedAndMade) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zor04::AdtName name;
+        zor04::adt_name name;
         name.drive = 'A';
         set("A", program->settings.drive);
         EXPECT_EQ(zor04::parse_adt_file_name(c.name, name, program->settings), c.ok);
@@ -218,7 +218,7 @@ TEST_F(Walk, FileNamesAreParsedAndMade) {
         EXPECT_EQ(name.drive, c.drive);
         EXPECT_EQ(program->settings.drive_letter(), c.drive);
     }
-    zor04::AdtName name;
+    zor04::adt_name name;
     name.drive = 'A';
     name.name_prefix = 'S';
     name.diskette_number = 2;

@@ -64,10 +64,10 @@ Slot slot_of(int field) {
 // The first line of each field that a case key reads, found in one walk over the record from its
 // third line on; -1 for a field the record lacks.
 struct CaseFields {
-    const LineTable& lines;
+    const line_table& lines;
     std::array<int, slot_count + 1> at{};
 
-    explicit CaseFields(const LineTable& l) : lines(l) {
+    explicit CaseFields(const line_table& l) : lines(l) {
         at.fill(-1);
         for (int i = l.line_count - 1; i >= 2; --i) at[slot_of(l.field(i))] = i;
     }
@@ -232,19 +232,19 @@ std::int16_t billing_quarter_of(std::string_view value) {
     return quarter_number(value);
 }
 
-std::string_view field_text(const LineTable& lines, int index) {
+std::string_view field_text(const line_table& lines, int index) {
     const std::string_view text = lines.content(index);
     return text.substr(0, std::min(text.size(), max_field_text));
 }
 
-std::string_view record_field(const LineTable& lines, int field_number) {
+std::string_view record_field(const line_table& lines, int field_number) {
     const int i = find_record_field(lines, 2, field_number, field_number);
     return i < 0 ? std::string_view{} : field_text(lines, i);
 }
 
-void build_case_key(const LineTable& lines, std::int16_t record_type, std::int16_t billing_quarter,
-                    const SortChoice& choice, KeyRecord& out) {
-    out = KeyRecord{};
+void build_case_key(const line_table& lines, std::int16_t record_type, std::int16_t billing_quarter,
+                    const SortChoice& choice, kvkey_record& out) {
+    out = kvkey_record{};
     std::fill_n(out.bytes.begin(), key_blank_size, static_cast<std::uint8_t>(' '));
 
     const CaseFields fields(lines);

@@ -68,12 +68,12 @@ std::int16_t sort_variant_of(std::string_view split_flag, std::string_view packa
 std::int16_t billing_quarter_of(std::string_view value);
 
 // A line's content as the second pass takes it: at most 59 characters, without its line feed.
-std::string_view field_text(const LineTable& lines, int index);
+std::string_view field_text(const line_table& lines, int index);
 // The content of the first line from index 2 on with that field number, or an empty text.
-std::string_view record_field(const LineTable& lines, int field_number);
+std::string_view record_field(const line_table& lines, int field_number);
 
 // Builds the key record of the case record in `lines` with the valid definition `choice`.
-void build_case_key(const LineTable& lines, std::int16_t record_type, std::int16_t billing_quarter,
-                    const SortChoice& choice, KeyRecord& out);
+void build_case_key(const line_table& lines, std::int16_t record_type, std::int16_t billing_quarter,
+                    const SortChoice& choice, kvkey_record& out);
 
 }  // namespace zor04

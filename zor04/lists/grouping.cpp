@@ -31,14 +31,14 @@ struct Group {
     std::size_t link_count = 0;
 };
 
-KeyRecord& key_at(ListRun& run, std::uint16_t index) {
+kvkey_record& key_at(ListRun& run, std::uint16_t index) {
     if (index >= run.sorted.size()) list_fatal(run, list_message::key_read_failed);
     return run.sorted[index];
 }
 
-void add_group_member(ListRun& run, Group& group, const NameRecord& name) {
+void add_group_member(ListRun& run, Group& group, const nmkey_record& name) {
     const std::uint16_t index = name.key_index();
-    const KeyRecord& key = key_at(run, index);
+    const kvkey_record& key = key_at(run, index);
     GroupRow row;
     row.index = index;
     row.sub_key[0] = static_cast<char>('0' - key.quarter_offset());
@@ -66,7 +66,7 @@ void add_group_member(ListRun& run, Group& group, const NameRecord& name) {
 
 void write_links(ListRun& run, Group& group) {
     for (std::size_t m = 0; m < group.link_count; ++m) {
-        KeyRecord& key = key_at(run, group.links[m]);
+        kvkey_record& key = key_at(run, group.links[m]);
         key.set_position(static_cast<std::uint8_t>(m + 1));
         key.set_next(m + 1 < group.link_count ? group.links[m + 1] : no_record);
     }
@@ -108,8 +108,8 @@ int staple_scheine(ListRun& run) {
     const auto n = static_cast<std::uint32_t>(size / static_cast<std::int64_t>(name_record_size));
 
     Group group;
-    NameRecord previous;
-    NameRecord current;
+    nmkey_record previous;
+    nmkey_record current;
     bool open = false;
     int total = 0;
     for (std::uint32_t i = 0; i < n; ++i) {

@@ -24,14 +24,14 @@ std::string file_identity(std::string_view dos_path) {
 
 ListTargets list_targets(ListRun& run) {
     const Settings& settings = run.program.settings;
-    const AdtName& name = run.program.position.name;
+    const adt_name& name = run.program.position.name;
     const std::string_view ext = name.extension();
     std::vector<std::string> taken;
     if (!settings.protocol.empty()) {
         taken.push_back(file_identity(settings.protocol.view()));
         taken.push_back(file_identity(change_extension(settings.protocol.view(), ext)));
     }
-    AdtName disk = name;
+    adt_name disk = name;
     for (int n = 1; n <= std::max<int>(name.diskette_number, 1); ++n) {
         disk.diskette_number = static_cast<std::int16_t>(n);
         taken.push_back(file_identity(make_adt_file_name(disk).data()));

@@ -3,7 +3,7 @@
 namespace zor04 {
 
 void begin_list_pages(ListPrinter& p) {
-    FormState& page = p.run.page;
+    form_state& page = p.run.page;
     p.has_lines_per_page = start_form_pages(page, p.form);
     p.lines_per_page = page.lines_per_page;
     page.insurer_page = 1;
@@ -13,7 +13,7 @@ void begin_list_pages(ListPrinter& p) {
 // The page number goes up once a page's heads are printed, so the heads of page n show n and its foot
 // shows n + 1; the insurer page counter goes up after "kassf", which repeats the insurer at the top.
 void print_list_line(ListPrinter& p, bool insurer_change, CaseList list) {
-    FormState& page = p.run.page;
+    form_state& page = p.run.page;
     if (p.paging() && p.counter() >= p.lines_per_page) p.section("fuss");
     if (p.counter() == 0) {
         p.section(list == CaseList::linked ? "kkopf" : "skopf");

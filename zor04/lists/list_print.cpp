@@ -46,7 +46,7 @@ void load_case_insurer(ListRun& run, CurrentInsurer& current, std::int32_t kasse
     if (current.at >= 0) {
         run.line.insurer = table[static_cast<std::size_t>(current.at)];
     } else {
-        run.line.insurer = InsurerRecord{};
+        run.line.insurer = kasse_record{};
         run.line.insurer.set_kasse_key(kasse_key);
         const std::span<std::uint8_t> name = run.line.insurer.name();
         std::fill(name.begin(), name.end(), static_cast<std::uint8_t>(' '));
@@ -59,8 +59,8 @@ struct Seen {
 };
 
 void count_list_case(ListRun& run, const CurrentInsurer& current, Seen& seen) {
-    const KeyRecord& c = run.line.current_case;
-    InsurerRecord& insurer = run.line.insurer;
+    const kvkey_record& c = run.line.current_case;
+    kasse_record& insurer = run.line.insurer;
     const std::uint8_t subtype = c.case_subtype();
     const int kind =
         subtype == subtype_bed_case || subtype == subtype_referral_order ? kind_stationary : kind_ambulant;
@@ -80,14 +80,14 @@ void count_list_case(ListRun& run, const CurrentInsurer& current, Seen& seen) {
 // Prints the followers of a linked run right after its head; in the Sortierliste they take the head's
 // number. True when the Sortierliste printed one. Each record is followed at most once, whatever the
 // links say.
-bool print_followers(ListRun& run, ListPrinter& p, const KeyRecord& head, CaseList list,
+bool print_followers(ListRun& run, ListPrinter& p, const kvkey_record& head, CaseList list,
                      std::uint16_t number) {
     const bool sorted_list = list == CaseList::sorted;
     bool printed = false;
     std::size_t steps = 0;
     for (std::uint16_t next = head.next();
          next != no_record && next < run.sorted.size() && steps < run.sorted.size(); ++steps) {
-        KeyRecord& follower = run.sorted[next];
+        kvkey_record& follower = run.sorted[next];
         if (sorted_list) {
             follower.set_number(number);
             printed = true;
@@ -111,15 +111,15 @@ int print_case_list(ListRun& run, CaseList list, const ListTarget& target, Seen&
     if (!form) return -1;
 
     ListPrinter p{run, *form};
-    KeyRecord group_head;  // zero bytes: the first record compares against them
-    run.line.insurer = InsurerRecord{};
+    kvkey_record group_head;  // zero bytes: the first record compares against them
+    run.line.insurer = kasse_record{};
     CurrentInsurer current;
     begin_list_pages(p);
     const auto compare_length = static_cast<std::ptrdiff_t>(run.choice.compare_length);
     const bool sorted_list = list == CaseList::sorted;
     int result = 0;
     std::uint16_t running = 0;
-    for (KeyRecord& record : run.sorted) {
+    for (kvkey_record& record : run.sorted) {
         if (p.failed) break;
         const std::uint8_t position = record.position();
         if (sorted_list ? position >= 2 : position != 1) continue;
@@ -156,12 +156,12 @@ bool print_case_summary(ListRun& run, int kind, host::File& file) {
         form_open(run.program.settings.form.view(), placeholder_table(), nullptr, file, &run.source);
     if (!form) return false;
     ListPrinter p{run, *form};
-    run.line.insurer = InsurerRecord{};
+    run.line.insurer = kasse_record{};
     run.line.summary_kind = kind;
     begin_list_pages(p);
     p.lines_per_page -= 2;
     run.page.lines_per_page = static_cast<std::int16_t>(p.lines_per_page);
-    for (const InsurerRecord& insurer : run.insurer_table) {
+    for (const kasse_record& insurer : run.insurer_table) {
         if (p.failed) break;
         run.line.insurer = insurer;
         if (insurer.count(kind, count_m) != 0 || insurer.count(kind, count_f) != 0 ||
@@ -180,7 +180,7 @@ void load_insurer_table(ListRun& run) {
     host::File& file = run.insurers.file;
     const std::int64_t size = file.size();
     if (size < 0 || !file.seek(0)) list_fatal(run, list_message::insurer_write_failed);
-    run.insurer_table.assign(static_cast<std::size_t>(size) / insurer_record_size, InsurerRecord{});
+    run.insurer_table.assign(static_cast<std::size_t>(size) / insurer_record_size, kasse_record{});
     const std::size_t bytes = run.insurer_table.size() * insurer_record_size;
     auto* data = reinterpret_cast<char*>(run.insurer_table.data());
     if (file.read(std::span<char>(data, bytes)) != bytes) list_fatal(run, list_message::insurer_write_failed);

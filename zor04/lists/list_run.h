@@ -48,17 +48,17 @@ struct ListRun {
     WorkFile insurers;
     std::uint32_t key_count = 0;  // key records made by the second pass
     // Key records of the second pass not yet in the key file: they go there a block at a time.
-    std::vector<KeyRecord> key_block;
+    std::vector<kvkey_record> key_block;
 
     // The key file in key order, as the sort wrote it; the linking and the Sortierliste change it here
     // and write it back whole.
-    std::vector<KeyRecord> sorted;
+    std::vector<kvkey_record> sorted;
     // The sorted insurer file while the lists print; the Sortierliste's counts go here.
-    std::vector<InsurerRecord> insurer_table;
+    std::vector<kasse_record> insurer_table;
 
     // The page state, shared with the protocol (whose current line the lists' forms can show too),
     // and what the lists' placeholders read.
-    FormState& page;
+    form_state& page;
     ListLineState line;
     PlaceholderSource source;
 

@@ -28,7 +28,7 @@ constexpr int sort_name_row = 6, sort_name_column = 40;
 // The prompt: true for F2, false for Esc; every other key is passed over.
 bool ask_for_lists() {
     static const std::string mask = encode_mask(lists_picture.view(), attr::normal);
-    WinDesc frame;
+    win_desc frame;
     frame.spec = mask;
     frame.row = lists_row;
     frame.col = lists_column;

@@ -40,12 +40,12 @@ void put_padded(std::array<char, N>& dest, std::string_view text) {
 }
 
 void take_practice_data(ListRun& run) {
-    const LineTable& lines = run.program.record.lines;
+    const line_table& lines = run.program.record.lines;
     put_padded(run.program.practice.doctor_number, record_field(lines, field::doctor_number));
     put_padded(run.program.practice.doctor_name, record_field(lines, field::doctor_name));
 }
 
-void append_insurer(ListRun& run, const InsurerRecord& record) {
+void append_insurer(ListRun& run, const kasse_record& record) {
     const auto* bytes = reinterpret_cast<const char*>(record.bytes.data());
     if (!run.insurers.file.write(std::span<const char>(bytes, record.bytes.size()))) {
         list_fatal(run, list_message::insurer_write_failed);
@@ -54,14 +54,14 @@ void append_insurer(ListRun& run, const InsurerRecord& record) {
 
 void build_insurer_file(ListRun& run) {
     put_string("Kassendatei wird erstellt ...\n");
-    const LineTable& lines = run.program.record.lines;
-    InsurerRecord record;
+    const line_table& lines = run.program.record.lines;
+    kasse_record record;
     for (int i = 0; i < lines.line_count; ++i) {
         const std::string_view text = field_text(lines, i);
         switch (lines.field(i)) {
             case field::kasse_number:
                 if (i > 2) append_insurer(run, record);
-                record = InsurerRecord{};
+                record = kasse_record{};
                 record.set_kasse_key(
                     static_cast<std::int32_t>(static_cast<std::uint32_t>(leading_long(text)) * 100u));
                 break;
@@ -94,7 +94,7 @@ void build_insurer_file(ListRun& run) {
 }
 
 void select_sort_variant(ListRun& run) {
-    const LineTable& lines = run.program.record.lines;
+    const line_table& lines = run.program.record.lines;
     run.program.practice.billing_quarter = billing_quarter_of(record_field(lines, field::billing_quarter));
     const std::int16_t variant = sort_variant_of(record_field(lines, field::package_split),
                                                  record_field(lines, field::package_number));

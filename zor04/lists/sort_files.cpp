@@ -10,8 +10,8 @@
 
 namespace zor04 {
 
-static_assert(sizeof(KeyRecord) == key_record_size && sizeof(NameRecord) == name_record_size &&
-              sizeof(InsurerRecord) == insurer_record_size);
+static_assert(sizeof(kvkey_record) == key_record_size && sizeof(nmkey_record) == name_record_size &&
+              sizeof(kasse_record) == insurer_record_size);
 
 namespace {
 
@@ -64,8 +64,8 @@ void sort_file(ListRun& run, WorkFile& work, std::uint16_t record_size, const so
 
 // The name record of a key: its name part from `key_width` on, the birth date as six digits over bytes
 // 38-43, the key's four last bytes, its index in the sorted keys and its early-detection byte.
-NameRecord name_record_of(const KeyRecord& key, std::size_t key_width, std::uint16_t index) {
-    NameRecord name;
+nmkey_record name_record_of(const kvkey_record& key, std::size_t key_width, std::uint16_t index) {
+    nmkey_record name;
     std::fill_n(name.bytes.begin(), name_part_size, static_cast<std::uint8_t>(' '));
     std::copy(key.bytes.begin() + static_cast<std::ptrdiff_t>(key_width),
               key.bytes.begin() + static_cast<std::ptrdiff_t>(key_blank_size), name.bytes.begin());
@@ -82,8 +82,8 @@ NameRecord name_record_of(const KeyRecord& key, std::size_t key_width, std::uint
 // within each run of equal compare prefix, back into the key file and into memory.
 struct SortedKeyWriter {
     ListRun& run;
-    std::vector<NameRecord> batch;
-    KeyRecord previous;
+    std::vector<nmkey_record> batch;
+    kvkey_record previous;
     bool first = true;
     std::uint16_t running = 0;
 
@@ -99,7 +99,7 @@ struct SortedKeyWriter {
         const auto key_width = static_cast<std::size_t>(run.choice.key_width);
         const auto compare_length = static_cast<std::size_t>(run.choice.compare_length);
         for (std::size_t k = 0; k < count; ++k) {
-            KeyRecord key;
+            kvkey_record key;
             std::copy_n(buffer.data() + k * key_record_size, key_record_size,
                         reinterpret_cast<char*>(key.bytes.data()));
             batch[k] = name_record_of(key, key_width, static_cast<std::uint16_t>(start + k));
@@ -116,9 +116,9 @@ struct SortedKeyWriter {
         // One write for the names and one for the keys of the batch; a short one of either fails the
         // sort.
         const bool names_ok =
-            run.names.file.write(bytes_of(std::span<const NameRecord>(batch))) && run.names.file.flush();
+            run.names.file.write(bytes_of(std::span<const nmkey_record>(batch))) && run.names.file.flush();
         const bool keys_ok =
-            run.keys.file.write(bytes_of(std::span<const KeyRecord>(run.sorted).subspan(start, count))) &&
+            run.keys.file.write(bytes_of(std::span<const kvkey_record>(run.sorted).subspan(start, count))) &&
             run.keys.file.flush();
         return names_ok && keys_ok ? n : 0;
     }
@@ -131,7 +131,7 @@ void sort_insurer_file(ListRun& run) {
     callbacks.read = reader_of(run.insurers.file, insurer_record_size);
     callbacks.write = rewriter_of(run.insurers.file, insurer_record_size);
     callbacks.compare = [](const char* a, const char* b) {
-        InsurerRecord x, y;
+        kasse_record x, y;
         std::copy_n(a, 4, reinterpret_cast<char*>(x.bytes.data()));
         std::copy_n(b, 4, reinterpret_cast<char*>(y.bytes.data()));
         return x.kasse_key() < y.kasse_key() ? -1 : x.kasse_key() > y.kasse_key() ? 1 : 0;
@@ -165,7 +165,7 @@ void sort_work_files(ListRun& run) {
 
 void write_back_keys(ListRun& run) {
     if (run.sorted.empty()) return;
-    if (!run.keys.file.seek(0) || !run.keys.file.write(bytes_of(std::span<const KeyRecord>(run.sorted))) ||
+    if (!run.keys.file.seek(0) || !run.keys.file.write(bytes_of(std::span<const kvkey_record>(run.sorted))) ||
         !run.keys.file.flush()) {
         list_fatal(run, list_message::key_write_failed);
     }

@@ -202,7 +202,7 @@ std::vector<Text> read_rule_texts(const std::string& folder) {
     });
 }
 
-struct FieldFormat {
+struct field_format {
     std::int16_t field = 0;
     std::int16_t min = -1;
     std::int16_t max = -1;
@@ -210,20 +210,20 @@ struct FieldFormat {
     std::array<std::int16_t, format_slots> slots{-1, -1, -1, -1, -1};
 };
 
-std::vector<FieldFormat> read_formats(const std::string& folder) {
-    std::vector<FieldFormat> rows;
+std::vector<field_format> read_formats(const std::string& folder) {
+    std::vector<field_format> rows;
     for (const Line& line : read_table(folder, "field_formats.tab")) {
         const auto w = words(line.text);
         if (w.size() < 4 || w.size() > 4 + format_slots)
             fail(line, "field, min, max, type and slots expected");
-        FieldFormat f;
+        field_format f;
         f.field = small_number(line, w[0]);
         f.min = small_number(line, w[1]);
         f.max = small_number(line, w[2]);
         if (w[3].size() != 1) fail(line, "type is one letter");
         f.type = w[3][0];
         for (std::size_t i = 4; i < w.size(); ++i) f.slots[i - 4] = small_number(line, w[i]);
-        for (const FieldFormat& other : rows) {
+        for (const field_format& other : rows) {
             if (other.field == f.field) fail(line, "field has a format row already");
         }
         rows.push_back(f);
@@ -449,7 +449,7 @@ std::string build(const std::string& folder) {
         if (sec.id == formats_id) {
             b.u16(offset16(formats.size()));
             b.u8(sec.flag);
-            for (const FieldFormat& f : formats) {
+            for (const field_format& f : formats) {
                 b.i16(f.field);
                 b.i16(f.min);
                 b.i16(f.max);

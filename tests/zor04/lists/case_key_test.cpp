@@ -13,14 +13,14 @@
 namespace zor04_test {
 namespace {
 
-using zor04::KeyRecord;
+using zor04::kvkey_record;
 using zor04::SortChoice;
 
 // A record as the line reader leaves it: an 8000 line, an 8100 line and the given fields, each line
 // "LLLFFFF<content>" with its line feed.
-std::unique_ptr<zor04::LineTable> record_lines(
+std::unique_ptr<zor04::line_table> record_lines(
     std::string_view type, const std::vector<std::pair<std::string, std::string>>& fields) {
-    auto lines = std::make_unique<zor04::LineTable>();
+    auto lines = std::make_unique<zor04::line_table>();
     std::vector<std::pair<std::string, std::string>> all = {{"8000", std::string(type)}, {"8100", "00000"}};
     all.insert(all.end(), fields.begin(), fields.end());
     std::size_t at = 0;
@@ -60,7 +60,7 @@ SortChoice choose(const std::array<std::uint8_t, 286>& d, std::int16_t variant =
     return c;
 }
 
-std::string key_text(const KeyRecord& k, std::size_t from, std::size_t n) {
+std::string key_text(const kvkey_record& k, std::size_t from, std::size_t n) {
     return {reinterpret_cast<const char*>(k.bytes.data()) + from, n};
 }
 
@@ -182,7 +182,7 @@ TEST(CaseKey, FamilyMemberKeyedByTheirOwnFieldsWithQuarterInsurerAndStatus) {
                                              {"4203", "010194"}});
     const SortChoice c = choose(definition({{'d', 1}, {'x', 8}, {'|', 1}, {'}', 38}}));
     ASSERT_TRUE(c.valid);
-    KeyRecord k;
+    kvkey_record k;
     zor04::build_case_key(*lines, 101, zor04::billing_quarter_of("194"), c, k);
     EXPECT_EQ(key_text(k, 0, 1), "?");
     EXPECT_EQ(key_text(k, 1, 8), std::string("1234501") + '\0');
@@ -215,7 +215,7 @@ TEST(CaseKey, QuarterCodesStatusBitsAndKindBits) {
         {{'d', 1}, {'e', 1}, {'f', 1}, {'g', 1}, {'a', 1}, {'b', 1}, {'H', 1}, {'|', 1}, {'}', 38}}, true,
         0x82));
     ASSERT_TRUE(c.valid);
-    KeyRecord k;
+    kvkey_record k;
     zor04::build_case_key(*lines, 102, zor04::billing_quarter_of("194"), c, k);
     // Quarter offset -1: 'd' '@' - 1, 'e' blank - 1, 'f' blank + 1, 'g' the byte 1.
     const std::string quarter_bytes{'@' - 1, ' ' - 1, ' ' + 1, 1};
@@ -233,7 +233,7 @@ TEST(CaseKey, QuarterCodesStatusBitsAndKindBits) {
 TEST(CaseKey, CaseOfTheBillingQuarterHasBlankQuarterLetters) {
     const auto lines = record_lines("0101", {{"4101", "194"}, {"3101", "A"}, {"3108", "1"}});
     const SortChoice c = choose(definition({{'d', 1}, {'g', 1}, {'e', 1}, {'|', 1}, {'}', 38}}));
-    KeyRecord k;
+    kvkey_record k;
     zor04::build_case_key(*lines, 101, zor04::billing_quarter_of("194"), c, k);
     EXPECT_EQ(key_text(k, 0, 5), "   1A");
     EXPECT_EQ(k.quarter_offset(), 0);
