@@ -38,7 +38,7 @@ class Sink {
     std::size_t n_ = 0;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     std::size_t width = 0;
     int precision = -1;
@@ -49,7 +49,7 @@ struct Spec {
 constexpr std::size_t max_width = 4096;
 
 // Writes body with its sign or prefix, padded to the width as printf does.
-void emit_padded(Sink& sink, const Spec& spec, std::string_view prefix, std::string_view body,
+void emit_padded(Sink& sink, const Conversion& spec, std::string_view prefix, std::string_view body,
                  bool zero_pad_allowed) {
     const std::size_t len = prefix.size() + body.size();
     const std::size_t pad = spec.width > len ? spec.width - len : 0;
@@ -68,7 +68,7 @@ void emit_padded(Sink& sink, const Spec& spec, std::string_view prefix, std::str
     }
 }
 
-void emit_integer(Sink& sink, const Spec& spec, std::int64_t raw) {
+void emit_integer(Sink& sink, const Conversion& spec, std::int64_t raw) {
     const bool is_signed = spec.conv == 'd' || spec.conv == 'i';
     const bool wide = spec.length == 'l';
     bool negative = false;
@@ -106,7 +106,7 @@ void emit_integer(Sink& sink, const Spec& spec, std::int64_t raw) {
     emit_padded(sink, spec, prefix, body, spec.precision < 0);
 }
 
-void emit_real(Sink& sink, const Spec& spec, double v) {
+void emit_real(Sink& sink, const Conversion& spec, double v) {
     const int precision = spec.precision < 0 ? 6 : std::min(spec.precision, 60);
     std::chars_format format = std::chars_format::fixed;
     if (spec.conv == 'e' || spec.conv == 'E') format = std::chars_format::scientific;
@@ -146,7 +146,7 @@ struct Cursor {
     }
 };
 
-void read_flags(Cursor& c, Spec& spec) {
+void read_flags(Cursor& c, Conversion& spec) {
     for (; c.i < c.format.size(); ++c.i) {
         switch (c.format[c.i]) {
             case '-':
@@ -171,7 +171,7 @@ void read_flags(Cursor& c, Spec& spec) {
 }
 
 // A negative '*' width aligns to the left, as printf does.
-void read_width(Cursor& c, Spec& spec) {
+void read_width(Cursor& c, Conversion& spec) {
     if (!c.at('*')) {
         spec.width = read_number(c.format, c.i);
         return;
@@ -183,7 +183,7 @@ void read_width(Cursor& c, Spec& spec) {
 }
 
 // A negative '*' precision counts as none.
-void read_precision(Cursor& c, Spec& spec) {
+void read_precision(Cursor& c, Conversion& spec) {
     if (!c.at('.')) return;
     ++c.i;
     if (!c.at('*')) {
@@ -197,7 +197,7 @@ void read_precision(Cursor& c, Spec& spec) {
 
 // Size modifiers: 'h' and 'l' choose 16 or 32 bits; the far and near pointer marks of old compilers
 // and 'L' are read and mean nothing.
-void read_length(Cursor& c, Spec& spec) {
+void read_length(Cursor& c, Conversion& spec) {
     constexpr std::string_view modifiers = "hlLNF";
     while (c.i < c.format.size() && modifiers.find(c.format[c.i]) != std::string_view::npos) {
         if (c.at('h') || c.at('l')) spec.length = c.format[c.i];
@@ -206,7 +206,7 @@ void read_length(Cursor& c, Spec& spec) {
 }
 
 // Prints one conversion with its argument; an argument of the wrong kind, or none, prints nothing.
-void emit_conversion(Sink& sink, const Spec& spec, Cursor& c) {
+void emit_conversion(Sink& sink, const Conversion& spec, Cursor& c) {
     switch (spec.conv) {
         case '%':
             sink.put('%');
@@ -265,7 +265,7 @@ std::size_t format_to(std::span<char> out, std::string_view format, std::span<co
             sink.put(ch);
             continue;
         }
-        Spec spec;
+        Conversion spec;
         read_flags(c, spec);
         read_width(c, spec);
         read_precision(c, spec);

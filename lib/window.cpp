@@ -71,9 +71,9 @@ void shown(win_rec& rec) {
 }  // namespace
 
 std::string_view frame_spec(char digit) {
-    static constexpr std::string_view specs[] = {"*0", "*1", "*2", "*3", "*4", "*5", "*6", "*7", "*8", "*9"};
+    static constexpr std::string_view codes[] = {"*0", "*1", "*2", "*3", "*4", "*5", "*6", "*7", "*8", "*9"};
     if (digit < '0' || digit > '9') return "*";
-    return specs[digit - '0'];
+    return codes[digit - '0'];
 }
 
 namespace {

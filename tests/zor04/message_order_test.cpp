@@ -14,7 +14,7 @@ using test_support::Fields;
 using test_support::sized_record;
 using V = std::vector<int>;
 
-class ChecksReview : public CheckFixture {
+class MessageOrder : public CheckFixture {
   protected:
     // The messages of one kind among those reported since the last call (which are forgotten).
     V only(std::initializer_list<int> numbers) {
@@ -51,7 +51,7 @@ class ChecksReview : public CheckFixture {
     }
 };
 
-TEST_F(ChecksReview, MissingJustificationsAreListedInBitOrderUpToTheNextServiceDate) {
+TEST_F(MessageOrder, MissingJustificationsAreListedInBitOrderUpToTheNextServiceDate) {
     check_insurer("12345", "1", "2");
     // 20 needs a time and a free text; 19 the same, its 5007 gives the time; for 24 (time alone) the
     // scan stops at the next 5000 line, so the 5006 behind it does not count.
@@ -69,7 +69,7 @@ TEST_F(ChecksReview, MissingJustificationsAreListedInBitOrderUpToTheNextServiceD
     EXPECT_TRUE(shown("(49) GNR 24 fordert 5006: Um-Uhrzeit"));
 }
 
-TEST_F(ChecksReview, TheContextTakesTheInsurerNumberAsWrittenBeforeItIsRenumbered) {
+TEST_F(MessageOrder, TheContextTakesTheInsurerNumberAsWrittenBeforeItIsRenumbered) {
     // A long insurer number of group 3: its row has the number 1.
     check(sized_record("0012", {{"2001", "1234567"},
                                 {"2002", "K"},
@@ -93,7 +93,7 @@ TEST_F(ChecksReview, TheContextTakesTheInsurerNumberAsWrittenBeforeItIsRenumbere
     EXPECT_EQ(state->insurers.rows[0].counts[0].ist_ambulant, 2);
 }
 
-TEST_F(ChecksReview, EveryPairOfEqualServiceDatesIsReported) {
+TEST_F(MessageOrder, EveryPairOfEqualServiceDatesIsReported) {
     check_insurer("12345", "1", "2");
     check_case("12345", {{"5000", "150194"},
                          {"5001", "1"},
@@ -106,7 +106,7 @@ TEST_F(ChecksReview, EveryPairOfEqualServiceDatesIsReported) {
     EXPECT_TRUE(shown("(47) Gleiches Leistungsdatum '150194' im Behandlungsfall mehr-"));
 }
 
-TEST_F(ChecksReview, InsurerRecordEndsWithKtugThenKindsThenIncompleteEntries) {
+TEST_F(MessageOrder, InsurerRecordEndsWithKtugThenKindsThenIncompleteEntries) {
     check(sized_record("0011", {{"1101", "2"}, {"1102", "0"}, {"1103", "3"}}));
     messages();
     check(sized_record("0012", {{"2001", "12345"},
@@ -129,7 +129,7 @@ TEST_F(ChecksReview, InsurerRecordEndsWithKtugThenKindsThenIncompleteEntries) {
     EXPECT_TRUE(shown("(42) Abrechnungsart 'EKK' - Kassenzahl  IST : 2  SOLL : 3"));
 }
 
-TEST_F(ChecksReview, RejectedBillingKindsAreRememberedButNotCounted) {
+TEST_F(MessageOrder, RejectedBillingKindsAreRememberedButNotCounted) {
     // A refused 1101 is not one of the three taken; every 1101 is remembered for the rules.
     check(sized_record("0011", {{"1101", "4"},
                                 {"1101", "1"},
@@ -147,7 +147,7 @@ TEST_F(ChecksReview, RejectedBillingKindsAreRememberedButNotCounted) {
     EXPECT_EQ(state->current_kind, -1);
 }
 
-TEST_F(ChecksReview, RecordLengthHoldsOverMoreThan64KOfFillerLines) {
+TEST_F(MessageOrder, RecordLengthHoldsOverMoreThan64KOfFillerLines) {
     // 67 filler lines of 999 bytes: 66,933 bytes, which the 16-bit filler count holds as 1,397.
     std::string filler;
     for (int i = 0; i < 67; ++i) filler += adt_line("9901", std::string(990, 'x'));
@@ -158,7 +158,7 @@ TEST_F(ChecksReview, RecordLengthHoldsOverMoreThan64KOfFillerLines) {
     EXPECT_EQ(only({15}), V{});
 }
 
-TEST_F(ChecksReview, RulesOfOneFieldAreReportedInTheOrderOfItsSlots) {
+TEST_F(MessageOrder, RulesOfOneFieldAreReportedInTheOrderOfItsSlots) {
     check_insurer("12345", "1", "2");
     // A U-Schein of subgroup 21 (kind of case 1) without 4220, 4209 and 4210-4213: rule 114 passes,
     // 405 and 407 fail, in this order; rule 316 does not apply to this kind of case.
@@ -195,7 +195,7 @@ TEST_F(ChecksReview, RulesOfOneFieldAreReportedInTheOrderOfItsSlots) {
     EXPECT_TRUE(shown("(44) Feld '4239: Scheinuntergruppe' verletzt Regel 114:"));
 }
 
-TEST_F(ChecksReview, ACaseWithManyFaultsReportsThemLineByLineThenAtItsEnd) {
+TEST_F(MessageOrder, ACaseWithManyFaultsReportsThemLineByLineThenAtItsEnd) {
     check(test_support::record_with_length("0101", "00000",
                                            {{"3101", ""},
                                             {"3102", "Anna"},
@@ -224,7 +224,7 @@ TEST_F(ChecksReview, ACaseWithManyFaultsReportsThemLineByLineThenAtItsEnd) {
     EXPECT_EQ(state->rule_context, 0x41u);  // an insurer that is not in the table is of group 0
 }
 
-TEST_F(ChecksReview, RenumberingComesBeforeTheMissingSubgroupOfTheInsurerBefore) {
+TEST_F(MessageOrder, RenumberingComesBeforeTheMissingSubgroupOfTheInsurerBefore) {
     check(sized_record("0012", {{"2001", "12345"},
                                 {"2002", "K"},
                                 {"2003", "1"},
@@ -247,7 +247,7 @@ TEST_F(ChecksReview, RenumberingComesBeforeTheMissingSubgroupOfTheInsurerBefore)
     EXPECT_EQ(state->insurers.rows[1].kasse_key, 101);
 }
 
-class ReaderReview : public RunFixture {
+class LineReading : public RunFixture {
   protected:
     zor04::DisketteWalk open(std::string_view bytes) {
         test_support::write_file(dir / "data", bytes);
@@ -257,7 +257,7 @@ class ReaderReview : public RunFixture {
     }
 };
 
-TEST_F(ReaderReview, ForeignByteOfTheHeldBackLineIsReportedOnceWhileTheRecordBeforeIsRead) {
+TEST_F(LineReading, ForeignByteOfTheHeldBackLineIsReportedOnceWhileTheRecordBeforeIsRead) {
     auto walk = open(adt_line("8000", "0101") + adt_line("3101", "Huber") + adt_line("8000", "0102≡"_cp437) +
                      adt_line("3101", "Meier"));
     // The first record's read meets the next 8000 line: its byte ≡ (F0h) is reported there, at line 3.
@@ -273,7 +273,7 @@ TEST_F(ReaderReview, ForeignByteOfTheHeldBackLineIsReportedOnceWhileTheRecordBef
     EXPECT_EQ(program->record.lines.content(0), "0102≡"_cp437.view());
 }
 
-TEST_F(ReaderReview, AZeroByteEndsItsLineAndALineOfZeroBytesEndsTheFile) {
+TEST_F(LineReading, AZeroByteEndsItsLineAndALineOfZeroBytesEndsTheFile) {
     std::string data = adt_line("8000", "0101") + "0153101Hu";
     data += '\0';
     data += "ber\r\n" + adt_line("3102", "Anna") + adt_line("8000", "0021") + std::string(64, '\0');

@@ -98,7 +98,7 @@ std::string at_columns(std::size_t width,
     return s;
 }
 
-class OutputReview : public RunFixture {
+class ProtocolPages : public RunFixture {
   protected:
     void SetUp() override {
         RunFixture::SetUp();
@@ -150,7 +150,7 @@ class OutputReview : public RunFixture {
 
 // A page head printed before record 0022 shows the billing quarter 0: q = -1, so (q mod 4) + 1 = 0
 // and q div 4 = 0.
-TEST_F(OutputReview, PageHeadBeforeThePackageHeaderShowsQuarterZero) {
+TEST_F(ProtocolPages, PageHeadBeforeThePackageHeaderShowsQuarterZero) {
     write_form(10);
     write_diskette(volume_header() + practice_records());  // no 0022: fatal message 40
     EXPECT_EQ(check_once(), 1);
@@ -164,7 +164,7 @@ TEST_F(OutputReview, PageHeadBeforeThePackageHeaderShowsQuarterZero) {
 
 // A fatal message after a record without messages: message 34 comes under that record's heading,
 // then each kept line of severity 1 with an empty line after it.
-TEST_F(OutputReview, RejectionSummaryUnderTheHeadingOfTheLastRecord) {
+TEST_F(ProtocolPages, RejectionSummaryUnderTheHeadingOfTheLastRecord) {
     write_form(40);
     write_diskette(volume_header() + package_header() + practice_records() + case_without_status() +
                    sized_record("0023", {}) + sized_record("0010", {}));  // 0023 not followed by 0021
@@ -211,7 +211,7 @@ std::string clean_case(std::string_view diagnosis) {
 
 // An invalid character is reported while its record is read, before that record is taken up: under the
 // heading of the case before it, which then shows its name alone.
-TEST_F(OutputReview, InvalidCharacterComesUnderTheNameOfTheRecordBefore) {
+TEST_F(ProtocolPages, InvalidCharacterComesUnderTheNameOfTheRecordBefore) {
     write_form(8);
     write_diskette(volume_header() + package_header() + practice_records("2", "2") + clean_case("Grippe") +
                    clean_case("Gripp\xE4") + sized_record("0023", {}) +
@@ -226,7 +226,7 @@ TEST_F(OutputReview, InvalidCharacterComesUnderTheNameOfTheRecordBefore) {
 
 // '|' in the formatted line starts a new line also where it comes from the data: message 5 shows the
 // line's first 20 characters, and a '|' among them breaks the protocol line there.
-TEST_F(OutputReview, BarFromTheDataBreaksTheMessageLine) {
+TEST_F(ProtocolPages, BarFromTheDataBreaksTheMessageLine) {
     write_form(20);
     std::string practice = practice_records("1", "1");
     const std::string good = test_support::adt_line("0102", "Firma");
@@ -250,7 +250,7 @@ TEST_F(OutputReview, BarFromTheDataBreaksTheMessageLine) {
 
 // "ListDevice" takes the place of the form's own output for the protocol (whose "Protokoll" is empty),
 // but not for the lists, which always go to their own files.
-TEST_F(OutputReview, ListDeviceTakesTheProtocolButNotTheLists) {
+TEST_F(ProtocolPages, ListDeviceTakesTheProtocolButNotTheLists) {
     write_file(dir / "ZOR.CFG",
                "Laufwerk=A:\r\nListDevice=C:\\DEV.PRN\r\nSortierCFG=C:\\SORT.CFG\r\n"
                "Sortierliste=C:\\SORT.TXT\r\nSortierformular=C:\\FORM.FRM\r\nHilfsdateipfad=C:\\\r\n");
@@ -295,7 +295,7 @@ TEST_F(OutputReview, ListDeviceTakesTheProtocolButNotTheLists) {
 
 // Line numbers run on over the diskettes of a set, and the read that meets the end of a file counts a
 // line: diskette 1 ends at line 68, so diskette 2 begins at line 70. Its messages carry its number.
-TEST_F(OutputReview, SecondDisketteGoesOnCountingLines) {
+TEST_F(ProtocolPages, SecondDisketteGoesOnCountingLines) {
     write_form(10);
     std::filesystem::remove_all(drive_a());
     test_support::DisketteSet set;
@@ -364,7 +364,7 @@ TEST_F(ListRun, GroupSpanningTwoInsurersCountsForTheFirst) {
 // Esc at the prompt for a missing diskette ends the run without a message; nothing was printed since the
 // data file was found, so the protocol is closed empty, with no summary, no "leer" and no foot, and it
 // still takes the data file's extension.
-TEST_F(OutputReview, EscapeAtTheDiskettePromptLeavesAnEmptyProtocol) {
+TEST_F(ProtocolPages, EscapeAtTheDiskettePromptLeavesAnEmptyProtocol) {
     write_form(10);
     std::filesystem::remove_all(drive_a());
     test_support::DisketteSet set;
@@ -379,7 +379,7 @@ TEST_F(OutputReview, EscapeAtTheDiskettePromptLeavesAnEmptyProtocol) {
 
 // The protocol alone, with the reporter driven directly: every message at line 1 of diskette 1, under
 // the heading of an insurer record.
-class ProtocolReview : public RunFixture {
+class KeptLines : public RunFixture {
   protected:
     void SetUp() override {
         RunFixture::SetUp();
@@ -443,7 +443,7 @@ std::string line_48(std::string_view arg) {
 
 // A line of L bytes is kept while fewer than 24 are kept and the bytes used plus L stay below 4,094;
 // each kept line uses L + 2. A line that does not fit does not stop a shorter one after it.
-TEST_F(ProtocolReview, RejectionLinesKeptByCountAndByRoom) {
+TEST_F(KeptLines, RejectionLinesKeptByCountAndByRoom) {
     // Eight lines of message 7 with arguments of 41 and 40 characters use 6 x 498 + 2 x 497 = 3,982.
     const std::string a41(41, 'x'), a40(40, 'y'), a31(31, 'z');
     open();

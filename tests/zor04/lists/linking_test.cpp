@@ -18,7 +18,7 @@ CaseSource meier() {
     return c;
 }
 
-class ListsReview : public ListRun {
+class Linking : public ListRun {
   protected:
     // Every definition of district office 47 with these sort codes, else those of the lists' tests.
     void write_definition(const std::vector<std::pair<char, int>>& codes) {
@@ -26,7 +26,7 @@ class ListsReview : public ListRun {
         order.codes = {47};
         order.name = "KV Test";
         for (auto& d : order.defs) {
-            d = list_definition("Review");
+            d = list_definition("Linking");
             d.codes = codes;
         }
         write_sort_order({order});
@@ -36,7 +36,7 @@ class ListsReview : public ListRun {
 // Keys that fold to the same text but differ in their bytes are equal to the sort, which does not keep
 // their order: the quicksort swaps each pair it meets from both ends, so three such keys leave in the
 // reverse of their diskette order (and within one group they are numbered in that order).
-TEST_F(ListsReview, KeysThatFoldEqualLeaveTheSortReversed) {
+TEST_F(Linking, KeysThatFoldEqualLeaveTheSortReversed) {
     const std::string mueller = cp437_string("MÜLLER"_cp437);
     std::vector<CaseSource> c(3, meier());
     c[0].name = "Muller";
@@ -66,7 +66,7 @@ TEST_F(ListsReview, KeysThatFoldEqualLeaveTheSortReversed) {
 // A name record is the key from the name on to byte 53 with the birth date over its bytes 38-43: with
 // the name first in the key, what a code writes at 38-43 is replaced by the birth date, but what it
 // writes at 44-53 still tells two patients apart. Status M and R differ only in the status digit.
-TEST_F(ListsReview, NameRecordKeepsTheKeyBytesBehindTheBirthDate) {
+TEST_F(Linking, NameRecordKeepsTheKeyBytesBehindTheBirthDate) {
     struct Case {
         const char* what;
         std::vector<std::pair<char, int>> codes;
@@ -91,7 +91,7 @@ TEST_F(ListsReview, NameRecordKeepsTheKeyBytesBehindTheBirthDate) {
 
 // The linking compares the insurer key as seven digits: of an eight-digit key (an insurer number of
 // six digits) only the first seven count, so two subgroups 01 and 02 of one such insurer are linked.
-TEST_F(ListsReview, LinkingComparesTheFirstSevenDigitsOfTheInsurerKey) {
+TEST_F(Linking, LinkingComparesTheFirstSevenDigitsOfTheInsurerKey) {
     CaseSource first = meier();
     first.insurer = "123456";
     CaseSource second = first;
@@ -118,7 +118,7 @@ TEST_F(ListsReview, LinkingComparesTheFirstSevenDigitsOfTheInsurerKey) {
 // one quarter link even when others lie between them, one patient can hold a run per quarter, and a
 // full group of nine gives up its largest row: a tenth case of the billing quarter pushes out one of
 // the quarter before, and stays unlinked itself.
-TEST_F(ListsReview, RowsOfOnePatientAreKeptInSubKeyOrder) {
+TEST_F(Linking, RowsOfOnePatientAreKeptInSubKeyOrder) {
     CaseSource now = meier();
     CaseSource before = meier();
     before.quarter = "493";
@@ -144,7 +144,7 @@ TEST_F(ListsReview, RowsOfOnePatientAreKeptInSubKeyOrder) {
 
 // The sort folds the 7-bit letters of DIN 66003 too, the patient's name does not: in a file of code
 // page 437, "M]ller" sorts as "Müller" but is another patient, while "MÜLLER" is the same one.
-TEST_F(ListsReview, SevenBitLettersSortAsGermanLettersButNameAnotherPatient) {
+TEST_F(Linking, SevenBitLettersSortAsGermanLettersButNameAnotherPatient) {
     CaseSource mueller = meier();
     mueller.name = cp437_string("Müller"_cp437);
     struct Case {
