@@ -109,6 +109,22 @@ bool desc_fits(const grammar& g, int row, bool with_checks) {
     }
 }
 
+// Decodes a descriptor row from the section bytes; every read stays inside the section.
+field_desc decode_desc(const grammar& g, int row) {
+    const std::size_t at = desc_pos(g, row);
+    field_desc d;
+    d.field = word(g.section, at);
+    d.min_len = word(g.section, at + desc_word::min_len);
+    d.max_len = word(g.section, at + desc_word::max_len);
+    d.type = word(g.section, at + desc_word::type);
+    d.name = text_at(g, g.name_at + static_cast<std::uint16_t>(word(g.section, at + desc_word::name)));
+    const std::size_t list = list_pos(g, static_cast<std::uint16_t>(word(g.section, at + desc_word::checks)));
+    std::size_t n = 0;
+    while (list + 2 * n + 2 <= g.section.size() && word(g.section, list + 2 * n) >= 0) ++n;
+    d.checks = g.section.subspan(std::min(list, g.section.size()), 2 * n);
+    return d;
+}
+
 // A successor list of record-type rows: each entry the end mark or a row inside the section.
 bool rectype_list_fits(const grammar& g, std::uint16_t index, std::vector<int>& rows) {
     return list_fits(g, index, [&](std::int16_t v) {
@@ -119,8 +135,7 @@ bool rectype_list_fits(const grammar& g, std::uint16_t index, std::vector<int>& 
     });
 }
 
-bool row_fits(const grammar& g, int row, std::vector<int>& next, std::vector<bool>& desc_checked,
-              int& max_rules) {
+bool row_fits(grammar& g, int row, std::vector<int>& next, std::vector<bool>& desc_checked, int& max_rules) {
     const std::size_t at = row_pos(g, row);
     const int first = word(g.section, at + rectype_at::first_rule);
     const int count = word(g.section, at + rectype_at::rule_count);
@@ -135,6 +150,7 @@ bool row_fits(const grammar& g, int row, std::vector<int>& next, std::vector<boo
         if (!desc_checked[static_cast<std::size_t>(desc)]) {
             if (!desc_fits(g, desc, true)) return false;
             desc_checked[static_cast<std::size_t>(desc)] = true;
+            g.descs[static_cast<std::size_t>(desc)] = decode_desc(g, desc);
         }
         const bool ok = list_fits(g, static_cast<std::uint16_t>(word(g.section, r + rule_word::successors)),
                                   [&](std::int16_t v) { return v == may_end_mark || (v >= 0 && v < count); });
@@ -166,6 +182,7 @@ bool labels_fit(grammar& g) {
         if (f < 0 || f >= label_fields || g.label_row[static_cast<std::size_t>(f)] >= 0) continue;
         if (!desc_fits(g, d, false)) return false;
         g.label_row[static_cast<std::size_t>(f)] = static_cast<std::int16_t>(d);
+        g.descs[static_cast<std::size_t>(d)] = decode_desc(g, d);
     }
     // Fields outside 0-9999 are found by a search, which stops at their first descriptor: only that
     // one's name is checked.
@@ -176,6 +193,7 @@ bool labels_fit(grammar& g) {
         if (std::find(outside_seen.begin(), outside_seen.end(), f) != outside_seen.end()) continue;
         outside_seen.push_back(f);
         if (!desc_fits(g, d, false)) return false;
+        g.descs[static_cast<std::size_t>(d)] = decode_desc(g, d);
     }
     return true;
 }
@@ -183,7 +201,7 @@ bool labels_fit(grammar& g) {
 // Every record-type row reachable from the start state fits, with its field rules; `max_rules` is the
 // most rules of one of them. Of the start row only its successor list is read; its field rules count
 // only when some successor list leads back to it.
-bool rows_fit(const grammar& g, int& max_rules) {
+bool rows_fit(grammar& g, int& max_rules) {
     std::vector<bool> row_seen;
     std::vector<bool> desc_checked(static_cast<std::size_t>(g.desc_count), false);
     std::vector<int> todo;
@@ -216,6 +234,8 @@ int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
     g.name_at = static_cast<std::uint16_t>(word(section, head_at::name_area));
     if (!fits(g, g.desc_at, desc_size * static_cast<std::size_t>(g.desc_count))) return -1;
     if (!fits(g, row_pos(g, 0), rectype_size)) return -1;
+    // Only the descriptors checked here are ever read: the rest stay empty.
+    g.descs.assign(static_cast<std::size_t>(g.desc_count), field_desc{});
     int max_rules = 0;
     if (!labels_fit(g) || !rows_fit(g, max_rules)) return -1;
     g.occurrences.assign(static_cast<std::size_t>(max_rules) + 1, 0);
@@ -305,19 +325,8 @@ rule_view rule_at(const grammar& g, int index) {
             word(g.section, at + rule_word::kind)};
 }
 
-field_desc desc_at(const grammar& g, int row) {
-    const std::size_t at = desc_pos(g, row);
-    field_desc d;
-    d.field = word(g.section, at);
-    d.min_len = word(g.section, at + desc_word::min_len);
-    d.max_len = word(g.section, at + desc_word::max_len);
-    d.type = word(g.section, at + desc_word::type);
-    d.name = text_at(g, g.name_at + static_cast<std::uint16_t>(word(g.section, at + desc_word::name)));
-    const std::size_t list = list_pos(g, static_cast<std::uint16_t>(word(g.section, at + desc_word::checks)));
-    std::size_t n = 0;
-    while (list + 2 * n + 2 <= g.section.size() && word(g.section, list + 2 * n) >= 0) ++n;
-    d.checks = g.section.subspan(std::min(list, g.section.size()), 2 * n);
-    return d;
+const field_desc& desc_at(const grammar& g, int row) {
+    return g.descs[static_cast<std::size_t>(row)];
 }
 
 field_desc current_desc(const grammar& g) {

@@ -36,6 +36,9 @@ struct grammar {
     std::size_t rule_at = 0;
     std::size_t list_at = 0;
     std::size_t name_at = 0;
+    // The descriptor rows, decoded once when the section is bound (those the loader checked; the
+    // rest, never read, stay empty).
+    std::vector<field_desc> descs;
     // First descriptor row of each field number 0-9999, or -1.
     std::vector<std::int16_t> label_row;
 
@@ -100,7 +103,8 @@ struct rule_view {
     std::int16_t kind;
 };
 rule_view rule_at(const grammar& g, int index);
-field_desc desc_at(const grammar& g, int row);
+// A descriptor row the loader checked, as decoded when the section was bound.
+const field_desc& desc_at(const grammar& g, int row);
 
 template <class Report>
 int check_required(const grammar& g, Report&& report) {
