@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -227,9 +228,8 @@ int File::getc() {
     return next_byte();
 }
 
-int File::gets(std::span<char> buf) {
-    if (buf.empty()) return -1;
-    begin_read();
+// A text line byte by byte, since CR LF and 1Ah change what the bytes mean.
+std::size_t File::gets_text(std::span<char> buf) {
     std::size_t n = 0;
     while (n + 1 < buf.size()) {
         const int c = next_byte();
@@ -237,6 +237,30 @@ int File::gets(std::span<char> buf) {
         buf[n++] = static_cast<char>(c);
         if (c == '\n') break;
     }
+    return n;
+}
+
+// A binary line in whole runs of the buffer: the data files are read this way, line after line.
+std::size_t File::gets_binary(std::span<char> buf) {
+    std::size_t n = 0;
+    while (n + 1 < buf.size()) {
+        if (pos_ == fill_ && !fill()) break;
+        const char* from = buf_.data() + pos_;
+        const std::size_t room = std::min(buf.size() - 1 - n, fill_ - pos_);
+        const auto* line_feed = static_cast<const char*>(std::memchr(from, '\n', room));
+        const std::size_t take = line_feed != nullptr ? static_cast<std::size_t>(line_feed - from) + 1 : room;
+        std::copy_n(from, take, buf.data() + n);
+        pos_ += take;
+        n += take;
+        if (line_feed != nullptr) break;
+    }
+    return n;
+}
+
+int File::gets(std::span<char> buf) {
+    if (buf.empty()) return -1;
+    begin_read();
+    const std::size_t n = text_ ? gets_text(buf) : gets_binary(buf);
     buf[n] = '\0';
     if (n == 0) return -1;
     return static_cast<int>(n);

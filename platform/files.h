@@ -80,6 +80,8 @@ class File {
     void begin_write();
     int raw_getc();
     int next_byte();
+    std::size_t gets_text(std::span<char> buf);
+    std::size_t gets_binary(std::span<char> buf);
 
     int fd_ = -1;
     bool text_ = false;

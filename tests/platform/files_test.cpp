@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -186,6 +187,33 @@ TEST(Files, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
     EXPECT_EQ(f.gets(line), -1);
     EXPECT_EQ(f.getc(), -1);
     EXPECT_TRUE(f.eof());
+}
+
+TEST(Files, BinaryLinesRunAcrossTheBufferAndAreCutToTheirs) {
+    ScratchDir dir;
+    HostState state;
+    // Lines of 999 bytes cross every boundary of the handle's buffer; CR and 1Ah are data here.
+    std::string content;
+    for (int i = 0; i < 40; ++i) content += std::string(996, static_cast<char>('a' + i % 26)) + "\x1A\r\n";
+    content += "end";
+    write_file(dir / "B.DAT", content);
+    host::File f = host::open_file("B.DAT", host::Mode::read, false);
+    std::string back;
+    char line[1024];
+    int n = 0;
+    while ((n = f.gets(line)) > 0) {
+        EXPECT_EQ(std::strlen(line), static_cast<std::size_t>(n));
+        back.append(line, static_cast<std::size_t>(n));
+        if (back.size() < content.size()) {
+            EXPECT_EQ(line[n - 1], '\n');
+        }
+    }
+    EXPECT_EQ(back, content);
+    host::File g = host::open_file("B.DAT", host::Mode::read, false);
+    char small[10];
+    EXPECT_EQ(g.gets(small), 9);  // cut to the buffer, the rest of the line follows
+    EXPECT_EQ(std::string(small), std::string(9, 'a'));
+    EXPECT_EQ(g.getc(), 'a');
 }
 
 TEST(Files, UpdateModeReadsAndWritesAtOnePosition) {
