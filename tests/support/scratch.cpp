@@ -37,4 +37,19 @@ std::string read_file(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<std::string> left_behind(const ScratchDir& dir, const std::set<std::string>& known) {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        const std::string name = std::filesystem::relative(entry.path(), dir.path()).generic_string();
+        if (!known.contains(name)) left.push_back(name);
+    }
+    return left;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string s;
+    for (const auto& n : names) s += n + " ";
+    return s;
+}
+
 }  // namespace test_support

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace test_support {
 
@@ -27,5 +29,10 @@ class ScratchDir {
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 // The whole file, or an empty string when it does not exist.
 std::string read_file(const std::filesystem::path& path);
+// The files and folders below the scratch directory, as relative paths with '/', that `known` does not
+// name: what a run left behind.
+std::vector<std::string> left_behind(const ScratchDir& dir, const std::set<std::string>& known);
+// The names one after the other, each followed by a blank, for a test's failure message.
+std::string joined(const std::vector<std::string>& names);
 
 }  // namespace test_support

@@ -129,25 +129,16 @@ Outcome run_once(const test_support::sample_files& practice, long fail_at) {
         known.insert(name);
         out.lists.push_back(read_file(dir / name));
     }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-        const std::string name = std::filesystem::relative(entry.path(), dir.path()).generic_string();
-        if (!known.contains(name)) out.left.push_back(name);
-    }
+    out.left = test_support::left_behind(dir, known);
     host::testing::reset();
     return out;
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string s;
-    for (const auto& n : names) s += n + " ";
-    return s;
 }
 
 TEST(FaultSweep, EveryFailingFileOperationEndsTheRunWithoutHarmOrAFalseAllListsMade) {
     const auto practice = test_support::zor04_sample(10);
     const Outcome clean = run_once(practice, 0);
     ASSERT_EQ(clean.verdicts, checked | all_counted | all_lists_made);
-    ASSERT_TRUE(clean.left.empty()) << joined(clean.left);
+    ASSERT_TRUE(clean.left.empty()) << test_support::joined(clean.left);
     ASSERT_FALSE(clean.first_name_kept);
     ASSERT_FALSE(clean.protocol.empty());
     for (const auto& bytes : clean.lists) ASSERT_FALSE(bytes.empty());
@@ -161,7 +152,8 @@ TEST(FaultSweep, EveryFailingFileOperationEndsTheRunWithoutHarmOrAFalseAllListsM
         EXPECT_EQ(o.end.signal, 0) << "operation " << n << " failing: ended by signal " << o.end.signal;
         // 1 for every way out of the menu and every start-up failure, 2 after an internal failure.
         EXPECT_TRUE(o.exit_code == 1 || o.exit_code == 2) << "operation " << n << " failing: " << o.exit_code;
-        EXPECT_TRUE(o.left.empty()) << "operation " << n << " failing leaves " << joined(o.left);
+        EXPECT_TRUE(o.left.empty()) << "operation " << n << " failing leaves "
+                                    << test_support::joined(o.left);
 
         if (!(o.verdicts & checked)) {
             // Start-up ended the program with its message, or no diskette was found: nothing is written.

@@ -69,18 +69,9 @@ Outcome run_once(const test_support::sample_files& practice, long fail_at) {
     out.summaries = read_file(dir / "FALL.TXT");
     std::set<std::string> expected{"data", "PROT.TXT", "FALL.TXT"};
     for (const auto& file : practice.files) expected.insert(file.first);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-        const std::string name = std::filesystem::relative(entry.path(), dir.path()).generic_string();
-        if (!expected.contains(name)) out.left.push_back(name);
-    }
+    out.left = test_support::left_behind(dir, expected);
     host::testing::reset();
     return out;
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string s;
-    for (const auto& n : names) s += n + " ";
-    return s;
 }
 
 TEST(FaultSweep, EveryFailingFileOperationEndsTheRunWithoutHarmOrAFalseOk) {
@@ -88,14 +79,15 @@ TEST(FaultSweep, EveryFailingFileOperationEndsTheRunWithoutHarmOrAFalseOk) {
     for (const auto& practice : {test_support::zor10_sample(3), test_support::zor10_sample(4, true, true)}) {
         const Outcome clean = run_once(practice, 0);
         ASSERT_EQ(clean.end.exit_code, zor10::exit_accepted);
-        ASSERT_TRUE(clean.left.empty()) << joined(clean.left);
+        ASSERT_TRUE(clean.left.empty()) << test_support::joined(clean.left);
         ASSERT_GT(clean.operations, 10);
 
         for (long n = 1; n <= clean.operations + 1; ++n) {
             const Outcome o = run_once(practice, n);
             ASSERT_FALSE(o.end.hung) << "operation " << n << " failing: the program does not end";
             EXPECT_EQ(o.end.signal, 0) << "operation " << n << " failing: ended by signal " << o.end.signal;
-            EXPECT_TRUE(o.left.empty()) << "operation " << n << " failing leaves " << joined(o.left);
+            EXPECT_TRUE(o.left.empty())
+                << "operation " << n << " failing leaves " << test_support::joined(o.left);
             const int code = o.end.exit_code;
             if (code == zor10::exit_accepted) {
                 EXPECT_EQ(o.protocol, clean.protocol)
