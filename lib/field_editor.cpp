@@ -11,7 +11,6 @@
 #include "lib/services.h"
 #include "lib/text.h"
 #include "lib/video.h"
-#include "platform/keyboard.h"
 
 namespace {
 
@@ -130,7 +129,7 @@ struct LineEditor {
     // Hands a key to the field's handlers and restores the editor's look unless a command was given.
     void handle(int key) {
         g_edit.position = pos;
-        if (!call_handler(key, start, type) && host::input_ended()) {
+        if (!call_handler(key, start, type) && key_input_ended()) {
             // Nothing takes the keys that the end of input brings: the form ends rather than waits.
             g_edit.end_code = -1;
             g_edit.running = false;
