@@ -9,8 +9,8 @@
 
 #include "zor10/case_keys.h"
 #include "zor10/insurers.h"
-#include "zor10/record.h"
 #include "zor10/reporter.h"
+#include "zor10/tevql04/record.h"
 
 namespace zor10 {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "zor10/grammar.h"
-#include "zor10/record.h"
+#include "zor10/tevql04/record.h"
 #include "zor10/volumes.h"
 
 namespace zor10 {

@@ -11,9 +11,9 @@
 
 #include "lib/format.h"
 #include "zor10/grammar.h"
-#include "zor10/record.h"
 #include "zor10/reports.h"
-#include "zor10/rule_file.h"
+#include "zor10/tevql04/record.h"
+#include "zor10/tevql04/rule_file.h"
 
 namespace zor10 {
 

@@ -2,8 +2,8 @@
 // fee-number table, the rule check of one record, and the permitted fee-number suffix letters.
 #pragma once
 
-#include "zor10/record.h"
-#include "zor10/rule_file.h"
+#include "zor10/tevql04/record.h"
+#include "zor10/tevql04/rule_file.h"
 #include "zor10/tevql04/rules.h"
 
 namespace zor10 {
