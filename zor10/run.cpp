@@ -33,7 +33,6 @@ int start_program(checker& c, int argc, char** argv) {
     if (argc > 1 && parse_options(c.config, argc, argv) != 0) return -1;
     if (read_settings(c.config) != 0) return fail_start("Konfigurationsfehler (<─┘)"_cp437);
     display().off = c.config.no_display;
-    display().start_key = c.config.start_key;
     if (load_rule_file(c.rule_table, c.config.rule_table()) != 0)
         return fail_start("QLMTabelle konnte nicht gelesen werden (<─┘)"_cp437);
     if (load_sect_er(c.rule_table, c.error_messages) != 0)
@@ -63,7 +62,7 @@ int select_input(checker& c) {
         return 1;
     }
     for (;;) {
-        if (c.config.start_key != 0 && wait_start_key() == key_leave) return 0;
+        if (c.config.start_key != 0 && wait_start_key(c.config.start_key) == key_leave) return 0;
         draw_status_screen();
         show_drive(c.config.drive());
         if (find_input_file(c.config, c.volume) == 0) {

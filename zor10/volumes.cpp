@@ -63,18 +63,18 @@ int find_input_file(const settings& config, volume_state& v) {
     }
 }
 
-int open_volume_file(volume_state& v, int& run_state, std::string_view drive, message_context& m) {
+int open_volume_file(volume_state& v, int& run_state, const settings& config, message_context& m) {
     v.pushed = false;
     v.line_count = 0;
     ++run_state;
-    build_volume_path(v, run_state, drive);
+    build_volume_path(v, run_state, config.drive());
     // The page heads show the name of the volume in hand.
     m.outputs.input_name = std::string(v.name());
     v.input = host::open_file(v.input_path, host::Mode::read, false);
     while (!v.input) {
         if (single_file_mode(run_state)) return -1;
         emit_error(m, msg::insert_volume, {v.name()});
-        if (wait_start_key() == key_leave) return -1;
+        if (wait_start_key(config.start_key) == key_leave) return -1;
         v.input = host::open_file(v.input_path, host::Mode::read, false);
     }
     show_file_name(v.name());

@@ -9,6 +9,7 @@
 // trust it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -136,6 +137,17 @@ struct error_counts {
     }
 };
 
+// A field's name for a message: its name text from the grammar, or its number as four digits.
+struct field_label {
+    std::string_view name;
+    bool named = false;
+    std::array<char, 8> digits{};
+
+    std::string_view view() const { return named ? name : std::string_view(digits.data()); }
+    operator std::string_view() const { return view(); }      // NOLINT(google-explicit-constructor)
+    operator FormatArg() const { return FormatArg(view()); }  // NOLINT(google-explicit-constructor)
+};
+
 // How the rule interpreter raises messages and names fields. The checker fills it once; `owner` is
 // handed back to every call.
 struct reporter {
@@ -146,8 +158,8 @@ struct reporter {
     // Raises message n of section "BV"; such messages take no arguments. Returns 0 or -1 as emit.
     int (*emit_bv)(void* owner, int message) = nullptr;
     // The label of a field number for a message argument: its name from the grammar, or its number as
-    // four digits when it has none. Valid until the program ends.
-    std::string_view (*field_label)(void* owner, int field) = nullptr;
+    // four digits when it has none.
+    field_label (*label_of)(void* owner, int field) = nullptr;
     // The counters, for note_table_fault when a rule turns out damaged.
     error_counts* counts = nullptr;
 
