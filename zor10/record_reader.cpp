@@ -69,7 +69,7 @@ load_result read_record(volume_state& v, record& r, const grammar& g) {
     int length = 0;
     store_field(r, 1, 1, line, length);
     r.table.set_count(1);
-    r.table.entry[0].offset = static_cast<std::uint16_t>(1 + length);
+    r.table.set_used(1 + static_cast<std::size_t>(length));
     if (r.at(1).field != field::record_type) return load_result::failed;
     r.start_line = v.line_count;
     r.type = leading_int(r.text(1));
@@ -87,7 +87,7 @@ load_result read_record(volume_state& v, record& r, const grammar& g) {
         ++n;
         offset += static_cast<std::size_t>(length);
         r.table.set_count(n);
-        r.table.entry[0].offset = static_cast<std::uint16_t>(offset);
+        r.table.set_used(offset);
     }
     r.current_field = 0;
     return load_result::record;
