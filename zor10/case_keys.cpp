@@ -131,6 +131,10 @@ char lookup_block74_code(const block74_table& table, char letter, std::int16_t v
     return '0';
 }
 
+void clear_case_rec(case_rec& c) {
+    c = case_rec{};
+}
+
 int case_class_of(std::int16_t record_type, std::int16_t f4239) {
     switch (record_type) {
         case rectype::case_k:

@@ -34,7 +34,7 @@ bool store_field(record& r, int i, std::size_t o, std::string_view line, int& le
         e.set_length(0);
         return o + 1 <= static_cast<std::size_t>(content_buf_size);
     }
-    e.declared = leading_int(line.substr(0, 3));
+    e.declared = static_cast<std::int16_t>(get_declared_len(line));
     length = get_content_len(line);
     if (o + static_cast<std::size_t>(length) + 1 > static_cast<std::size_t>(content_buf_size)) return false;
     e.set_length(length);
@@ -47,6 +47,10 @@ bool store_field(record& r, int i, std::size_t o, std::string_view line, int& le
 int get_field_code(std::string_view line) {
     if (line.size() < 7 || !std::all_of(line.begin(), line.begin() + 7, is_digit)) return 0;
     return leading_int(line.substr(3, 4));
+}
+
+int get_declared_len(std::string_view line) {
+    return leading_int(line.substr(0, 3));
 }
 
 int get_content_len(std::string_view line) {

@@ -53,7 +53,7 @@ int start_program(checker& c, int argc, char** argv) {
 // 1 when a data set is ready, 0 to leave.
 int select_input(checker& c) {
     if (c.config.single_file_mode) {
-        const std::string_view name = c.config.single_file.substr(0, input_name_length);
+        const std::string_view name = c.config.single_file_arg.substr(0, input_name_length);
         c.volume.input_name.fill(0);
         std::copy(name.begin(), name.end(), c.volume.input_name.begin());
         c.volume.charset_check = true;
@@ -114,7 +114,7 @@ void end_program(checker& c) {
     end_screen();
 }
 
-int run_zor10(int argc, char** argv) {
+int zor10_main(int argc, char** argv) {
     const auto c = std::make_unique<checker>();
     display() = status_display{};
     if (start_program(*c, argc, argv) != 0) return exit_rejected;

@@ -46,11 +46,12 @@ int find_input_file(const settings& config, volume_state& v) {
         bool restart = false;
         for (int k = 0; k < 8 && !restart; ++k) {
             const char prefix = k < 4 ? 'X' : 'S';
-            std::array<char, input_name_length + 1> name{};
-            format_to(name, "%c01%05ld.%s", {prefix, number, extensions[static_cast<std::size_t>(k % 4)]});
-            const std::string path = std::string(config.drive()) + name.data();
+            std::array<char, input_name_length + 1> adt_file_name{};
+            format_to(adt_file_name, "%c01%05ld.%s",
+                      {prefix, number, extensions[static_cast<std::size_t>(k % 4)]});
+            const std::string path = std::string(config.drive()) + adt_file_name.data();
             if (host::file_exists(path)) {
-                v.input_name = name;
+                v.input_name = adt_file_name;
                 v.charset_check = prefix == 'X';
                 v.billing_kind = k % 4;
                 return 0;
