@@ -27,6 +27,7 @@ struct DeviceName {
 constexpr DeviceName device_table[] = {
     {"stdin", 0}, {"stdout", 1}, {"stderr", 2}, {"stdaux", 3}, {"stdprn", 4},
 };
+constexpr int last_standard_handle = 4;
 constexpr int own_file_handle = 5;
 constexpr int caller_file_handle = 6;
 
@@ -217,6 +218,7 @@ std::unique_ptr<print_form> form_open(std::string_view path, std::span<const for
     } else {
         return nullptr;
     }
+    form->line_at_a_time = form->handle <= last_standard_handle || form->out->is_device();
     return form;
 }
 
@@ -226,6 +228,7 @@ std::unique_ptr<print_form> form_open(std::string_view path, std::span<const for
     if (!form) return nullptr;
     form->handle = caller_file_handle;
     form->out = &output;
+    form->line_at_a_time = output.is_device();
     return form;
 }
 
@@ -324,7 +327,8 @@ int form_print_line(print_form& form, int line_number) {
 
     criterr_occurred = 0;
     const bool written = form.out != nullptr &&
-                         form.out->write(std::span<const char>(buffer.data(), length)) && form.out->flush();
+                         form.out->write(std::span<const char>(buffer.data(), length)) &&
+                         (!form.line_at_a_time || form.out->flush());
     if (!written) {
         if (form.on_write_error != nullptr) form.on_write_error(form.context);
         return -1;
@@ -347,7 +351,8 @@ int form_put_field(const fld_desc& f) {
 int form_close(std::unique_ptr<print_form> form) {
     if (!form) return 0;
     int result = 0;
-    if (form->owned && form->handle > 4 && !form->own.file.close()) result = -1;
+    if (form->owned && form->handle > last_standard_handle && !form->own.file.close()) result = -1;
+    if (form->handle == caller_file_handle && form->out != nullptr && !form->out->flush()) result = -1;
     form.reset();
     return result;
 }
