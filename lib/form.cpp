@@ -312,7 +312,8 @@ int form_print_line(print_form& form, int line_number) {
     const form_line& line = *lines[static_cast<std::size_t>(line_number)];
     if (line.length == 0) return 0;
 
-    std::array<char, line_buffer_size> buffer{};
+    // Only the template's bytes are used: the rest of the buffer is never read.
+    std::array<char, line_buffer_size> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     const auto* tmpl = form.form.image.data() + line.template_offset;
     std::copy_n(reinterpret_cast<const char*>(tmpl), line.length, buffer.begin());
     const std::bitset<line_buffer_size> from_data = fill_items(form, line, buffer);
@@ -399,7 +400,14 @@ std::size_t printer_translate(std::span<char, 256> line, std::size_t length,
     if (!g_printer) return length;
     const printer_table& table = *g_printer;
     length = std::min(length, line.size());
-    std::array<char, line_buffer_size> out{};
+    // Without escapes every byte maps to one byte, in place.
+    if (std::find(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length),
+                  static_cast<char>(escape_byte)) == line.begin() + static_cast<std::ptrdiff_t>(length)) {
+        for (std::size_t k = 0; k < length; ++k)
+            line[k] = static_cast<char>(table.map[static_cast<std::uint8_t>(line[k])]);
+        return length;
+    }
+    std::array<char, line_buffer_size> out;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::size_t produced = 0;
     for (std::size_t k = 0; k < length && produced < out.size(); ++k) {
         auto b = static_cast<std::uint8_t>(line[k]);
