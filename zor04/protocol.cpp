@@ -157,7 +157,11 @@ void close_protocol(Reporter& reporter, Protocol& protocol) {
             });
         print_section(protocol, "pfuss");
     }
-    form_close(std::move(protocol.form));
+    // The last lines may still wait in the file's buffer: a failed final write fails as a line does.
+    if (form_close(std::move(protocol.form)) != 0 && !protocol.write_failed) {
+        protocol.write_failed = true;
+        show_cannot_create(protocol);
+    }
     reporter.protocol = nullptr;
     const Settings& settings = *protocol.settings;
     if (!settings.protocol.empty() && protocol.file.is_open()) {
