@@ -504,22 +504,26 @@ TEST_F(ListRun, LinesPerPageZeroPrintsAFootBeforeEveryLine) {
               "Summe                    2   0   0   0   2\f");
 }
 
-// A birth date is packed as ((YY x 12 + MM) << 5) + DD in 16 bits whatever its day and year: day 32
-// runs into the month ("320194" shows 00.02.94), and the year 1950 of an eight-digit date overflows
-// the word ("01011950": ((23,401 << 5) + 1) mod 65,536 = 27,937, which shows 01.09.72).
-TEST_F(ListRun, BirthDatesOutsideTheirRangesRunOnInTheirWord) {
-    std::vector<CaseSource> c(2);
+// A birth date that is no date shows as blanks, not as another date: day 32 would run into the month
+// ("320194" as 00.02.94) and the year 1950 of an eight-digit date past the packed word ("01011950" as
+// 01.09.72).
+TEST_F(ListRun, BirthDatesThatAreNoDatesShowAsBlanks) {
+    std::vector<CaseSource> c(3);
     c[0].name = "Abel";
     c[0].first_name = "Eva";
     c[0].birth = "320194";
     c[1].name = "Berg";
     c[1].first_name = "Karl";
     c[1].birth = "01011950";
+    c[2].name = "Cron";
+    c[2].first_name = "Ida";
+    c[2].birth = "311294";
     write_diskette(list_diskette({{"12345", "AOK Testhausen", "01"}}, c));
     run_lists();
     const std::string sorted = list("SORT.ges");
-    EXPECT_NE(sorted.find("1   Abel               00.02.94 M ---- Kraschein\n"), std::string::npos) << sorted;
-    EXPECT_NE(sorted.find("2   Berg               01.09.72 M ---- Kraschein\n"), std::string::npos) << sorted;
+    EXPECT_NE(sorted.find("1   Abel                        M ---- Kraschein\n"), std::string::npos) << sorted;
+    EXPECT_NE(sorted.find("2   Berg                        M ---- Kraschein\n"), std::string::npos) << sorted;
+    EXPECT_NE(sorted.find("3   Cron               31.12.94 M ---- Kraschein\n"), std::string::npos) << sorted;
 }
 
 // 16,384 patients with two cases each link 32,768 key records: the window shows that count, not the
