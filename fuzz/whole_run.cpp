@@ -13,14 +13,33 @@ namespace fuzz_support {
 
 namespace {
 
-const std::filesystem::path& workdir() {
-    static const std::filesystem::path dir = [] {
+// The private working directory; it is removed, with all a run left in it, when the process ends.
+class WorkDir {
+  public:
+    WorkDir() : previous_(std::filesystem::current_path()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "zorfuzzXXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        std::filesystem::current_path(pattern);
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~WorkDir() {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path previous_;
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& workdir() {
+    static const WorkDir dir;
+    return dir.path();
 }
 
 int run(std::vector<std::string> args, int (*entry)(int, char**)) {

@@ -48,6 +48,9 @@ std::string held_console;
 volatile sig_atomic_t held_written = 0;
 
 // The terminal takes what it can; a failed write of the picture is not worth an error.
+// Console texts go to standard error, so that standard output carries only what a program prints there.
+constexpr int console_fd = 2;
+
 void write_fd(int fd, std::string_view s) {
     detail::write_all(fd, s.data(), s.size());
 }
@@ -322,7 +325,7 @@ void console_write(std::span<const char> text) {
         held_console += encoded;
         screen_changed();
     } else {
-        write_fd(1, encoded);
+        write_fd(console_fd, encoded);
     }
 }
 
@@ -363,7 +366,7 @@ void detail::request_redraw() {
 void detail::write_held_console_texts() {
     if (held_written || held_console.empty()) return;
     held_written = 1;
-    write_fd(1, held_console);
+    write_fd(console_fd, held_console);
 }
 
 void detail::reset_screen() {

@@ -61,7 +61,7 @@ void present();
 
 // Writes a console text (usage, configuration and start-up errors, the fatal stop): code page 437, shown
 // in the cells at the cursor like a console write, and written in the locale's encoding to standard
-// output, where it stays readable after the program has ended. Line feeds start a new line.
+// error, where it stays readable after the program has ended. Line feeds start a new line.
 void console_write(std::span<const char> text);
 
 }  // namespace host

@@ -33,7 +33,8 @@ void fail_file_operation(long n);
 // How many file operations have been made since the last reset().
 long file_operations();
 
-// Back to the state at program start: empty screen, no keys, real clock, default memory, no failure.
+// Back to the state at program start: empty screen, no keys, real clock, default memory, no failure,
+// no outputs held.
 void reset();
 
 }  // namespace host::testing

@@ -58,15 +58,15 @@ TEST(Screen, ScrollMovesTheRectangleAndBlanksWhatComesFree) {
 TEST(Screen, ConsoleWriteGoesIntoTheCellsAtTheCursorAndScrolls) {
     host::testing::reset();
     host::set_cursor({24, 78});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     host::console_write("xyz\nFür"_cp437.view());
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(row_text(22).substr(78), "xy");
     EXPECT_EQ(row_text(23), "z");
     EXPECT_EQ(row_text(24), "Für"_cp437.view());
     EXPECT_EQ(host::cursor().row, 24);
     EXPECT_EQ(host::cursor().col, 3);
-    // Standard output is no terminal here: the text goes there at once, in the locale's encoding.
+    // No picture is shown here: the text goes to standard error at once, in the locale's encoding.
     EXPECT_TRUE(out == "xyz\nFür" || out == "xyz\nFur" || out == "xyz\nF\xFCr") << out;
     host::testing::reset();
 }
@@ -85,9 +85,9 @@ TEST(Screen, ConsoleTextsAreWrittenInTheLocalesCode) {
     for (const auto& c : cases) {
         host::testing::reset();
         host::testing::set_locale_codeset(c.codeset);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         host::console_write("ü½\n"_cp437.view());
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << c.codeset;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.codeset;
     }
     host::testing::reset();
 }

@@ -52,7 +52,7 @@ class Protocol : public RunFixture {
         program->position.message_line = line;
         zor04::report_message(program->reporter, number, args);
     }
-    bool open() { return zor04::open_protocol(program->reporter, program->protocol); }
+    bool open() { return zor04::open_protocol(program->protocol); }
     void close() { zor04::close_protocol(program->reporter, program->protocol); }
 };
 
@@ -170,7 +170,7 @@ TEST_F(Protocol, NewNameLosesNothing) {
 TEST_F(Protocol, FormThatCannotBeOpenedIsReported) {
     set("MISSING.FRM", program->settings.form);
     EXPECT_FALSE(open());
-    EXPECT_EQ(program->reporter.protocol, nullptr);
+    EXPECT_EQ(program->protocol.form, nullptr);
     EXPECT_NE(screen_text().find("Protokolldatei PROT.TXT läßt sich nicht erstellen"_cp437.view()),
               std::string::npos);
 }

@@ -312,6 +312,35 @@ TEST_F(RunFixture, ConfigurationErrorsWaitForEnterAndEndWithExitCodeOne) {
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
 }
 
+TEST_F(RunFixture, StartUpTextsGoToStandardErrorAndStandardOutputStaysEmpty) {
+    data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
+    struct start_case {
+        std::vector<std::string> args;
+        std::string config_line;  // added to the configuration
+        std::string table;        // in place of the rule table when not empty
+        std::vector<std::string> texts;
+    };
+    const start_case cases[] = {
+        {{"-c", "FEHLT.CFG"}, "", "", {"FEHLT.CFG\n nicht gefunden!\n", "Konfigurationsfehler ("}},
+        {{}, "Unbekannt=1\n", "", {"Konfigurationsfehler ("}},
+        {{}, "", "XX", {"QLMTabelle konnte nicht gelesen werden ("}},
+        {{"-x"}, "", "", {"warning : ignoring unknown flag 'x'\n"}},
+        {{"-c", std::string(66, 'a')}, "", "", {"Name der Konfigurationsdatei zu lang ("}},
+    };
+    const std::string plain = config;
+    for (const start_case& sc : cases) {
+        config = plain + sc.config_line;
+        if (!sc.table.empty()) table_file = sc.table;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run(sc.args), 1);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << sc.texts.front();
+        for (const std::string& text : sc.texts) EXPECT_NE(err.find(text), std::string::npos) << err;
+        table_file.reset();
+    }
+}
+
 TEST_F(RunFixture, EscAtTheFirstWaitForTheStartKeyEndsWithExitCodeTwo) {
     config.replace(config.find("Starttaste=0"), 12, "Starttaste=");
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});

@@ -1,7 +1,7 @@
 // The current record of a check: one entry per line with its field number, content, length, marker and
 // declared length, and the contents one after the other. The record reader fills it, the grammar, the
-// field checks and the rule machine read it. Plain data only, so that every part of the checker can
-// stand on it.
+// field checks and the rule machine read it. Plain data only; it lies with the rule interpreter, the
+// lowest part of the checker, so that every part of the checker can stand on it.
 #pragma once
 
 #include <array>
@@ -42,6 +42,7 @@ inline constexpr std::int16_t patient_name = 3101;
 inline constexpr std::int16_t patient_first_name = 3102;
 inline constexpr std::int16_t birth_date = 3103;
 inline constexpr std::int16_t insured_status = 3108;
+inline constexpr std::int16_t member_birth_date = 3203;  // of the family member insured with the patient
 inline constexpr std::int16_t part_total = 4100;
 inline constexpr std::int16_t case_quarter = 4101;
 inline constexpr std::int16_t case_insurer = 4104;
