@@ -135,8 +135,6 @@ int run_zor04(int argc, char** argv, ListsAction run_lists) {
     }
     if (!host::file_exists(settings.sort_order.view()))
         return fail_start("Sortierfolge nicht gefunden (<─┘)"_cp437.view());
-    // An empty value also drops the override of an earlier run in the same process.
-    form_set_output(settings.list_device.view());
     if (const int failed = load_table_block(program->tables); failed != 0) return failed;
     report_message(program->reporter, 0);
     init_screen();

@@ -72,7 +72,7 @@ void list_run(ListRun& run) {
     const std::int16_t district = leading_int(std::string_view(number.data(), 2));
     if (district == 0) report_invalid_district(run);
     std::string sort_name;
-    if (load_sort_order(district, program.settings.sort_order.view(), sort_name) != 0) {
+    if (load_sort_order(run.order, district, program.settings.sort_order.view(), sort_name) != 0) {
         report_invalid_district(run);
     }
     print_at(sort_name_row, sort_name_column, sort_name);
