@@ -7,7 +7,8 @@
 namespace zor10 {
 
 std::int32_t value_long(std::string_view s) {
-    const std::size_t start = std::min(s.find_first_not_of(" \t"), s.size());
+    std::size_t start = 0;
+    while (start < s.size() && (s[start] == ' ' || s[start] == '\t')) ++start;
     // The library's reader skips every kind of white space; here only blanks and tabs are skipped.
     if (start < s.size() && leading_space_end(s.substr(start)) != 0) return 0;
     return leading_long(s.substr(start));

@@ -20,11 +20,9 @@ namespace zor10 {
 struct rule_run;
 struct rule_insn;
 
-// What an instruction tells the fetch loop: go on (a jump has set the program counter), or stop.
-enum class step : std::uint8_t { next, halt, damaged, divided_by_0 };
-
-// The handler of an operation: runs one decoded instruction.
-using op_handler = step(rule_run&, const rule_insn&);
+// The handler of an operation: runs one decoded instruction and gives the instruction to run next, or
+// nullptr when the program stops (the run then holds why).
+using op_handler = const rule_insn*(rule_run&, const rule_insn&);
 
 // Which operand slots an operation reads; `target` is an instruction index, `text` a pool offset,
 // `operand` a pool offset (>= 0) or minus a field number (< 0).
