@@ -218,7 +218,7 @@ const rule_insn* compare_value(rule_run& r, const rule_insn& in) {
     }
     if (f.skips_marked) {
         if (!current(r, index)) return damaged(r);
-        if (is_marker_skip(static_cast<std::int16_t>(r.ctx.rec.at(index).marker())))
+        if (is_marker_skip(static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker())))
             m.compare_mode = relation::never;
     }
     if (!read_sides(r, in, f, subject_entry, sides)) return damaged(r);
@@ -641,7 +641,7 @@ const rule_insn* op_is_digits(rule_run& r, const rule_insn& in) {
 const rule_insn* op_test_marker(rule_run& r, const rule_insn& in) {
     int index = 0;
     if (!current(r, index)) return damaged(r);
-    const auto mark = static_cast<std::int16_t>(r.ctx.rec.at(index).marker());
+    const auto mark = static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker());
     bool t = false;
     switch (static_cast<marker_test>(in.o1)) {
         case marker_test::marked:
@@ -834,7 +834,6 @@ rule_result interpret(rule_run& run) {
 }
 
 rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx) {
-    clear_stacks(m.stacks);
     if (!program.has_head || program.code.empty()) return {rule_end::damaged, 0};
     rule_run run{m, ctx, program.code.data(), program.string_pool};
     return interpret(run);
