@@ -344,7 +344,7 @@ void compare_insurer_ik(checker& c) {
             bool found = false;
             for (int i = 1; i <= n && !found; ++i) {
                 if (r.at(i).field == field::insurer_ik && leading_long(r.text(i)) == ik) {
-                    r.at(i).set_marker(marker_ik_matched);
+                    r.at(i).set_field_marker(marker_ik_matched);
                     found = true;
                 }
             }
@@ -354,7 +354,7 @@ void compare_insurer_ik(checker& c) {
         number = b.next;
     }
     for (int i = 1; i <= n; ++i) {
-        if (r.at(i).field == field::insurer_ik && r.at(i).marker() == 0)
+        if (r.at(i).field == field::insurer_ik && r.at(i).field_marker() == 0)
             emit_error(c, msg::ik_not_used, {leading_long(r.text(i))});
     }
 }

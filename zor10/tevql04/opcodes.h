@@ -60,7 +60,7 @@ struct opcode_info {
     std::string_view effect;
 };
 
-// Indexed by opcode; entry 0 is no operation.
+// Indexed by opcode; entry 0 is no operation. A constant table, one for the process.
 inline constexpr auto opcode_table = std::to_array<opcode_info>({
     {0, "", op_damaged, operands::none, "(no operation 0: the rule stops damaged)"},
     {1, "test_count", op_test_count, operands::o1_imm,
