@@ -42,7 +42,7 @@ void end_data_set_files(checker& c) {
 }  // namespace
 
 int open_volume(checker& c) {
-    if (open_volume_file(c.volume, c.run_state, c.config.drive(), c.messages) != 0) return -1;
+    if (open_volume_file(c.volume, c.run_state, c.config, c.messages) != 0) return -1;
     if (c.run_state == 1 || single_file_mode(c.run_state)) {
         if (start_data_set(c) != 0) {
             close_channel(c.outputs, protocol_channel);

@@ -196,7 +196,7 @@ void record_bookkeeping(check_context& c, int t) {
     if (rectype::is_case(t)) {
         ++ds.checked_cases;
         if (ds.parts_expected != 0) check_multipart(c);
-        ds.current_case = case_rec{};
+        clear_case_rec(ds.current_case);
         ds.current_case.record_type = static_cast<std::int16_t>(t);
         ds.current_case.package_quarter = ds.package_quarter;
         c.carried.kept_long = 0;

@@ -159,7 +159,7 @@ void end_screen() {
     clear_window();
     set_cursor_type(cursor_normal);
     goto_xy(1, 1);
-    host::present();
+    present_screen();
 }
 
 void msgwin_printf(std::string_view format, std::span<const FormatArg> args) {
@@ -221,13 +221,13 @@ void show_status(int status) {
 }
 
 void wait_escape() {
-    host::present();
+    present_screen();
     while (get_key() != key::esc) {
     }
 }
 
 void wait_enter() {
-    host::present();
+    present_screen();
     for (;;) {
         const int k = get_key();
         if (k == key::enter) return;
@@ -236,9 +236,8 @@ void wait_enter() {
     }
 }
 
-int read_start_key() {
-    host::present();
-    const int start = display().start_key;
+int read_start_key(int start) {
+    present_screen();
     for (;;) {
         const int k = get_key();
         if (k == key::extended) {
@@ -251,9 +250,9 @@ int read_start_key() {
     }
 }
 
-int wait_start_key() {
+int wait_start_key(int start) {
     for (;;) {
-        const int k = read_start_key();
+        const int k = read_start_key(start);
         if (k == key_leave || k == key_start) return k;
     }
 }

@@ -27,10 +27,10 @@ inline constexpr int status_ok = 0;
 inline constexpr int status_rejected = 1;
 inline constexpr int status_aborted = 2;
 
-// The display, which exists once.
+// The display, which exists once, as the screen does. Whether it is shown at all is set once at
+// start-up ("keine_Anzeige").
 struct status_display {
     bool off = false;
-    int start_key = 0;
     std::uint8_t value_attr = 0x30;
     std::array<std::array<char, msgwin_line_size>, msgwin_lines> lines{};
 };
@@ -64,10 +64,11 @@ void show_status(int status);
 // Reads keys until Esc, or until Enter; also with the display off.
 void wait_escape();
 void wait_enter();
-// key_leave for Esc, key_start for the start key (with start key 0, any extended key).
-int read_start_key();
+// key_leave for Esc, key_start for the start key `start` (256 + a scan code for an extended key; with
+// 0, any extended key).
+int read_start_key(int start);
 // Repeats read_start_key until Esc (key_leave) or the start key (key_start) comes.
-int wait_start_key();
+int wait_start_key(int start);
 // -1 when a disk error was answered with abort, 1 when one occurred and was retried, else 0.
 int poll_disk_error();
 

@@ -40,7 +40,7 @@ int start_zor10(long fail_at) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return zor10::run_zor10(static_cast<int>(args.size()), argv.data());
+    return zor10::zor10_main(static_cast<int>(args.size()), argv.data());
 }
 
 // Runs ZOR10 on a fresh copy of the practice. The clean run (`fail_at` 0) runs here and counts the

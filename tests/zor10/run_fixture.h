@@ -64,7 +64,7 @@ struct RunFixture : ::testing::Test {
         std::vector<char*> argv;
         for (auto& s : storage) argv.push_back(s.data());
         argv.push_back(nullptr);
-        return zor10::run_zor10(static_cast<int>(storage.size()), argv.data());
+        return zor10::zor10_main(static_cast<int>(storage.size()), argv.data());
     }
 };
 

@@ -94,7 +94,6 @@ struct StatusScreen : ::testing::Test {
     StatusScreen() {
         host::testing::reset();
         zor10::display() = zor10::status_display{};
-        zor10::display().start_key = zor10::default_start_key;
         zor10::start_screen();
         zor10::draw_status_screen();
     }
@@ -172,16 +171,14 @@ TEST_F(StatusScreen, TheMessageWindowScrollsAtItsEighthLineAndCutsLinesToSeventy
 TEST_F(StatusScreen, TheStartKeyIsF2UnlessSetAndEscAlwaysLeaves) {
     using namespace zor10_test::terminal_keys;
     host::testing::set_keys(std::string("a") + f1 + f2);
-    EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
+    EXPECT_EQ(zor10::read_start_key(zor10::default_start_key), zor10::key_start);
     host::testing::set_keys(std::string("a") + esc);
-    EXPECT_EQ(zor10::read_start_key(), zor10::key_leave);
-    zor10::display().start_key = 13;
+    EXPECT_EQ(zor10::read_start_key(zor10::default_start_key), zor10::key_leave);
     host::testing::set_keys(std::string("x") + f2 + "\n");
-    EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
+    EXPECT_EQ(zor10::read_start_key(13), zor10::key_start);
     // With start key 0 any extended key starts, a plain key does not.
-    zor10::display().start_key = 0;
     host::testing::set_keys(std::string("x") + f4);
-    EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
+    EXPECT_EQ(zor10::read_start_key(0), zor10::key_start);
 }
 
 }  // namespace
