@@ -140,6 +140,7 @@ void update_counters(checker& c, std::int32_t count_before) {
         show_cases(ds.ambulant_cases + ds.stationary_cases);
         if (n != 0) show_faulty_pct(ds.faulty_cases * 100 / n);
     }
+    show_values();
 }
 
 int verify_record(checker& c, int t) {
@@ -149,6 +150,7 @@ int verify_record(checker& c, int t) {
     if (enter_record_type(c.sf, t) != 0) {
         emit_error(c, msg::record_order, {static_cast<std::int16_t>(t)});
         show_errors(c.errors.err_count);
+        show_values();
         return -1;
     }
     const int n = r.count();
@@ -182,6 +184,7 @@ int verify_record(checker& c, int t) {
     if (c.errors.record_bits == 0) rules_check_record(c, t);
     if (c.errors.err_count > count_before) show_errors(c.errors.err_count);
     if (rectype::is_case(t)) update_counters(c, count_before);
+    show_values();
     return (c.errors.err_classes & aborting_class) != 0 ? -1 : 0;
 }
 

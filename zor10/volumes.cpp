@@ -38,6 +38,7 @@ int start_data_set(checker& c) {
     }
     show_physician(c.out.header.practice);
     show_quarter(c.out.header.quarter);
+    show_values();
     if (open_channel(c.out, protocol_channel, c.cfg.protocol(), mode_create) != 0) {
         if (!c.out.channels[protocol_channel].open())
             emit_error(c, msg::cannot_open_file, {c.cfg.protocol()});
