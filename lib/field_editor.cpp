@@ -11,7 +11,6 @@
 #include "lib/services.h"
 #include "lib/text.h"
 #include "lib/video.h"
-#include "platform/keyboard.h"
 
 namespace {
 
@@ -46,6 +45,17 @@ const fld_desc& current_fld() {
     return *g_edit.field->fld;
 }
 
+// The line editor also runs without a form, from its type alone: then no field gives attributes,
+// allowed characters or key rows.
+void set_active_attr() {
+    if (g_edit.field != nullptr) set_active_attr();
+}
+
+bool may_be_typed(std::uint8_t ch) {
+    const edit_field* f = g_edit.field;
+    return f != nullptr && f->allowed != nullptr && bit_test(*f->allowed, ch) != 0;
+}
+
 bool is_numeric(std::uint16_t type) {
     return (type & fld::number) != 0;
 }
@@ -76,7 +86,8 @@ bool call_handler(int key, int start, std::uint16_t type) {
             length = static_cast<std::size_t>(g_edit.position);
             g_buffer[length] = '\0';
         }
-        if (length <= 1) {
+        // A text of nothing but its sign column is no number.
+        if (length <= (has_sign_column(type) ? 1U : 0U)) {
             length = 0;
             g_buffer[0] = '\0';
         } else {
@@ -122,7 +133,7 @@ struct LineEditor {
     int length() const { return static_cast<int>(buffer_length()); }
 
     void redraw_from(int from) const {
-        set_attr(g_edit.field->active_attr);
+        set_active_attr();
         print_at(col + from, row,
                  std::string_view(g_buffer.data() + from, static_cast<std::size_t>(length() - from)));
     }
@@ -130,14 +141,14 @@ struct LineEditor {
     // Hands a key to the field's handlers and restores the editor's look unless a command was given.
     void handle(int key) {
         g_edit.position = pos;
-        if (!call_handler(key, start, type) && host::input_ended()) {
+        if (!call_handler(key, start, type) && key_input_ended()) {
             // Nothing takes the keys that the end of input brings: the form ends rather than waits.
             g_edit.end_code = -1;
             g_edit.running = false;
             g_edit.must_return = true;
         }
         if (!g_edit.must_return) {
-            set_attr(g_edit.field->active_attr);
+            set_active_attr();
             set_cursor_type(insert ? cursor_half : cursor_normal);
         }
     }
@@ -216,8 +227,11 @@ void on_decimal_point(LineEditor& e) {
     } else if (e.pos < e.length()) {
         g_buffer[static_cast<std::size_t>(e.pos)] = '\0';
     }
+    // A lone '-' reads as zero, which has no sign of its own: the sign typed stays for the decimals.
+    const char sign = has_sign_column(e.type) ? g_buffer[0] : '\0';
     edit_normalise_number(e.type);
-    set_attr(g_edit.field->active_attr);
+    if (sign == '-') g_buffer[0] = sign;
+    set_active_attr();
     goto_xy(e.col, e.row);
     window_printf("%*s", {e.width, std::string_view(g_buffer.data(), buffer_length())});
     e.pos = std::max(e.start, e.width - static_cast<int>(e.dec));
@@ -232,7 +246,7 @@ void on_sign(LineEditor& e, char c) {
     if (c == '+' && (e.type & fld::sign_shown) == 0) c = ' ';
     if (g_buffer[0] == '\0') g_buffer[1] = '\0';
     g_buffer[0] = c;
-    set_attr(g_edit.field->active_attr);
+    set_active_attr();
     print_at(e.col, e.row, std::string_view(&c, 1));
 }
 
@@ -260,7 +274,7 @@ void on_character(LineEditor& e, char c) {
     } else {
         g_buffer[at] = c;
         if (e.pos == len) g_buffer[at + 1] = '\0';
-        set_attr(g_edit.field->active_attr);
+        set_active_attr();
         print_at(e.col + e.pos, e.row, std::string_view(&c, 1));
     }
     ++e.pos;
@@ -274,8 +288,7 @@ void on_key(LineEditor& e, int k) {
         return;
     }
     const auto ch = static_cast<std::uint8_t>(k);
-    const bool allowed = g_edit.field->allowed != nullptr && bit_test(*g_edit.field->allowed, ch) != 0;
-    if (!allowed) {
+    if (!may_be_typed(ch)) {
         e.handle(k < 0x20 ? k : k + refused_character_offset);
         return;
     }
@@ -467,7 +480,7 @@ void edit_line(int row, int col, int start, std::uint16_t type) {
                  .col = col,
                  .start = start,
                  .type = type,
-                 .width = static_cast<int>(shown_width(current_fld())),
+                 .width = static_cast<int>(shown_width(fld_desc{nullptr, type})),
                  .dec = fld::decimals(type),
                  .pos = start};
     set_cursor_type(cursor_normal);

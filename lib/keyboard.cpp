@@ -84,6 +84,10 @@ bool key_was_end_of_input() {
     return g_last_was_end;
 }
 
+bool key_input_ended() {
+    return host::input_ended();
+}
+
 int input_choice(std::string_view keys, char echo, int at_end) {
     if (echo != 0) put_char(echo);
     for (;;) {

@@ -64,6 +64,9 @@ int input_choice(std::string_view keys, char echo, int at_end = -1);
 
 // True when the last key that get_key returned came from the end of input rather than from a key.
 bool key_was_end_of_input();
+// True once the end of input has been reached: nobody is left to type, and every later get_key returns
+// Esc at once.
+bool key_input_ended();
 
 // Typematic delay (0..3) and rate (0..31): returns the values set last as delay * 256 + rate, or -1 before
 // the first setting. Delay FFh only reports. Out-of-range values, or a keyboard without the enhanced

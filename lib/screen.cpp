@@ -1,9 +1,6 @@
 #include "lib/screen.h"
 
-#include <algorithm>
-
 #include "lib/keyboard.h"
-#include "lib/text.h"
 #include "platform/screen.h"
 
 namespace {
@@ -114,11 +111,12 @@ void insert_lines(int n) {
     scroll_region(true, host::cursor().row, n);
 }
 
-std::span<char> copy_padded(std::span<char> dest, std::string_view source) {
-    const std::size_t n = std::min(up_to_zero(source).size(), dest.size());
-    std::copy_n(source.begin(), n, dest.begin());
-    std::fill(dest.begin() + static_cast<std::ptrdiff_t>(n), dest.end(), ' ');
-    return dest;
+void end_screen_update() {
+    host::screen_changed();
+}
+
+void present_screen() {
+    host::present();
 }
 
 void set_cursor_type(int t) {

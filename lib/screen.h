@@ -8,8 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
-#include <string_view>
 
 // Text attributes: background in the high nibble, foreground in the low one.
 namespace attr {
@@ -116,9 +114,11 @@ void delete_lines(int n);
 // From the cursor's row down: rows move down by n, blank rows come in at the cursor's row.
 void insert_lines(int n);
 
-// Fills a fixed-width field: the source up to its end or a zero byte, at most dest.size() bytes, then
-// blanks up to dest.size(). Writes exactly dest.size() bytes and no terminator.
-std::span<char> copy_padded(std::span<char> dest, std::string_view source);
+// The terminal shows a picture of the cells. A whole update (several fields that form one picture)
+// ends with end_screen_update(), which lets the picture follow at most a few dozen times a second;
+// present_screen() shows it at once, as every wait for a key does.
+void end_screen_update();
+void present_screen();
 
 // Remembers t and sets its shape (1 normal, 2 half, 3 block, anything else hidden).
 void set_cursor_type(int t);

@@ -1,5 +1,6 @@
-// Texts as bytes: where a text held in a fixed buffer ends (at its first zero byte), and the case of
-// the letters A-Z, the only letters whose case every code page of the data agrees on.
+// Texts as bytes: where a text held in a fixed buffer ends (at its first zero byte), the filling of a
+// fixed-width field with blanks, and the case of the letters A-Z, the only letters whose case every
+// code page of the data agrees on.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,16 @@ constexpr std::string_view up_to_zero(std::string_view s) {
 }
 constexpr std::string_view up_to_zero(std::span<const char> s) {
     return up_to_zero(std::string_view(s.data(), s.size()));
+}
+
+// Fills a fixed-width field: the source up to its end or a zero byte, at most dest.size() bytes, then
+// blanks up to dest.size(). Writes exactly dest.size() bytes and no terminator. Record titles, list
+// fields and placeholder texts are filled this way.
+constexpr std::span<char> copy_padded(std::span<char> dest, std::string_view source) {
+    const std::size_t n = std::min(up_to_zero(source).size(), dest.size());
+    std::copy_n(source.begin(), n, dest.begin());
+    std::fill(dest.begin() + static_cast<std::ptrdiff_t>(n), dest.end(), ' ');
+    return dest;
 }
 
 // a-z as A-Z, and A-Z as a-z; every other byte stays as it is.

@@ -132,15 +132,45 @@ int open_flags(Mode mode) {
         case Mode::read:
             return O_RDONLY;
         case Mode::write:
-            return O_WRONLY | O_CREAT | O_TRUNC;
+            return O_WRONLY | O_CREAT;
         case Mode::append:
             return O_WRONLY | O_CREAT | O_APPEND;
         case Mode::update:
             return O_RDWR;
         case Mode::create_update:
-            return O_RDWR | O_CREAT | O_TRUNC;
+            return O_RDWR | O_CREAT;
     }
     return O_RDONLY;
+}
+
+// The modes that make an output, and those of them that empty it. A file is truncated only after it
+// has been found to be no input and no output of another run, so that a refused file keeps its bytes.
+bool creates(Mode mode) {
+    return mode == Mode::write || mode == Mode::append || mode == Mode::create_update;
+}
+bool truncates(Mode mode) {
+    return mode == Mode::write || mode == Mode::create_update;
+}
+
+enum class Claim : std::uint8_t { taken, refused, failed };
+
+// Makes the file open on `fd` what `mode` asks for: refused when it is guarded or another run holds it,
+// else locked and entered as an output, and truncated. `failed` leaves errno set.
+Claim claim_file(int fd, const struct stat& st, Mode mode, bool is_private) {
+    const bool regular = S_ISREG(st.st_mode);
+    if (!is_private) {
+        const detail::FileId id = detail::file_id(st);
+        if (mode != Mode::read && detail::is_guarded(id)) return Claim::refused;
+        if (regular && creates(mode) && !detail::holds_output(id)) {
+            if (!detail::lock_output(fd)) return Claim::refused;
+            if (truncates(mode) && ftruncate(fd, 0) != 0) return Claim::failed;
+            detail::hold_output(id, fd);
+            return Claim::taken;
+        }
+    }
+    // Devices and pipes have nothing to truncate.
+    if (regular && truncates(mode) && ftruncate(fd, 0) != 0) return Claim::failed;
+    return Claim::taken;
 }
 
 File open_device(DeviceKind kind, Mode mode, bool text) {
@@ -235,14 +265,18 @@ File open_file(std::string_view dos_path, Mode mode, bool text) {
         const int fd = ::open(path.c_str(), flags, priv != nullptr ? 0600 : 0666);
         if (fd >= 0) {
             struct stat st {};
-            if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-                ::close(fd);
-                errno = EISDIR;
-                return File();
+            if (fstat(fd, &st) != 0) st.st_mode = 0;
+            const Claim claim =
+                S_ISDIR(st.st_mode) ? Claim::refused : claim_file(fd, st, mode, priv != nullptr);
+            if (claim == Claim::taken) {
+                File f(fd, text, false, true);
+                f.critical_word_ = detail::drive_word(r->drive);
+                return f;
             }
-            File f(fd, text, false, true);
-            f.critical_word_ = detail::drive_word(r->drive);
-            return f;
+            const int err = claim == Claim::failed ? errno : S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+            ::close(fd);
+            errno = err;
+            if (claim == Claim::refused) return File();
         }
         if (detail::is_medium_error(errno) && detail::retry_after(detail::drive_word(r->drive))) continue;
         return File();
@@ -335,8 +369,39 @@ bool remove_file(std::string_view dos_path) {
             return ok;
         }
         struct stat st {};
-        if (lstat(r.path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-        if (unlink(r.path.c_str()) == 0) return true;
+        if (lstat(r.path.c_str(), &st) != 0) return false;
+        const detail::FileId id = detail::file_id(st);
+        if (!S_ISREG(st.st_mode) || detail::is_guarded(id)) {
+            errno = EACCES;
+            return false;
+        }
+        const bool own = detail::holds_output(id);
+        // Another run's output is found by its lock, taken here through a descriptor of our own and
+        // kept until the entry is gone. A file that may not be read is removed as before.
+        int probe = -1;
+        if (!own) {
+            probe = ::open(r.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+            struct stat now {};
+            if (probe >= 0 &&
+                (fstat(probe, &now) != 0 || !(detail::file_id(now) == id) || !detail::lock_output(probe))) {
+                ::close(probe);
+                errno = EACCES;
+                return false;
+            }
+            if (probe < 0 && errno != EACCES) {
+                if (detail::is_medium_error(errno) && detail::retry_after(detail::drive_word(r.drive)))
+                    continue;
+                return false;
+            }
+        }
+        const bool removed = unlink(r.path.c_str()) == 0;
+        const int err = errno;
+        if (probe >= 0) ::close(probe);
+        if (removed) {
+            if (own) detail::drop_output(id);
+            return true;
+        }
+        errno = err;
         if (detail::is_medium_error(errno) && detail::retry_after(detail::drive_word(r.drive))) continue;
         return false;
     }
@@ -353,6 +418,16 @@ bool rename_file(std::string_view from, std::string_view to) {
     std::string target = b.path;
     struct stat st {};
     if (lstat(source.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (p == nullptr) {
+        // Only an output of this run moves; an input or anything else found under the name stays.
+        const detail::FileId id = detail::file_id(st);
+        if (!S_ISREG(st.st_mode) || !detail::holds_output(id) || detail::is_guarded(id)) {
+            errno = EACCES;
+            return false;
+        }
+    }
+    // Apart from a change of case the target must be no entry at all, so it can be neither an input
+    // nor another run's output.
     if (detail::same_name(a.path, b.path)) {
         // A change of case only: the entry gets the new spelling.
         const auto slash = b.path.rfind('/');

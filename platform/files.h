@@ -105,7 +105,44 @@ class File {
 
 // Opens a file. Fails (returns a closed File) when it cannot; a drive that is not ready first goes to
 // the critical-error hook.
+//
+// A mode that writes never opens a file that an InputGuard guards. A mode that creates (write, append,
+// create_update) makes a regular file an output of this process: it takes an advisory lock on it without
+// waiting, before anything is truncated, and fails, changing nothing, when another run holds the file.
+// The process holds its outputs after they are closed and renamed, until release_outputs() or its end.
+// Devices, pipes and private files are never held.
 File open_file(std::string_view dos_path, Mode mode, bool text);
+
+// While it lives, no file operation of this process opens for writing, truncates, renames away, renames
+// onto or removes the file that `dos_path` reaches now. Files are compared, not spellings: device and
+// inode, so another case, another path, C: versus the working directory, or a link is the same file.
+// Guards nothing when the path reaches no file. Movable; the guard ends when it is destroyed.
+class InputGuard {
+  public:
+    InputGuard() = default;
+    InputGuard(InputGuard&& other) noexcept;
+    InputGuard& operator=(InputGuard&& other) noexcept;
+    InputGuard(const InputGuard&) = delete;
+    InputGuard& operator=(const InputGuard&) = delete;
+    ~InputGuard();
+
+    // The path reached a file, which is guarded now.
+    bool guards() const { return active_; }
+
+  private:
+    void end();
+
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    bool active_ = false;
+
+    friend InputGuard guard_input(std::string_view dos_path);
+};
+InputGuard guard_input(std::string_view dos_path);
+
+// Ends this process's hold on every output it has created (see open_file): from then on another run
+// may create, replace or remove them. Called when a run is done with its outputs, renaming included.
+void release_outputs();
 
 // Creates a temporary or work file, which holds patient data: exclusively, readable by its owner alone,
 // never through a link, binary, for reading and writing. Another run that uses the same name in the
@@ -122,9 +159,12 @@ File& standard_handle(int handle);
 // True when the name is one of the DOS device names (PRN, AUX, CON, NUL, LPT1-3, COM1-4).
 bool is_device_name(std::string_view dos_path);
 
-// Removes a file, a private one too; false for a device name, a directory or a file that is not there.
+// Removes a file, a private one too. Only a regular file, and never one that an InputGuard guards or
+// whose output another run holds; false then, for a device name, and for a file that is not there.
 bool remove_file(std::string_view dos_path);
-// Renames a file, and never over another one, as on DOS; a change of case only respells the entry.
+// Renames a private file, or a regular file that this process created as an output (the hold follows
+// it), and never over another one, as on DOS; a change of case only respells the entry. Never a device,
+// a link, a guarded file or a file the process did not create.
 bool rename_file(std::string_view from, std::string_view to);
 // True for a plain file, and for a device name.
 bool file_exists(std::string_view dos_path);

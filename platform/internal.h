@@ -1,6 +1,8 @@
 // What the modules of the host layer share among themselves; nothing outside platform/ includes this.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -32,6 +34,26 @@ bool is_medium_error(int err);
 // Opens the file or pipe named by ZOR_PRN or ZOR_AUX for appending; -1 when it is not set or takes
 // no data. A pipe without a reader is refused at once rather than waited for.
 int open_append_device(const char* variable);
+
+// A file as the host knows it, whatever path reaches it.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+FileId file_id(const struct stat& st);
+// An InputGuard of this process guards the file.
+bool is_guarded(const FileId& id);
+// This process holds the file as one of its outputs.
+bool holds_output(const FileId& id);
+// Makes a file that this process has just created or truncated through `fd` one of its outputs: a
+// duplicate of `fd` keeps its lock after the handle is closed. Nothing when it holds the file already.
+void hold_output(const FileId& id, int fd);
+// The output is gone (removed): its hold ends.
+void drop_output(const FileId& id);
+// Takes the lock of an output through `fd` without waiting; false when another open file holds it, as
+// the run that created the file does. A file system without locks holds nothing, and the lock is taken.
+bool lock_output(int fd);
 
 // Hands the terminal back (mode, cursor, alternate screen). Async-signal-safe; does nothing when the
 // picture is not active. take_terminal() undoes it after a stop and redraws at the next present().

@@ -71,7 +71,13 @@ void on_terminate() {
     std::abort();
 }
 
+// A signal that the program was started with ignored stays ignored: a hang-up under nohup, or the
+// file-size signal, so that a write beyond the limit is a short write.
 void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) {
+        return;
+    }
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);

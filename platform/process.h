@@ -8,7 +8,7 @@ namespace host {
 
 // Starts the terminal picture when standard output is a terminal, and installs the handlers that give
 // the terminal back and remove private files on every way out (exit, fatal stop, the signals that end a
-// program, Ctrl-Z until fg).
+// program, Ctrl-Z until fg). A signal that is ignored at the start stays ignored.
 void start_program(int argc, char** argv);
 
 // Gives the terminal back, removes the private files, and ends the process with `code`.

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
 #include "platform/internal.h"
 
 namespace host {
@@ -34,6 +35,7 @@ long file_operations() {
 void reset() {
     operations = 0;
     fail_at = 0;
+    release_outputs();
     detail::reset_screen();
     detail::reset_encoding();
     detail::reset_keyboard();

@@ -37,7 +37,8 @@ long file_operations();
 // terminal then; nullptr ends it.
 void watch_screen(void (*watch)());
 
-// Back to the state at program start: empty screen, no keys, real clock, default memory, no failure.
+// Back to the state at program start: empty screen, no keys, real clock, default memory, no failure,
+// no outputs held.
 void reset();
 
 }  // namespace host::testing

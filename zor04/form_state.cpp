@@ -5,8 +5,8 @@
 
 #include "lib/format.h"
 #include "lib/numbers.h"
-#include "lib/screen.h"
 #include "lib/services.h"
+#include "lib/text.h"
 
 namespace zor04 {
 

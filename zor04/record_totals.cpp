@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "lib/screen.h"
+#include "lib/text.h"
 #include "zor04/field_checks.h"
 #include "zor04/field_handlers.h"
 #include "zor04/main_screen.h"

@@ -7,7 +7,7 @@
 
 #include "lib/cp437.h"
 #include "lib/numbers.h"
-#include "lib/screen.h"
+#include "lib/text.h"
 #include "lib/video.h"
 #include "zor04/protocol.h"
 

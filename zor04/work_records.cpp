@@ -1,14 +1,14 @@
 #include "zor04/work_records.h"
 
+#include <algorithm>
+
 #include "lib/numbers.h"
 
 namespace zor04 {
 
 namespace {
 
-std::string_view part(std::string_view text, std::size_t from, std::size_t count) {
-    return from < text.size() ? text.substr(from, count) : std::string_view{};
-}
+constexpr std::size_t birth_date_digits = 6;  // DDMMYY
 
 // Quarters over a century: a distance is taken as the nearest one in either direction.
 constexpr int quarters_per_century = 400;
@@ -20,11 +20,14 @@ int wrap_century(int q) {
 }  // namespace
 
 std::uint16_t pack_birth_date(std::string_view ddmmyy) {
-    const int day = leading_int(part(ddmmyy, 0, 2));
-    const int month = leading_int(part(ddmmyy, 2, 2));
-    const int year = leading_int(part(ddmmyy, 4, std::string_view::npos));
-    if (month < 1 || month > 12) return 0;
-    // A day past 31 runs into the month, and a long year past the word's top: the word keeps the rest.
+    // Blanks after the six digits are the field's padding.
+    const std::string_view date = ddmmyy.substr(0, ddmmyy.find_last_not_of(' ') + 1);
+    if (date.size() != birth_date_digits || !std::all_of(date.begin(), date.end(), is_digit)) return 0;
+    const auto two = [&](std::size_t at) { return (date[at] - '0') * 10 + (date[at + 1] - '0'); };
+    const int day = two(0);
+    const int month = two(2);
+    const int year = two(4);
+    if (day < 1 || day > 31 || month < 1 || month > 12) return 0;
     return static_cast<std::uint16_t>((year * 12 + month) * 32 + day);
 }
 

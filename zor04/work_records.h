@@ -134,8 +134,9 @@ struct kasse_record {
 inline constexpr int count_m = 0, count_f = 1, count_r = 2, count_n = 3;
 inline constexpr int kind_ambulant = 0, kind_stationary = 1;
 
-// Packs a six-digit birth date DDMMYY as ((YY * 12 + MM) << 5) + DD in 16 bits, YY being the number
-// from the fifth character on. A date without a month 01-12 packs as 0, which stands for "no birth date".
+// Packs a birth date DDMMYY as ((YY * 12 + MM) << 5) + DD in 16 bits. A text that is not such a date
+// (six digits, blanks after them aside, with a day 01-31 and a month 01-12) packs as 0, which stands for
+// "no birth date".
 std::uint16_t pack_birth_date(std::string_view ddmmyy);
 
 // The six digits DDMMYY of a packed birth date (of a year above 99 its first two digits); six blanks

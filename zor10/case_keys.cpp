@@ -7,7 +7,6 @@
 #include "lib/format.h"
 #include "lib/german.h"
 #include "lib/numbers.h"
-#include "lib/screen.h"
 #include "lib/text.h"
 #include "platform/files.h"
 

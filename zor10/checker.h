@@ -12,10 +12,10 @@
 #include "zor10/case_keys.h"
 #include "zor10/grammar.h"
 #include "zor10/insurers.h"
-#include "zor10/record.h"
 #include "zor10/reports.h"
-#include "zor10/rule_file.h"
 #include "zor10/settings.h"
+#include "zor10/tevql04/record.h"
+#include "zor10/tevql04/rule_file.h"
 #include "zor10/tevql04/rules.h"
 
 namespace zor10 {

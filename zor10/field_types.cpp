@@ -4,6 +4,7 @@
 
 #include "lib/numbers.h"
 #include "lib/text.h"
+#include "zor10/tevql04/values.h"
 
 namespace zor10 {
 namespace {
@@ -22,17 +23,12 @@ std::int32_t number_at(std::string_view copy, std::size_t from, std::size_t n) {
 }  // namespace
 
 int is_numeric(std::string_view text) {
-    for (const char c : text)
-        if (!is_digit(c)) return 0;
-    return 1;
+    return text.empty() || is_digit_string(text) ? 1 : 0;
 }
 
 int check_calendar(std::int32_t day, std::int32_t month, std::int32_t year) {
-    static constexpr std::array<std::int32_t, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (day < 1 || month < 1 || month > 12) return -1;
-    std::int32_t limit = days[static_cast<std::size_t>(month - 1)];
-    if (month == 2 && year % 4 == 0) limit = 29;
-    return day <= limit ? 0 : -1;
+    return day <= days_in_month(month, year) ? 0 : -1;
 }
 
 int check_ttmmjj(std::string_view copy) {
@@ -117,38 +113,38 @@ int test_field_type(std::int16_t type, std::string_view content) {
     content = up_to_zero(content);
     const std::string_view copy = content.substr(0, field_type_copy_limit);
     switch (type) {
-        case 1:
+        case ftype::any:
             return 0;
-        case 2:
+        case ftype::digits:
             return is_numeric(copy) ? 0 : -1;
-        case 3:
+        case ftype::ttmmjj:
             return check_ttmmjj(copy);
-        case 4:
+        case ftype::ttmmjjjj:
             return check_ttmmjjjj(copy);
-        case 5:
+        case ftype::partial_date:
             if (!is_numeric(copy)) return -1;
             return leading_long(copy) == 0 ? 0 : check_partial_date(copy);
-        case 6:
+        case ftype::qjjjj:
             return check_qjjjj(copy);
-        case 7:
+        case ftype::qjj:
             return check_qjj(copy);
-        case 8:
+        case ftype::mmjj:
             return check_mm_first(copy);
-        case 9:
+        case ftype::jjmm:
             return check_mm_second(copy);
-        case 10:
+        case ftype::digits_jjmm:
             return is_numeric(copy) ? check_mm_second(copy) : -1;
-        case 11:
+        case ftype::date_range:
             if (check_ttmmjjjj(copy.substr(std::min<std::size_t>(8, copy.size()))) != 0) return -1;
             return check_ttmmjjjj(copy);
-        case 12:
+        case ftype::hhmm:
             return check_hhmm(copy);
-        case 13:
+        case ftype::time_range:
             if (check_hhmm(copy.substr(std::min<std::size_t>(4, copy.size()))) != 0) return -1;
             return check_hhmm(copy);
-        case 14:
+        case ftype::suffix_code:
             return check_suffix_code(content);
-        case 15:
+        case ftype::check_digit:
             return check_digit7(copy);
         default:
             return -1;

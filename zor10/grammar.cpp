@@ -43,9 +43,10 @@ inline constexpr std::size_t checks = 10;
 }  // namespace desc_word
 constexpr int label_fields = 10000;
 
+// A signed word of the section through the one checked reader: 0 outside it, which the loader's checks
+// refuse before the grammar is used.
 std::int16_t word(std::span<const std::uint8_t> s, std::size_t at) {
-    bool ok = true;
-    return static_cast<std::int16_t>(le16_at(s, at, ok));
+    return LeReader(s, at).i16();
 }
 
 std::size_t list_pos(const grammar& g, std::uint16_t index) {

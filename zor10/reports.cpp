@@ -5,7 +5,6 @@
 #include "lib/cp437.h"
 #include "lib/format.h"
 #include "lib/numbers.h"
-#include "lib/screen.h"
 #include "lib/services.h"
 #include "lib/text.h"
 

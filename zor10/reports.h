@@ -10,7 +10,7 @@
 
 #include "lib/text.h"
 #include "platform/files.h"
-#include "zor10/record.h"
+#include "zor10/tevql04/record.h"
 
 namespace zor10 {
 

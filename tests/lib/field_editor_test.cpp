@@ -217,8 +217,17 @@ TEST_F(Editor, SignKeysAndTheDecimalPoint) {
         {fld::number_type(8, 2, fld::sign_blank), "+7\n", "    7.00"},
         {fld::number_type(8, 2, fld::sign_shown), "+7\n", "+   7.00"},
         {fld::number_type(8, 2, fld::sign_shown), "7-\n", "-   7.00"},
-        // A lone sign reads as zero.
-        {fld::number_type(8, 2, fld::sign_shown), "-.\n", "+   0.00"},
+        // A lone sign reads as zero; a '-' stays, as it does for "-0".
+        {fld::number_type(8, 2, fld::sign_shown), "+.\n", "+   0.00"},
+        {fld::number_type(8, 2, fld::sign_shown), "-.\n", "-   0.00"},
+        {fld::number_type(8, 2, fld::sign_shown), "-0.\n", "-   0.00"},
+        // A lone '-' before the point stays for the decimals typed after it.
+        {fld::number_type(8, 2, fld::sign_shown), "-.5\n", "-   0.50"},
+        {fld::number_type(8, 2, fld::sign_blank), "-.25\n", "-   0.25"},
+        {fld::number_type(8, 2, fld::sign_shown), "-0.5\n", "-   0.50"},
+        // Without a sign column a single digit is a number.
+        {fld::number_type(8, 2), "5\n", "    5.00"},
+        {fld::number_type(6, 0, fld::zero_fill), "7\n", "000007"},
         // The point cuts the text at the cursor and the cursor goes to the first decimal.
         {fld::number_type(6, 2), "1234\x1b[D\x1b[D.5\n", " 12.50"},
         {fld::number_type(6, 2, fld::zero_fill), ".25\n", "000.25"},
@@ -244,10 +253,26 @@ TEST_F(Editor, NumericTextForTheHandlers) {
     ASSERT_EQ(g_seen.size(), 1u);
     EXPECT_EQ(g_seen[0], (Seen{scan::f1, "    12", 2, true}));
     EXPECT_EQ(std::string(bytes.data(), 6), " 12345");
-    // A text of one character is emptied.
+    // Cut to one digit, the text is still that number.
     bytes.fill('#');
     EXPECT_EQ(run(f, "1234\x1b[H\x1b[C\n"), 7);
+    EXPECT_EQ(std::string(bytes.data(), 6), "     1");
+    // A text of nothing but its sign is emptied.
+    const fld_desc signed_field{bytes.data(), fld::number_type(6, 0, fld::sign_shown)};
+    const edit_field g{&signed_field, 1, 1, 0x07, 0x70, &digits, end_keys};
+    bytes.fill('\0');
+    EXPECT_EQ(run(g, "-\n"), 7);
     EXPECT_EQ(std::string(bytes.data(), 6), std::string(6, '\0'));
+}
+
+TEST_F(Editor, TheLineEditorRunsWithoutAFormFromItsTypeAlone) {
+    // No field: nothing can be typed and no key has a row, so only the editing keys act, over the width
+    // that the type gives; at the end of input the editor returns.
+    for (int c = 0; c < 8; ++c) host::cell(0, c).ch = '#';
+    unget_key(0);  // Ctrl-End arrives as 0 and then 75h
+    host::testing::set_keys("uab\n");
+    edit_line(1, 1, 0, fld::text_type(5));
+    EXPECT_EQ(shown(1, 8), "     ###");
 }
 
 TEST_F(Editor, HandlersMoveBetweenFields) {

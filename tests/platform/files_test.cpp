@@ -283,7 +283,7 @@ TEST(Files, EveryFileOperationCanBeMadeToFail) {
 TEST(Files, RenameNeverReplacesAndDevicesAreNeverRenamedOrRemoved) {
     ScratchDir dir;
     HostState state;
-    write_file(dir / "A.TXT", "a");
+    ASSERT_TRUE(spill("A.TXT", "a"));
     write_file(dir / "B.TXT", "b");
     EXPECT_FALSE(host::rename_file("A.TXT", "B.TXT"));
     EXPECT_EQ(read_file(dir / "B.TXT"), "b");

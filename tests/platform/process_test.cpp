@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +44,7 @@ bool signal_ends_cleanly(int sig) {
     const pid_t child = fork();
     if (child == 0) {
         alarm(10);
+        signal(sig, SIG_DFL);  // whatever the test runner was started with
         char name[] = "prog";
         char* argv[] = {name, nullptr};
         host::start_program(1, argv);
@@ -77,4 +80,32 @@ TEST(Ends, EverySignalThatEndsTheProgramRemovesItsPrivateFiles) {
          {SIGTERM, SIGHUP, SIGPWR, SIGSYS, SIGIO, SIGTRAP, SIGSTKFLT, SIGRTMIN + 3, SIGSEGV}) {
         EXPECT_TRUE(signal_ends_cleanly(sig)) << strsignal(sig);
     }
+}
+
+TEST(Ends, ASignalIgnoredAtTheStartStaysIgnoredSoAFileSizeLimitIsAShortWrite) {
+    test_support::ScratchDir dir;
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        constexpr rlim_t limit = 100;
+        const struct rlimit small { limit, limit };
+        setrlimit(RLIMIT_FSIZE, &small);
+        for (const int sig : {SIGXFSZ, SIGHUP, SIGINT}) signal(sig, SIG_IGN);
+        char name[] = "prog";
+        char* argv[] = {name, nullptr};
+        host::start_program(1, argv);
+        raise(SIGHUP);
+        raise(SIGINT);
+        host::File f = host::open_file("BIG.TXT", host::Mode::write, false);
+        // 100 bytes fit; the rest is refused, which the handle reports as a failed write.
+        const bool failed = !(f.write(std::string(300, 'x')) && f.close());
+        _exit(failed ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fs::file_size(dir / "BIG.TXT"), 100u);
 }

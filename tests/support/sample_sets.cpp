@@ -1,7 +1,9 @@
 #include "tests/support/sample_sets.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "tests/support/adt.h"
 #include "tests/support/diskette_builder.h"
@@ -27,8 +29,6 @@ void write_sample(const std::filesystem::path& folder, const sample_files& sampl
 }
 
 namespace {
-
-constexpr int insurer_count = 10;
 
 // A name made of letters only, so that the n-th name sorts after the (n-1)-th.
 std::string letters(int n, int width) {
@@ -114,13 +114,60 @@ std::string case_rules() {
     return s;
 }
 
-adt_rec zor10_case(int n, const std::string& insurer) {
-    adt_rec r = standard_case("0101", letters(n, 8), letters(n * 7 + 3, 6), insurer);
-    static constexpr std::array<const char*, 6> days = {"05071993", "12071993", "03081993",
-                                                        "17081993", "02091993", "20091993"};
-    for (int d = 0; d < 6; ++d) {
-        r.fields.emplace_back("5000", days[static_cast<std::size_t>(d)]);
-        for (int g = 0; g < 3; ++g) r.fields.emplace_back("5001", digits(1 + (n + d * 3 + g) % 40, 6));
+// A name of `width` letters that sorts as letters(n, 8) does: a long name is the short one with more
+// letters behind it.
+std::string name_of(int n, int width, bool long_name, int long_width) {
+    static constexpr std::string_view more = "schmidtbergerhausenfeldmann";
+    std::string s = letters(n, width);
+    if (long_name) s += more.substr(0, static_cast<std::size_t>(long_width - width));
+    return s;
+}
+
+// The number of insurer i: 10000, 11111, 12222 ... for few insurers, closer together for many, always
+// five digits.
+std::string insurer_number(int i, int insurers) {
+    return digits(10000 + i * std::min(1111, 89999 / insurers), 5);
+}
+
+// Treatment day d of `days` within the quarter `back` quarters before the billing quarter, as DD, MM
+// and the four-digit year; the days of a case rise through the quarter.
+struct day_of_quarter {
+    int day, month, year;
+};
+day_of_quarter treatment_day(int d, int days, int first_month, int year) {
+    const int offset = d * 84 / days;
+    return {1 + offset % 28, first_month + offset / 28, year};
+}
+
+// The quarter `back` quarters before the quarter q of `year`: {quarter, year}.
+std::pair<int, int> quarter_before(int q, int year, int back) {
+    const int index = year * 4 + (q - 1) - back;
+    return {index % 4 + 1, index / 4};
+}
+
+adt_rec zor10_case(int n, int patient, int back, const std::string& insurer, const sample_shape& shape) {
+    const auto [quarter, year] = quarter_before(3, 1993, back);
+    adt_rec r = standard_case("0101", name_of(patient, 8, shape.long_names, 28),
+                              name_of(patient * 7 + 3, 6, shape.long_names, 28), insurer, "1",
+                              std::to_string(quarter) + std::to_string(year));
+    if (shape.faulty_every > 0 && n % shape.faulty_every == shape.faulty_every - 1)
+        r.fields[3].second = "32131950";
+    const int fees = shape.fees_per_day > 0 ? shape.fees_per_day : 3;
+    if (shape.days == 0 && back == 0) {
+        static constexpr std::array<const char*, 6> days = {"05071993", "12071993", "03081993",
+                                                            "17081993", "02091993", "20091993"};
+        for (int d = 0; d < 6; ++d) {
+            r.fields.emplace_back("5000", days[static_cast<std::size_t>(d)]);
+            for (int g = 0; g < fees; ++g)
+                r.fields.emplace_back("5001", digits(1 + (n + d * fees + g) % 40, 6));
+        }
+        return r;
+    }
+    const int days = shape.days > 0 ? shape.days : 6;
+    for (int d = 0; d < days; ++d) {
+        const day_of_quarter t = treatment_day(d, days, quarter * 3 - 2, year);
+        r.fields.emplace_back("5000", digits(t.day, 2) + digits(t.month, 2) + std::to_string(t.year));
+        for (int g = 0; g < fees; ++g) r.fields.emplace_back("5001", digits(1 + (n + d * fees + g) % 40, 6));
     }
     return r;
 }
@@ -128,6 +175,12 @@ adt_rec zor10_case(int n, const std::string& insurer) {
 }  // namespace
 
 sample_files zor10_sample(int cases, bool display, bool two_volumes) {
+    sample_shape shape;
+    shape.volumes = two_volumes ? 2 : 1;
+    return zor10_sample(cases, shape, display);
+}
+
+sample_files zor10_sample(int cases, const sample_shape& shape, bool display) {
     rule_table_def table = standard_table();
     table.bv_source = case_rules();
     // A treatment day's fee numbers may be followed by the next day.
@@ -142,32 +195,48 @@ sample_files zor10_sample(int cases, bool display, bool two_volumes) {
         }
     }
 
+    // The cases of the billing quarter come first, then those of the quarters before it, the earliest
+    // first: the case key begins with the distance to the billing quarter, which sorts so. Each patient
+    // has one case in every quarter.
+    const int patients = (cases + shape.quarters - 1) / shape.quarters;
+    std::vector<std::vector<adt_rec>> volumes;
     std::vector<adt_rec> volume = standard_head();
-    std::vector<adt_rec> first;  // the first volume of two
-    std::array<int, insurer_count> per_insurer{};
+    std::vector<int> per_insurer(static_cast<std::size_t>(shape.insurers));
+    std::vector<int> earlier_per_insurer(static_cast<std::size_t>(shape.insurers));
+    int volume_number = 1;
     for (int n = 0; n < cases; ++n) {
-        if (two_volumes && n == cases / 2) {
-            // The first volume ends after half the cases; the second goes on with the rest.
+        if (volume_number < shape.volumes &&
+            n == static_cast<int>(static_cast<long>(cases) * volume_number / shape.volumes)) {
+            // A volume ends after its share of the cases; the next goes on with the rest.
             volume.push_back({"0021", {{"8100", ""}}});
-            first = std::move(volume);
-            volume = {{"0020", {{"8100", ""}, {"9100", "1234567"}, {"9106", "2"}}}};
+            volumes.push_back(std::move(volume));
+            ++volume_number;
+            volume = {{"0020", {{"8100", ""}, {"9100", "1234567"}, {"9106", std::to_string(volume_number)}}}};
         }
         // Cases come ordered by insurer, then by name.
-        const int insurer = static_cast<int>(static_cast<long>(n) * insurer_count / cases);
+        const int patient = n % patients;
+        const int insurer = static_cast<int>(static_cast<long>(patient) * shape.insurers / patients);
+        const int block = n / patients;
+        const int back = block == 0 ? 0 : shape.quarters - block;
         ++per_insurer[static_cast<std::size_t>(insurer)];
-        volume.push_back(zor10_case(n, digits(10000 + insurer * 1111, 5)));
+        if (back > 0) ++earlier_per_insurer[static_cast<std::size_t>(insurer)];
+        volume.push_back(zor10_case(n, patient, back, insurer_number(insurer, shape.insurers), shape));
     }
-    for (int i = 0; i < insurer_count; ++i) {
+    for (int i = 0; i < shape.insurers; ++i) {
         if (per_insurer[static_cast<std::size_t>(i)] == 0) continue;  // an insurer without cases is a fault
         volume.push_back({"0012",
                           {{"8100", ""},
-                           {"2001", digits(10000 + i * 1111, 5)},
+                           {"2001", insurer_number(i, shape.insurers)},
                            {"2008", "07"},
                            {"2002", "Kasse " + letters(i, 4)},
                            {"2011", std::to_string(per_insurer[static_cast<std::size_t>(i)])}}});
+        if (shape.quarters > 1)
+            volume.back().fields.emplace_back(
+                "2012", std::to_string(earlier_per_insurer[static_cast<std::size_t>(i)]));
     }
-    const auto tail = standard_tail(two_volumes ? 2 : 1);
+    const auto tail = standard_tail(shape.volumes);
     volume.insert(volume.end(), tail.begin(), tail.end());
+    volumes.push_back(std::move(volume));
 
     sample_files out;
     out.files.emplace_back("ZOR.CFG",
@@ -175,13 +244,9 @@ sample_files zor10_sample(int cases, bool display, bool two_volumes) {
                            "Fallzusammenstellung=FALL.TXT\nTmpPfad=\nkeine_Anzeige=" +
                                std::string(display ? "0" : "1") + "\nStarttaste=0\nZeilen_pro_Seite=66\n");
     out.files.emplace_back("QLM.TAB", build_rule_table(table));
-    if (two_volumes) {
-        const auto bytes = build_volumes({first, volume});
-        out.files.emplace_back(zor10_sample_data, bytes[0]);
-        out.files.emplace_back("data/X0234567.GES", bytes[1]);
-    } else {
-        out.files.emplace_back(zor10_sample_data, build_volumes({volume}).front());
-    }
+    const auto bytes = build_volumes(volumes);
+    for (std::size_t v = 0; v < bytes.size(); ++v)
+        out.files.emplace_back("data/X" + digits(static_cast<int>(v) + 1, 2) + "34567.GES", bytes[v]);
     return out;
 }
 
@@ -200,27 +265,47 @@ std::string record_590(std::string_view type,
     return head + adt_line("8100", digits(static_cast<int>(head.size() + 14 + body.size()), 5)) + body;
 }
 
-// Case n; every fifth case is a U-Schein of the patient before it, so that the Klammerliste links it
-// to that patient's K-Schein.
-std::string zor04_case(int n, const std::string& insurer) {
-    const bool second = n % 5 == 4;
-    const int patient = second ? n - 1 : n;
-    std::vector<std::pair<std::string, std::string>> f = {{"3101", letters(patient, 8)},
-                                                          {"3102", letters(patient * 7 + 3, 6)},
-                                                          {"3103", "010250"},
-                                                          {"3108", "1"},
-                                                          {"4100", "47"},
-                                                          {"4101", "194"},
-                                                          {"4104", insurer},
-                                                          {"4106", "01"},
-                                                          {"4107", "1"},
-                                                          {"4239", second ? "24" : "00"}};
-    static constexpr std::array<const char*, 2> days = {"100194", "170294"};
-    for (int d = 0; d < 2; ++d) {
-        f.emplace_back("5000", days[static_cast<std::size_t>(d)]);
-        for (int g = 0; g < 3; ++g) f.emplace_back("5001", std::to_string(1 + (n + d * 3 + g) % 16));
+// Case n of patient `patient` in the quarter `back` quarters before the billing quarter 1/94; a
+// `second` case is a U-Schein of a patient who also has a K-Schein, so that the Klammerliste links the
+// two.
+std::string zor04_case(int n, int patient, bool second, int back, const std::string& insurer,
+                       const sample_shape& shape) {
+    std::string name = name_of(patient, 8, shape.long_names, 28);
+    std::string first_name = name_of(patient * 7 + 3, 6, shape.long_names, 28);
+    std::string diagnosis = "Akute Bronchitis, nicht naeher bezeichnet";
+    if (shape.seven_bit) {
+        // The lower-case German letters in their 7-bit forms: { | } ~ for ä ö ü ß.
+        static constexpr std::string_view forms = "{|}~";
+        name[1] = forms[static_cast<std::size_t>(patient) % forms.size()];
+        first_name[2] = forms[static_cast<std::size_t>(patient + 1) % forms.size()];
+        diagnosis = "Akute Bronchitis, nicht n{her bezeichnet";
     }
-    f.emplace_back("6000", "Akute Bronchitis, nicht naeher bezeichnet");
+    const bool faulty = shape.faulty_every > 0 && n % shape.faulty_every == shape.faulty_every - 1;
+    const auto [quarter, year] = quarter_before(1, 1994, back);
+    std::vector<std::pair<std::string, std::string>> f = {
+        {"3101", name},     {"3102", first_name},
+        {"3103", "010250"}, {"3108", faulty ? "7" : "1"},
+        {"4100", "47"},     {"4101", std::to_string(quarter) + digits(year % 100, 2)},
+        {"4104", insurer},  {"4106", "01"},
+        {"4107", "1"},      {"4239", second ? "24" : "00"}};
+    const int fees = shape.fees_per_day > 0 ? shape.fees_per_day : 3;
+    if (shape.days == 0 && back == 0) {
+        static constexpr std::array<const char*, 2> days = {"100194", "170294"};
+        for (int d = 0; d < 2; ++d) {
+            f.emplace_back("5000", days[static_cast<std::size_t>(d)]);
+            for (int g = 0; g < fees; ++g)
+                f.emplace_back("5001", std::to_string(1 + (n + d * fees + g) % 16));
+        }
+    } else {
+        const int days = shape.days > 0 ? shape.days : 2;
+        for (int d = 0; d < days; ++d) {
+            const day_of_quarter t = treatment_day(d, days, quarter * 3 - 2, year);
+            f.emplace_back("5000", digits(t.day, 2) + digits(t.month, 2) + digits(t.year % 100, 2));
+            for (int g = 0; g < fees; ++g)
+                f.emplace_back("5001", std::to_string(1 + (n + d * fees + g) % 16));
+        }
+    }
+    f.emplace_back("6000", diagnosis);
     return record_590(second ? "0102" : "0101", f);
 }
 
@@ -267,21 +352,32 @@ sort_order_source zor04_sort_orders() {
 }  // namespace
 
 sample_files zor04_sample(int cases) {
-    std::array<int, insurer_count> per_insurer{};
-    std::string body;
+    return zor04_sample(cases, sample_shape{});
+}
+
+sample_files zor04_sample(int cases, const sample_shape& shape) {
+    // The cases of a quarter follow each other; every patient of the billing quarter has a case in
+    // each quarter before it too.
+    const int per_quarter = (cases + shape.quarters - 1) / shape.quarters;
+    std::vector<int> per_insurer(static_cast<std::size_t>(shape.insurers));
+    std::vector<std::string> bodies(static_cast<std::size_t>(shape.volumes));
     for (int n = 0; n < cases; ++n) {
         // A patient's second case stays with the patient's insurer.
-        const int patient = n % 5 == 4 ? n - 1 : n;
-        const int insurer = static_cast<int>(static_cast<long>(patient) * insurer_count / cases);
+        const int m = n / shape.quarters;
+        const bool second = m % 5 == 4;
+        const int patient = second ? m - 1 : m;
+        const int insurer = static_cast<int>(static_cast<long>(patient) * shape.insurers / per_quarter);
         ++per_insurer[static_cast<std::size_t>(insurer)];
-        body += zor04_case(n, digits(10000 + insurer * 1111, 5));
+        const auto diskette = static_cast<std::size_t>(static_cast<long>(n) * shape.volumes / cases);
+        bodies[diskette] += zor04_case(n, patient, second, n % shape.quarters,
+                                       insurer_number(insurer, shape.insurers), shape);
     }
     int insurers_named = 0;
     std::vector<std::pair<std::string, std::string>> insurers;
-    for (int i = 0; i < insurer_count; ++i) {
+    for (int i = 0; i < shape.insurers; ++i) {
         if (per_insurer[static_cast<std::size_t>(i)] == 0) continue;
         ++insurers_named;
-        insurers.insert(insurers.end(), {{"2001", digits(10000 + i * 1111, 5)},
+        insurers.insert(insurers.end(), {{"2001", insurer_number(i, shape.insurers)},
                                          {"2002", "Kasse " + letters(i, 4)},
                                          {"2003", std::to_string(per_insurer[static_cast<std::size_t>(i)])},
                                          {"2004", "0"},
@@ -290,15 +386,20 @@ sample_files zor04_sample(int cases) {
                                          {"2007", "1"},
                                          {"2008", "01"}});
     }
-    std::string file = record_590("0020", {{"9100", "4712345"},
-                                           {"9101", "Praxissoftware"},
-                                           {"9102", "1.0"},
-                                           {"9103", "010494"},
-                                           {"9104", "001"},
-                                           {"9105", "001"}});
+    const std::string total = digits(shape.volumes, 3);
+    auto volume_head = [&](int k) {
+        return record_590("0020", {{"9100", "4712345"},
+                                   {"9101", "Praxissoftware"},
+                                   {"9102", "1.0"},
+                                   {"9103", "010494"},
+                                   {"9104", total},
+                                   {"9105", digits(k, 3)}});
+    };
+    std::vector<std::string> files;
+    std::string file = volume_head(1);
     file += record_590("0022", {{"9201", "ADT"},
                                 {"9202", digits(0, 8)},
-                                {"9203", "001"},
+                                {"9203", total},
                                 {"9204", "194"},
                                 {"9205", "1"},
                                 {"9206", "1"},
@@ -321,9 +422,13 @@ sample_files zor04_sample(int cases) {
     file += record_590(
         "0011", {{"1101", "1"}, {"1102", std::to_string(cases)}, {"1103", std::to_string(insurers_named)}});
     file += record_590("0012", insurers);
-    file += body;
-    file += record_590("0023", {});
-    file += record_590("0021", {{"9199", "001"}});
+    for (int k = 1; k <= shape.volumes; ++k) {
+        if (k > 1) file = volume_head(k);
+        file += bodies[static_cast<std::size_t>(k - 1)];
+        if (k == shape.volumes) file += record_590("0023", {});
+        file += record_590("0021", {{"9199", digits(k, 3)}});
+        files.push_back(std::move(file));
+    }
 
     printer_table_source printer;
     sample_files out;
@@ -335,7 +440,11 @@ sample_files zor04_sample(int cases) {
     out.files.emplace_back("FORM.FRM", build_form(zor04_form()).bytes);
     out.files.emplace_back("DRUCK.TAB", build_printer_table(printer));
     out.files.emplace_back("SORT.CFG", build_sort_order({zor04_sort_orders()}));
-    out.files.emplace_back(zor04_sample_data, file);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::string name = std::string("A/") + (shape.seven_bit ? 'S' : 'X') +
+                                 digits(static_cast<int>(k) + 1, 2) + "12345.ges";
+        out.files.emplace_back(name, files[k]);
+    }
     return out;
 }
 

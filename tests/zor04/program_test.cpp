@@ -164,6 +164,38 @@ TEST_F(Program, TwoChecksFromOneMenuWriteTheSameProtocol) {
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
 }
 
+TEST_F(Program, ACheckInTheSameMenuKeepsNeitherThePositionNorTheRecordOfTheCheckBefore) {
+    // Drive A holds the clean set, B a set whose first record is no volume header, E the same with a
+    // character that is reported before the record is taken up, D nothing.
+    write_diskettes({clean_diskette()});
+    test_support::DisketteSet broken;
+    broken.diskettes = {sized_record("0010", {})};
+    test_support::write_set(dir / "B", broken);
+    broken.diskettes = {sized_record("0010", {{"0203", "M\xE4ier"}})};
+    test_support::write_set(dir / "E", broken);
+    const std::string broken_protocol =
+        cp437_string(
+            "Seite  1\r\n"
+            " 1      0 (38) Datenträger-Header (Satzart 0020) fehlt (ABBRUCH)\r\n"
+            " 1      0 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"_cp437) +
+        "\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\f";
+    // After the clean set, the fatal message names line 0 of the new set, not the last line of the old.
+    const std::string f2(key_f2), f4(key_f4);
+    EXPECT_EQ(run(f2 + f4 + "b" + f2), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"), broken_protocol);
+    // Its heading names no record yet, not the last record of the set before.
+    EXPECT_EQ(run(f2 + f4 + "e" + f2), 1);
+    const std::string heading = "S-Typ 0000 :\r\n";
+    const std::string character = cp437_string(" 1      3 (1)  Ungültiger Zeichenwert (-28)\r\n"_cp437);
+    EXPECT_EQ(read_file(dir / "PROT.ges").substr(0, 10 + heading.size() + character.size()),
+              "Seite  1\r\n" + heading + character);
+    // A check that finds no data file leaves the protocol under its first name and the one of the
+    // check before as it was.
+    EXPECT_EQ(run(f2 + f4 + "d" + f2), 1);
+    EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
+    EXPECT_TRUE(std::filesystem::exists(dir / "PROT.TXT"));
+}
+
 TEST_F(Program, StartUpRefusals) {
     const std::string long_name = std::string(66, 'A');
     struct Case {

@@ -1,6 +1,6 @@
 // The current record: each one read into cleared buffers, and its line search for the nth line of a
 // field, counted in line order.
-#include "zor10/record.h"
+#include "zor10/tevql04/record.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "lib/numbers.h"
 #include "lib/text.h"
-#include "zor10/record.h"
+#include "zor10/tevql04/record.h"
 
 namespace zor10 {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zor10/rule_file.h"
+#include "zor10/tevql04/rule_file.h"
 
 namespace zor10 {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zor10/record.h"
 #include "zor10/tevql04/gnr.h"
+#include "zor10/tevql04/record.h"
 #include "zor10/tevql04/record_view.h"
 
 namespace zor10 {

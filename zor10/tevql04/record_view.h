@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "zor10/record.h"
-#include "zor10/rule_file.h"
 #include "zor10/tevql04/gnr.h"
+#include "zor10/tevql04/record.h"
+#include "zor10/tevql04/rule_file.h"
 
 namespace zor10 {
 

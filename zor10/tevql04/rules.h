@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "zor10/record.h"
-#include "zor10/rule_file.h"
 #include "zor10/tevql04/gnr.h"
 #include "zor10/tevql04/machine.h"
+#include "zor10/tevql04/record.h"
 #include "zor10/tevql04/record_view.h"
+#include "zor10/tevql04/rule_file.h"
 
 namespace zor10 {
 

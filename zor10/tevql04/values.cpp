@@ -54,10 +54,15 @@ int is_separator(char c) {
     return c == ' ' || c == ',' || c == '-' || c == '.' || c == ':' || c == ';' || c == '_';
 }
 
+std::int32_t days_in_month(std::int32_t month, std::int32_t year) {
+    static constexpr std::array<std::int32_t, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && year % 4 == 0) return 29;
+    return days[static_cast<std::size_t>(month - 1)];
+}
+
 int is_day_in_month(std::int32_t day, std::int32_t month, std::int32_t year) {
-    if (month == 4 || month == 6 || month == 9 || month == 11) return day <= 30;
-    if (month == 2) return day <= (year % 4 == 0 ? 29 : 28);
-    return 1;
+    if (month < 1 || month > 12) return 1;
+    return day <= days_in_month(month, year);
 }
 
 int is_ttmmjj(std::string_view v) {

@@ -34,10 +34,14 @@ int is_all_alpha(std::string_view v);
 int is_all_alnum(std::string_view v);
 int is_all_digit(std::string_view v);
 
+// Non-empty and digits only. The field types' is_numeric differs in one place: it takes "" as numeric.
 int is_digit_string(std::string_view v);
 // ' ' ',' '-' '.' ':' ';' '_'.
 int is_separator(char c);
-// The day fits the month (30 in 4, 6, 9, 11; February 29 in years divisible by 4, else 28).
+// The days of month 1-12 in the year as it stands: February has 29 when the year is divisible by 4.
+std::int32_t days_in_month(std::int32_t month, std::int32_t year);
+// The day fits the month: at most days_in_month for months 1-12; other months take any day. The callers
+// have limited the day to 1-31; the field types' check_calendar also refuses day 0 and other months.
 int is_day_in_month(std::int32_t day, std::int32_t month, std::int32_t year);
 
 // The digit pattern language, without backtracking: '9' one digit, '?' one digit if there is one (else

@@ -64,24 +64,20 @@ std::string key_text(const kvkey_record& k, std::size_t from, std::size_t n) {
     return {reinterpret_cast<const char*>(k.bytes.data()) + from, n};
 }
 
-TEST(BirthDate, PacksAndUnpacksSixDigitsAndDatesWithoutMonthAsZero) {
+TEST(BirthDate, PacksAndUnpacksSixDigitsAndWhatIsNoDateAsZero) {
     // 29 February 57: (57 * 12 + 2) * 32 + 29.
     EXPECT_EQ(zor04::pack_birth_date("290257"), (57 * 12 + 2) * 32 + 29);
     const auto back = zor04::unpack_birth_date(zor04::pack_birth_date("290257"));
     EXPECT_EQ(std::string(back.begin(), back.end()), "290257");
     const auto dec = zor04::unpack_birth_date(zor04::pack_birth_date("311299"));
     EXPECT_EQ(std::string(dec.begin(), dec.end()), "311299");
-    for (const char* bad : {"", "0100", "011357", "010057"}) {
+    // The field's padding after the digits is no part of the date.
+    EXPECT_EQ(zor04::pack_birth_date("010150  "), (50 * 12 + 1) * 32 + 1);
+    // Not a date: no month or day in range, other than six digits, a year of four digits.
+    for (const char* bad : {"", "      ", "0100", "011357", "010057", "000157", "320194", "01011950",
+                            "0104108", " 10150", "01 150", "0101x0", "01015 "}) {
         EXPECT_EQ(zor04::pack_birth_date(bad), 0) << bad;
     }
-    // Day 32 runs into the month: 1 January becomes day 0 of February. A year of three digits keeps
-    // its place and shows its first two.
-    EXPECT_EQ(zor04::pack_birth_date("320157"), (57 * 12 + 1) * 32 + 32);
-    const auto day32 = zor04::unpack_birth_date(zor04::pack_birth_date("320157"));
-    EXPECT_EQ(std::string(day32.begin(), day32.end()), "000257");
-    EXPECT_EQ(zor04::pack_birth_date("0104108"), (108 * 12 + 4) * 32 + 1);
-    const auto long_year = zor04::unpack_birth_date(zor04::pack_birth_date("0104108"));
-    EXPECT_EQ(std::string(long_year.begin(), long_year.end()), "010410");
     const auto none = zor04::unpack_birth_date(0);
     EXPECT_EQ(std::string(none.begin(), none.end()), "      ");
 }

@@ -121,6 +121,31 @@ TEST_F(ListRun, PagesBreakWithFootHeadsAndInsurerContinuation) {
                                     "fuss  4\f");
 }
 
+// Five cases of one insurer over three pages of five lines: each continuation head shows how many
+// pages of the insurer came before it, 1 on the second page and 2 on the third.
+TEST_F(ListRun, InsurerOverThreePagesCountsItsContinuationPages) {
+    write_form(list_form(5));
+    std::vector<CaseSource> c(5);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        c[i].name = std::string("Fall") + static_cast<char>('A' + i);
+        c[i].birth = "010150";
+    }
+    write_diskette(list_diskette(two_insurers, c));
+    run_lists();
+    const auto head = [](int page) {
+        return "SORTIERLISTE Dr. Test   4712345 Seite  " + std::to_string(page) +
+               "\nQuartal 1 / 94 Ersatzkassen     03.04.94\n";
+    };
+    const auto line = [](int number, char letter) {
+        return std::to_string(number) + "   Fall" + letter + "              01.01.50 M ---- Kraschein\n";
+    };
+    EXPECT_EQ(list("SORT.ges"), head(1) + "Kasse 12345/01 AOK Testhausen\n" + line(1, 'A') + line(2, 'B') +
+                                    "fuss  2\f" + head(2) + "Kasse 12345/01 AOK Testhausen Forts.  1\n" +
+                                    line(3, 'C') + line(4, 'D') + "fuss  3\f" + head(3) +
+                                    "Kasse 12345/01 AOK Testhausen Forts.  2\n" + line(5, 'E') + leer(1) +
+                                    "fuss  4\f");
+}
+
 // A compare length past the 58 key bytes compares the key record's further bytes as well: two
 // patients of one name whose keys are equal, one with an early-detection date (byte 60), form two
 // groups of one insurer, each numbered from 1, with no insurer head between them.
@@ -354,6 +379,31 @@ TEST_F(ListRun, CaseSummaryPagesWithTwoLinesLessThanTheForm) {
                   "Summe                    3   0   0   0   3\f");
 }
 
+// With six lines per page a summary page holds its two heads and two insurer lines: the third insurer
+// starts the second page, which is filled to its four lines before the last foot.
+TEST_F(ListRun, CaseSummaryPageHoldsTwoLinesLessThanTheForm) {
+    write_form(list_form(6));
+    const std::vector<InsurerSource> three = {
+        {"12345", "AOK Testhausen", "01"}, {"22222", "BKK Muster", "00"}, {"33333", "IKK Nord", "00"}};
+    std::vector<CaseSource> c(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        c[i].name = std::string("Fall") + static_cast<char>('A' + i);
+        c[i].birth = "010150";
+        c[i].insurer = three[i].number;
+        c[i].subgroup = three[i].subgroup;
+    }
+    write_diskette(list_diskette(three, c));
+    run_lists();
+    const std::string columns = "Kasse   Name            M   F   R   N   S\n";
+    EXPECT_EQ(list("FALL.ges"), "AMBULANT Seite  1\n" + columns +
+                                    "12345/01 AOK Testhausen   1   0   0   0   1\n"
+                                    "22222/00 BKK Muster       1   0   0   0   1\n"
+                                    "zfuss  2\f"
+                                    "AMBULANT Seite  2\n" +
+                                    columns + "33333/00 IKK Nord         1   0   0   0   1\n" + leer(1) +
+                                    "Summe                    3   0   0   0   3\f");
+}
+
 // The number of linked cases is shown whole beyond 32,767.
 TEST_F(ListRun, ManyLinkedCasesAreCountedWhole) {
     set("", program->settings.sorted_list);
@@ -437,22 +487,26 @@ TEST_F(ListRun, LinesPerPageZeroPrintsAFootBeforeEveryLine) {
               "Summe                    2   0   0   0   2\f");
 }
 
-// A birth date is packed as ((YY x 12 + MM) << 5) + DD in 16 bits whatever its day and year: day 32
-// runs into the month ("320194" shows 00.02.94), and the year 1950 of an eight-digit date overflows
-// the word ("01011950": ((23,401 << 5) + 1) mod 65,536 = 27,937, which shows 01.09.72).
-TEST_F(ListRun, BirthDatesOutsideTheirRangesRunOnInTheirWord) {
-    std::vector<CaseSource> c(2);
+// A birth date that is no date shows as blanks, not as another date: day 32 would run into the month
+// ("320194" as 00.02.94) and the year 1950 of an eight-digit date past the packed word ("01011950" as
+// 01.09.72).
+TEST_F(ListRun, BirthDatesThatAreNoDatesShowAsBlanks) {
+    std::vector<CaseSource> c(3);
     c[0].name = "Abel";
     c[0].first_name = "Eva";
     c[0].birth = "320194";
     c[1].name = "Berg";
     c[1].first_name = "Karl";
     c[1].birth = "01011950";
+    c[2].name = "Cron";
+    c[2].first_name = "Ida";
+    c[2].birth = "311294";
     write_diskette(list_diskette({{"12345", "AOK Testhausen", "01"}}, c));
     run_lists();
     const std::string sorted = list("SORT.ges");
-    EXPECT_NE(sorted.find("1   Abel               00.02.94 M ---- Kraschein\n"), std::string::npos) << sorted;
-    EXPECT_NE(sorted.find("2   Berg               01.09.72 M ---- Kraschein\n"), std::string::npos) << sorted;
+    EXPECT_NE(sorted.find("1   Abel                        M ---- Kraschein\n"), std::string::npos) << sorted;
+    EXPECT_NE(sorted.find("2   Berg                        M ---- Kraschein\n"), std::string::npos) << sorted;
+    EXPECT_NE(sorted.find("3   Cron               31.12.94 M ---- Kraschein\n"), std::string::npos) << sorted;
 }
 
 // 16,384 patients with two cases each link 32,768 key records: the window shows that count, not the

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/support/rule_assembler.h"
-#include "zor10/record.h"
-#include "zor10/rule_file.h"
+#include "zor10/tevql04/record.h"
+#include "zor10/tevql04/rule_file.h"
 #include "zor10/tevql04/rules.h"
 
 namespace rules_test {

@@ -1,7 +1,7 @@
 // The current record of a check: one entry per line with its field number, content, length, marker and
 // declared length, and the contents one after the other. The record reader fills it, the grammar, the
-// field checks and the rule machine read it. Plain data only, so that every part of the checker can
-// stand on it.
+// field checks and the rule machine read it. Plain data only; it lies with the rule interpreter, the
+// lowest part of the checker, so that every part of the checker can stand on it.
 #pragma once
 
 #include <array>

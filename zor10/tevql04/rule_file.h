@@ -1,7 +1,7 @@
 // The rule-table file as loaded, its sections found by their two-letter tags, the message tables of
 // sections "ER" and "BV", the counters that raised messages feed, and the reporting interface through
 // which the rule machine raises a message without seeing the screen or the protocol. Plain data and
-// inline readers only, so that the checker and its rule interpreter both stand on it.
+// inline readers only; it lies with the rule interpreter, below the checker, so that both stand on it.
 //
 // A file from outside is checked once, where it is loaded: when load_rules (rule_table.h) has accepted
 // the file, its section chain ends exactly at the file's end, every section lies inside the file, and
