@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 #include "zor10/case_keys.h"
@@ -64,6 +65,8 @@ struct dataset_state {
     bool report_failed = false;
     // The protocol (0) and the case-summary file (1) once their failure was reported.
     std::array<bool, 2> failed_files{};
+    // The volumes of the data set, which no output of the run may touch until the data set ends.
+    std::vector<host::InputGuard> volume_guards;
     case_rec current_case;
 };
 
@@ -82,6 +85,9 @@ struct carried_state {
 
 struct checker {
     settings cfg;
+    // The configuration and the rule-table file, which no output of the run may touch.
+    host::InputGuard config_guard;
+    host::InputGuard table_guard;
     rule_file file;
     msg_table er;
     msg_table bv;

@@ -33,8 +33,10 @@ int fail_start(std::string_view text) {
 int start_program(checker& c, int argc, char** argv) {
     if (argc > 1 && parse_options(c.cfg, argc, argv) != 0) return -1;
     if (read_settings(c.cfg) != 0) return fail_start("Konfigurationsfehler (<─┘)"_cp437);
+    c.config_guard = host::guard_input(c.cfg.tag.name_view());
     display().off = c.cfg.no_display;
     display().start_key = c.cfg.start_key;
+    c.table_guard = host::guard_input(c.cfg.rule_table());
     if (load_rule_file(c.file, c.cfg.rule_table()) != 0)
         return fail_start("QLMTabelle konnte nicht gelesen werden (<─┘)"_cp437);
     if (load_sect_er(c.file, c.er) != 0) return fail_start("QLMTabelle ungültig (ER) (<─┘)"_cp437);
@@ -86,6 +88,9 @@ void end_data_set_files(checker& c) {
     report_file_failures(c);
     remove_insurer_temp(c);
     hook_close();
+    // Another run may take over the outputs and the volumes from here on.
+    host::release_outputs();
+    c.ds.volume_guards.clear();
 }
 
 // The end of a whole data set: the last insurer and the package total, message 4, the case summaries,

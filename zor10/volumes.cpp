@@ -30,6 +30,20 @@ void build_volume_path(checker& c, int volume) {
     c.out.input_name = std::string(c.vol.name());
 }
 
+// The volume just opened stays guarded until the data set ends; at the first volume so do the data
+// set's later volumes that are there already, before the protocol is created.
+void guard_volumes(checker& c) {
+    std::vector<host::InputGuard>& guards = c.ds.volume_guards;
+    guards.push_back(host::guard_input(c.vol.input_path));
+    if (c.run_state != 1) return;
+    std::string pattern(c.vol.name());
+    pattern[1] = pattern[2] = '?';
+    for (const host::FoundFile& f : host::find_files(std::string(c.cfg.drive()) + pattern)) {
+        if (f.name.size() > 2 && is_digit(f.name[1]) && is_digit(f.name[2]))
+            guards.push_back(host::guard_input(std::string(c.cfg.drive()) + f.name));
+    }
+}
+
 // The data set starts at its first volume: header data, protocol, insurer index.
 int start_data_set(checker& c) {
     if (const int header = prescan_header(c.out, c.vol.input); header != 0) {
@@ -98,6 +112,7 @@ int open_volume(checker& c) {
         v.input = host::open_file(v.input_path, host::Mode::read, false);
     }
     show_file_name(v.name());
+    guard_volumes(c);
     if (c.run_state == 1 || c.run_state >= single_file_base) {
         if (start_data_set(c) != 0) {
             close_channel(c.out, protocol_channel);
