@@ -16,6 +16,7 @@ void reset_run(Program& program) {
     program.record.type = 0;
     program.record.lines.line_count = 0;
     program.reporter.heading_printed = false;
+    program.reporter.message_count = 0;
     forget_unread_line(program.reader);
 }
 
@@ -24,7 +25,7 @@ int check_set(Program& program, CheckContext& context) {
     draw_main_screen();
     show_drive_letter(program.settings.drive_letter(), attr::normal);
     enter_check_window(false);
-    if (!open_protocol(program.reporter, program.protocol)) return 0;
+    if (!open_protocol(program.protocol)) return 0;
     DisketteWalk walk = program.walk();
     if (!find_first_adt_file(walk)) {
         window_printf("Bitte Diskette mit ADT-Datei 01 einlegen.");
@@ -55,7 +56,7 @@ int run_check(Program& program) {
         if (aborted.exit_code != 0) {
             // The program ends here: the protocol keeps what was printed, under its own name.
             program.exit_code = aborted.exit_code;
-            drop_protocol(program.reporter, program.protocol);
+            drop_protocol(program.protocol);
             return result;
         }
     }
