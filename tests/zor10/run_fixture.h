@@ -34,6 +34,8 @@ struct RunFixture : ::testing::Test {
     std::string keys;
     // When set, run() writes these bytes as the rule-table file in place of the built table.
     std::optional<std::string> table_file;
+    // When set, run() watches the screen with it (host::testing::watch_screen).
+    void (*screen_watch)() = nullptr;
 
     RunFixture() { unsetenv("TEVCFG"); }
 
@@ -59,6 +61,7 @@ struct RunFixture : ::testing::Test {
         host::testing::reset();
         host::testing::set_now({1994, 1, 5, 9, 41, 0, 0});
         host::testing::set_keys(keys);
+        host::testing::watch_screen(screen_watch);
         std::vector<std::string> storage{"zor10"};
         storage.insert(storage.end(), args.begin(), args.end());
         std::vector<char*> argv;
