@@ -106,6 +106,8 @@ int run_lists(Program& program) {
     }
     program.position.diskette_set_code = set_code;
     remove_work_files(run);
+    // The run is done with the set's files.
+    end_set_guards(program.reader);
     show_status_line();
     show_check_done();
     return 0;
