@@ -1,5 +1,6 @@
 #include "lib/screen.h"
 #include "lib/video.h"
+#include "platform/files.h"
 #include "zor04/field_handlers.h"
 #include "zor04/lines.h"
 #include "zor04/main_screen.h"
@@ -19,9 +20,11 @@ void reset_run(Program& program) {
     forget_unread_line(program.reader);
 }
 
-// The run is done with its inputs, the protocol's new name included.
+// The run is done with its inputs and its outputs, the protocol's new name included: another run may
+// have them now.
 void end_run(Program& program) {
     end_set_guards(program.reader);
+    host::release_outputs();
 }
 
 int check_set(Program& program, CheckContext& context) {

@@ -203,4 +203,68 @@ TEST_F(Outputs, NoOutputOverwritesReplacesOrRemovesAFileTheRunReads) {
     }
 }
 
+// Opens a file of the practice and locks it as the run that made it would: the test's own descriptor
+// stands for another run.
+struct OtherRun {
+    int fd = -1;
+    explicit OtherRun(const fs::path& path) {
+        fd = ::open(path.c_str(), O_RDWR);
+        EXPECT_GE(fd, 0) << path;
+        EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << path;
+    }
+    ~OtherRun() { ::close(fd); }
+    OtherRun(const OtherRun&) = delete;
+    OtherRun& operator=(const OtherRun&) = delete;
+};
+
+// True when no run holds the file: a lock can be taken at once.
+bool free_to_take(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+TEST_F(Outputs, AnOutputThatAnotherRunHoldsIsLeftToIt) {
+    const std::string theirs = "the protocol of another run";
+    struct Case {
+        const char* held;
+        std::string message;  // empty: nothing is said, the protocol keeps its first name
+        const char* made;     // an output of this run that is still made
+    };
+    const std::vector<Case> cases{
+        // Still being written by the other run.
+        {"PROT.TXT", cannot_create_protocol("PROT.TXT"), ""},
+        // Its finished protocol, not yet released: ours keeps its first name.
+        {"PROT.ges", "", "PROT.TXT"},
+        {"SORT.ges", cannot_create_list("SORT.ges"), "PROT.ges"},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        fresh_practice();
+        write_file(dir / c.held, theirs);
+        {
+            const OtherRun other(dir / c.held);
+            EXPECT_EQ(run_zor04(), 1) << c.held;
+            EXPECT_EQ(read_file(dir / c.held), theirs) << c.held;
+            if (!c.message.empty()) {
+                EXPECT_TRUE(on_screen(c.message)) << c.held << "\n" << shown;
+            }
+            if (*c.made != '\0') {
+                EXPECT_FALSE(read_file(dir / c.made).empty()) << c.held << ": " << c.made;
+            }
+        }
+        expect_inputs_kept(c.held);
+    }
+}
+
+TEST_F(Outputs, ARunHoldsItsOutputsUntilItIsDoneWithThem) {
+    // Between the check and the lists the protocol is renamed and free; after the lists they are free.
+    between_runs = [] { EXPECT_TRUE(free_to_take("PROT.ges")); };
+    EXPECT_EQ(run_zor04(), 1);
+    for (const char* output : {"PROT.ges", "SORT.ges", "FALL.ges"})
+        EXPECT_TRUE(free_to_take(dir / output)) << output;
+}
+
 }  // namespace
