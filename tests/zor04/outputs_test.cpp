@@ -267,4 +267,22 @@ TEST_F(Outputs, ARunHoldsItsOutputsUntilItIsDoneWithThem) {
         EXPECT_TRUE(free_to_take(dir / output)) << output;
 }
 
+TEST_F(Outputs, AProtocolToAPipeIsWrittenThereAndNeverRenamed) {
+    ASSERT_EQ(mkfifo((dir / "PROT.TXT").c_str(), 0600), 0);
+    // The reader is there before the run; the small protocol fits into the pipe.
+    const int reader = ::open((dir / "PROT.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(run_zor04(), 1);
+    std::string received;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;)
+        received.append(buf, static_cast<std::size_t>(n));
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(dir / "PROT.TXT"));
+    EXPECT_FALSE(fs::exists(dir / "PROT.ges"));
+    EXPECT_NE(received.find("Daten ohne Fehler gepr"), std::string::npos) << received;
+    EXPECT_FALSE(read_file(dir / "SORT.ges").empty());
+    expect_inputs_kept("a protocol to a pipe");
+}
+
 }  // namespace
