@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/files.h"
 #include "zor04/record.h"
@@ -25,6 +26,9 @@ struct AdtReader {
     bool stream_ended = false;           // the file has no more bytes, or a byte 1Ah ended it
     std::array<char, 2048> held_back{};  // empty when its first byte is 0
     std::size_t held_back_length = 0;
+    // The data files of the set that the run reads: while the run lasts, none of its outputs may
+    // overwrite, replace or remove them.
+    std::vector<host::InputGuard> set_guards;
 };
 
 // Everything a walk reads and writes; owned by the run. The reporter's position and record must be
@@ -50,6 +54,13 @@ inline constexpr int walk_file_ended = -2;  // a file ended without 0021 or 0023
 // fills position.name and diskette_set_code and writes "Dateiname: ..." in the current window.
 // False when there is none.
 bool find_first_adt_file(DisketteWalk& walk);
+
+// Guards the data files of the set on the drive, the set that find_first_adt_file would find, before
+// the run makes any output; says nothing.
+void guard_diskette_set(DisketteWalk& walk);
+
+// Ends the guards of the set's data files, at the end of a run.
+void end_set_guards(AdtReader& reader);
 
 // Reads the whole set from diskette 1 on: counters and the diskette number start afresh. Returns
 // walk_set_complete, or walk_file_ended; every other end is a fatal message (RunAborted).
