@@ -10,18 +10,18 @@
 #include "zor04/main_screen.h"
 #include "zor04/placeholders.h"
 #include "zor04/record.h"
-#include "zor04/record_checks.h"
 #include "zor04/report.h"
 
 namespace zor04 {
 namespace {
 
 namespace msg {
-inline constexpr int kind_cases = 3;      // Abrechnungsart '%s' - Fallzahlen IST : %d SOLL : %d
-inline constexpr int checked_clean = 25;  // Daten ohne Fehler geprüft
-inline constexpr int insurer_cases = 31;  // Kasse Nr. '%s' - Fallzahlen IST : %d SOLL : %d
-inline constexpr int ktug_missing = 37;   // Kostenträgeruntergruppe zu Kasse Nr. %ld fehlt
-inline constexpr int kind_insurers = 42;  // Abrechnungsart '%s' - Kassenzahl IST : %d SOLL : %d
+inline constexpr int kind_cases = 3;           // Abrechnungsart '%s' - Fallzahlen IST : %d SOLL : %d
+inline constexpr int checked_clean = 25;       // Daten ohne Fehler geprüft
+inline constexpr int insurer_cases = 31;       // Kasse Nr. '%s' - Fallzahlen IST : %d SOLL : %d
+inline constexpr int ktug_missing = 37;        // Kostenträgeruntergruppe zu Kasse Nr. %ld fehlt
+inline constexpr int kind_insurers = 42;       // Abrechnungsart '%s' - Kassenzahl IST : %d SOLL : %d
+inline constexpr int insurer_incomplete = 48;  // Unvollständiger Kassensatz, Feld '%s' fehlt
 }  // namespace msg
 
 constexpr std::array<std::string_view, billing_kinds + 1> kind_names{"", "RVO", "EKK", "SKT"};
@@ -61,6 +61,24 @@ void check_insurer_case_counts(CheckContext& ctx) {
             std::array<char, 24> text{};
             report_message(ctx.reporter, msg::insurer_cases,
                            {format_insurer_number(text, row.kasse_key), ist, soll});
+        }
+    }
+}
+
+// Message 48 for every insurer field of record 0012 that occurs less often than the most frequent one.
+void check_insurer_completeness(CheckContext& ctx) {
+    const FieldCounts& f = ctx.state.fields;
+    const auto is_insurer_field = [](int number) {
+        return number >= field::kasse_number && number <= field::kasse_subgroup;
+    };
+    std::int16_t most = 0;
+    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
+        if (is_insurer_field(f.list->rows[i].field)) most = std::max(most, f.counts[i]);
+    }
+    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
+        const record_field_entry& row = f.list->rows[i];
+        if (is_insurer_field(row.field) && f.counts[i] < most) {
+            report_message(ctx.reporter, msg::insurer_incomplete, {get_field_name(ctx.tables, row.field)});
         }
     }
 }
