@@ -168,7 +168,7 @@ void check_gnr_justification(CheckContext& ctx, std::string_view content, int li
 }
 
 void check_field(CheckContext& ctx, int format_row, int line) {
-    const field_format& row = ctx.tables.formats[static_cast<std::size_t>(format_row)];
+    const field_format& row = ctx.tables.field_format_table[static_cast<std::size_t>(format_row)];
     const std::string_view content = current_field_content(ctx.record);
     const RuleEnv env = rule_env(ctx);
     const auto checks = rule_checks();

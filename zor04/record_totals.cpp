@@ -87,7 +87,7 @@ void check_insurer_completeness(CheckContext& ctx) {
 
 void begin_case(CheckContext& ctx, int record_type) {
     CaseState& c = ctx.state.current_case;
-    c.quarter_code = 0;
+    c.case_quarter_code = 0;
     c.stationary = record_type == record_type::b_schein;
     c.status = -1;
     ctx.state.insurers.current = -1;
@@ -103,6 +103,16 @@ void count_case(CheckContext& ctx) {
     else
         ++counts.ist_ambulant;
 }
+
+namespace {
+
+// The end of a case record: its repeated dates, then its count into its insurer's row.
+void end_case(CheckContext& ctx) {
+    check_duplicate_dates(ctx);
+    count_case(ctx);
+}
+
+}  // namespace
 
 void end_record(CheckContext& ctx, int record_type) {
     switch (record_type) {
@@ -127,10 +137,7 @@ void end_record(CheckContext& ctx, int record_type) {
         default:
             break;
     }
-    if (record_type > 99) {
-        check_duplicate_dates(ctx);
-        count_case(ctx);
-    }
+    if (record_type > record_type::last_non_case) end_case(ctx);
 }
 
 void report_clean_check(CheckContext& ctx) {

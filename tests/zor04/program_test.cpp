@@ -117,7 +117,7 @@ class Program : public RunFixture {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        return zor04::run_zor04(static_cast<int>(args.size()), argv.data(), lists);
+        return zor04::zor04_main(static_cast<int>(args.size()), argv.data(), lists);
     }
 
     bool shown(std::string_view text) const { return screen_text().find(text) != std::string::npos; }
@@ -290,7 +290,7 @@ TEST_F(Program, InternalFailureEndsTheProgramWithExitCode2) {
     set("C:\\PROT.TXT", program->settings.protocol);
     set("C:\\FORM.FRM", program->settings.form);
     // A field format whose type letter the format test does not know: field 9101 of record 0020.
-    for (zor04::field_format& f : program->tables.formats) {
+    for (zor04::field_format& f : program->tables.field_format_table) {
         if (f.field == 9101) f.type = 'x';
     }
     host::testing::set_keys("k");

@@ -138,7 +138,7 @@ class ProtocolPages : public RunFixture {
         host::testing::set_keys(std::string(key_f2) + std::string(key_esc));
         std::string a0 = "zor04", a1 = "ZOR.CFG";
         char* argv[] = {a0.data(), a1.data(), nullptr};
-        return zor04::run_zor04(2, argv, nullptr);
+        return zor04::zor04_main(2, argv, nullptr);
     }
 
     static std::string blank_lines(int n) {
@@ -272,7 +272,7 @@ TEST_F(ProtocolPages, ListDeviceTakesTheProtocolButNotTheLists) {
     host::testing::set_keys(std::string(key_f2) + std::string(key_f2) + std::string(key_esc));
     std::string a0 = "zor04", a1 = "ZOR.CFG";
     char* argv[] = {a0.data(), a1.data(), nullptr};
-    EXPECT_EQ(zor04::run_zor04(2, argv, &zor04::run_lists), 1);
+    EXPECT_EQ(zor04::zor04_main(2, argv, &zor04::run_lists), 1);
 
     // The protocol: a page of 12 lines in the device file, which is written untranslated (LF alone),
     // under no other name.
