@@ -12,18 +12,13 @@
 #include "platform/testing.h"
 #include "tests/support/rule_table_builder.h"
 #include "tests/support/scratch.h"
+#include "tests/support/terminal_keys.h"
 #include "tests/support/zor10_dataset.h"
 #include "zor10/run.h"
 
 namespace zor10_test {
 
-// The bytes that the terminal sends for the keys the tests press.
-namespace terminal_keys {
-inline constexpr const char* esc = "\x1b";
-inline constexpr const char* f1 = "\x1bOP";
-inline constexpr const char* f2 = "\x1bOQ";
-inline constexpr const char* f4 = "\x1bOS";
-}  // namespace terminal_keys
+namespace terminal_keys = test_support::terminal_keys;
 
 struct RunFixture : ::testing::Test {
     test_support::ScratchDir dir;
