@@ -50,7 +50,7 @@ int run(std::vector<std::string> args, int (*entry)(int, char**)) {
 }
 
 int zor04_entry(int argc, char** argv) {
-    return zor04::run_zor04(argc, argv, zor04::run_lists);
+    return zor04::zor04_main(argc, argv, zor04::run_lists);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ int fail_start(std::string_view text) {
 int start_program(checker& c, int argc, char** argv) {
     if (argc > 1 && parse_options(c.config, argc, argv) != 0) return -1;
     if (read_settings(c.config) != 0) return fail_start("Konfigurationsfehler (<─┘)"_cp437);
+    c.config_guard = host::guard_input(c.config.tag.name_view());
     display().off = c.config.no_display;
+    c.table_guard = host::guard_input(c.config.rule_table());
     if (load_rule_file(c.rule_table, c.config.rule_table()) != 0)
         return fail_start("QLMTabelle konnte nicht gelesen werden (<─┘)"_cp437);
     if (load_sect_er(c.rule_table, c.error_messages) != 0)
