@@ -198,16 +198,16 @@ int read_config(std::span<const cfg_key> keys, cfg_tag& tag) {
     config_reader reader;
     if (apply_config_env(reader, tag.name) != 0)
         return config_not_found(reader, env_config_name(reader, tag.name_view()));
-    host::File file = host::open_file(tag.name_view(), host::Mode::read, true);
-    if (!file) return config_not_found(reader, tag.name_view());
+    host::File config_file = host::open_file(tag.name_view(), host::Mode::read, true);
+    if (!config_file) return config_not_found(reader, tag.name_view());
     bool unlisted = false;
     std::array<char, line_buffer_size> line{};
-    for (int n = file.gets(line); n >= 0; n = file.gets(line)) {
+    for (int n = config_file.gets(line); n >= 0; n = config_file.gets(line)) {
         if (!take_config_line(
                 reader, up_to_zero(std::span<const char>(line.data(), static_cast<std::size_t>(n))), keys))
             unlisted = true;
     }
-    file.close();
+    config_file.close();
     if (unlisted) {
         const std::string text = format_text("\nFehler in : %s\n", {tag.name_view()});
         host::console_write(std::span<const char>(text.data(), text.size()));
