@@ -8,10 +8,6 @@ namespace {
 Viewport g_viewport;
 int cursor_type = cursor_normal;
 
-bool on_screen(int row, int col) {
-    return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
-}
-
 void apply_cursor_shape(int t) {
     const bool mono = g_viewport.mode == mode_monochrome;
     switch (t) {
@@ -31,6 +27,10 @@ void apply_cursor_shape(int t) {
 }
 
 }  // namespace
+
+bool on_screen(int row, int col) {
+    return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
+}
 
 const Viewport& viewport() {
     return g_viewport;
