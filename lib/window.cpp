@@ -225,14 +225,14 @@ int load_mask_file(win_rec& rec, std::string_view file_name) {
     return 1;
 }
 
-int decode_mask(win_rec& rec, std::span<const std::uint8_t> mask) {
-    if (mask.size() < 3 || mask[0] != mask_marker) return 0;
+int decode_mask(win_rec& rec, std::span<const std::uint8_t> mem_mask) {
+    if (mem_mask.size() < 3 || mem_mask[0] != mask_marker) return 0;
     rec.area.col = 1;
     rec.area.row = 1;
-    rec.area.width = mask[1];
-    rec.area.height = mask[2];
+    rec.area.width = mem_mask[1];
+    rec.area.height = mem_mask[2];
     rec.area.resize();
-    const auto stream = mask.subspan(3);
+    const auto stream = mem_mask.subspan(3);
     const std::size_t pos = rle_decode(stream, rec.area.cells, 0, false);
     rle_decode(stream, rec.area.cells, pos, true);
     return 1;
