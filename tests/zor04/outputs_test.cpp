@@ -94,7 +94,7 @@ class Outputs : public ::testing::Test {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        return zor04::run_zor04(static_cast<int>(args.size()), argv.data(), lists_then_look);
+        return zor04::zor04_main(static_cast<int>(args.size()), argv.data(), lists_then_look);
     }
 
     // The practice as it was first written, and nothing else.
