@@ -111,26 +111,16 @@ bool seek_field(const record& rec, int code, int from, int stop, int last, int& 
     return found >= 0 || end == last;
 }
 
-// A line's content read as a 32-bit number, once per record and line; `entry` -1 is no line.
-std::int32_t number_of(machine& m, std::string_view text, int entry) {
-    if (entry < 0) return value_long(text);
+// A number read from a line's content by `read`, once per record and line; `entry` -1 is no line.
+template <class Read>
+std::int32_t per_line(const machine& m, line_readings& kept, std::string_view text, int entry, Read read) {
+    if (entry < 0) return read(text);
     const auto e = static_cast<std::size_t>(entry);
-    if (m.entry_record[e] != m.record_serial) {
-        m.entry_record[e] = m.record_serial;
-        m.entry_number[e] = value_long(text);
+    if (kept.record[e] != m.record_serial) {
+        kept.record[e] = m.record_serial;
+        kept.value[e] = read(text);
     }
-    return m.entry_number[e];
-}
-
-// A line's year from byte 4 on, once per record and line.
-std::int32_t year4_of(machine& m, std::string_view text, int entry) {
-    if (entry < 0) return year_at(text, 4);
-    const auto e = static_cast<std::size_t>(entry);
-    if (m.entry_year_record[e] != m.record_serial) {
-        m.entry_year_record[e] = m.record_serial;
-        m.entry_year4[e] = year_at(text, 4);
-    }
-    return m.entry_year4[e];
+    return kept.value[e];
 }
 
 std::string_view pool_text(const rule_run& r, const rule_insn& in) {
@@ -180,11 +170,12 @@ bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int
         case compare_function::reading::texts:
             return true;
         case compare_function::reading::numbers:
-            sides.subject_number = number_of(r.m, sides.subject, subject_entry);
+            sides.subject_number = per_line(r.m, r.m.line_numbers, sides.subject, subject_entry, value_long);
             sides.operand_number = in.o2 >= 0 ? in.pool_number : value_long(sides.operand);
             return true;
         case compare_function::reading::years:
-            sides.subject_year = year4_of(r.m, sides.subject, subject_entry);
+            sides.subject_year = per_line(r.m, r.m.line_years, sides.subject, subject_entry,
+                                          [](std::string_view t) { return year_at(t, 4); });
             sides.operand_year = in.o2 >= 0 ? in.pool_year : year_at(sides.operand, f.year_at);
             return true;
         case compare_function::reading::gnr: {
