@@ -8,34 +8,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/files.h"
+#include "zor04/adt_reader.h"
 #include "zor04/record.h"
-#include "zor04/report.h"
 #include "zor04/settings.h"
 
 namespace zor04 {
-
-// The open data file, read through a buffer of its own, and the line that the reader holds back for
-// the next record.
-struct AdtReader {
-    host::File file;  // the current diskette's data file, closed between diskettes
-    std::array<char, 30000> stream{};
-    std::size_t stream_pos = 0;          // next byte of `stream` to be read
-    std::size_t stream_end = 0;          // bytes of `stream` that hold file data
-    bool stream_ended = false;           // the file has no more bytes, or a byte 1Ah ended it
-    std::array<char, 2048> held_back{};  // empty when its first byte is 0
-    std::size_t held_back_length = 0;
-};
-
-// Everything a walk reads and writes; owned by the run. The reporter's position and record must be
-// the ones named here.
-struct DisketteWalk {
-    Settings& settings;
-    SetPosition& position;
-    CurrentRecord& record;
-    Reporter& reporter;
-    AdtReader& reader;
-};
 
 // What the walk hands each record to, with its type; the record stands in walk.record.lines. A result
 // of -1 (the type is unknown) ends the run with message 0, except for the framing records.
@@ -50,6 +27,13 @@ inline constexpr int walk_file_ended = -2;  // a file ended without 0021 or 0023
 // fills position.name and diskette_set_code and writes "Dateiname: ..." in the current window.
 // False when there is none.
 bool find_first_adt_file(DisketteWalk& walk);
+
+// Guards the data files of the set on the drive, the set that find_first_adt_file would find, before
+// the run makes any output; says nothing.
+void guard_diskette_set(DisketteWalk& walk);
+
+// Ends the guards of the set's data files, at the end of a run.
+void end_set_guards(AdtReader& reader);
 
 // Reads the whole set from diskette 1 on: counters and the diskette number start afresh. Returns
 // walk_set_complete, or walk_file_ended; every other end is a fatal message (RunAborted).

@@ -29,7 +29,7 @@ cfg_key key_row(std::string_view name, SettingText<N>& value) {
     return {name, static_cast<std::uint16_t>(N), std::span<char>(value.bytes)};
 }
 
-std::array<cfg_key, 11> config_keys(Settings& s) {
+std::array<cfg_key, 11> zor04_config_keys(Settings& s) {
     return {{
         key_row("Laufwerk", s.drive),
         key_row("Protokoll", s.protocol),
@@ -43,6 +43,24 @@ std::array<cfg_key, 11> config_keys(Settings& s) {
         key_row("Hilfsdateipfad", s.work_directory),
         cfg_key{},
     }};
+}
+
+// The files that start-up reads and every run reads again: while the program runs, none of its
+// outputs may overwrite, replace or remove them.
+struct StartupInputs {
+    host::InputGuard configuration;
+    host::InputGuard printer_table;
+    host::InputGuard sort_order;
+    host::InputGuard form;
+};
+
+host::InputGuard guard_setting(std::string_view path) {
+    return path.empty() ? host::InputGuard{} : host::guard_input(path);
+}
+
+StartupInputs guard_startup_inputs(const cfg_tag& tag, const Settings& settings) {
+    return {host::guard_input(tag.name_view()), guard_setting(settings.printer_table.view()),
+            guard_setting(settings.sort_order.view()), guard_setting(settings.form.view())};
 }
 
 // A start-up failure: its line on the console and one key; the program ends with exit code 1.
@@ -80,7 +98,7 @@ int leave_menu() {
 
 // The main menu until Esc, or until an internal failure has ended a check run or a list run; returns
 // the exit code.
-int run_menu(Program& program, ListsAction run_lists) {
+int run_menu(Program& program, const ListsAction& run_lists) {
     for (;;) {
         set_attr(attr::normal);
         set_cursor_type(cursor_hidden);
@@ -92,7 +110,7 @@ int run_menu(Program& program, ListsAction run_lists) {
             case scan::f2: {
                 const int result = run_check(program);
                 if (program.exit_code != 0) return program.exit_code;
-                if (result != 2 && run_lists != nullptr) run_lists(program);
+                if (result != 2 && run_lists) run_lists(program);
                 if (program.exit_code != 0) return program.exit_code;
                 break;
             }
@@ -110,14 +128,13 @@ int run_menu(Program& program, ListsAction run_lists) {
 
 }  // namespace
 
-int run_zor04(int argc, char** argv, ListsAction run_lists) {
+int zor04_main(int argc, char** argv, ListsAction run_lists) {
     if (argc != 2) {
         host::standard_handle(2).write(std::string_view("Aufruf:  ZOR04 CFG-Datei\n"));
         host::standard_handle(2).flush();
         return exit_menu;
     }
     auto program = std::make_unique<Program>();
-    bind_program(*program);
     Settings& settings = program->settings;
 
     cfg_tag tag = make_cfg_tag(default_config_name);
@@ -128,7 +145,7 @@ int run_zor04(int argc, char** argv, ListsAction run_lists) {
     get_date(day, month, year);
     format_to(settings.today_yyyymmdd, "%04d%02d%02d", {year, month, day});
 
-    const auto keys = config_keys(settings);
+    const auto keys = zor04_config_keys(settings);
     if (!name_fits || read_config(keys, tag) != 0)
         return fail_start("Konfigurationsfehler (<─┘)"_cp437.view());
     if (load_printer_table(settings.printer_table.view()) != 0) {
@@ -136,9 +153,8 @@ int run_zor04(int argc, char** argv, ListsAction run_lists) {
     }
     if (!host::file_exists(settings.sort_order.view()))
         return fail_start("Sortierfolge nicht gefunden (<─┘)"_cp437.view());
-    // An empty value also drops the override of an earlier run in the same process.
-    form_set_output(settings.list_device.view());
     if (const int failed = load_table_block(program->tables); failed != 0) return failed;
+    const StartupInputs inputs = guard_startup_inputs(tag, settings);
     report_message(program->reporter, 0);
     init_screen();
     install_critical_error_handler();

@@ -16,14 +16,12 @@
 #include "platform/testing.h"
 #include "tests/support/diskette_builder.h"
 #include "tests/support/scratch.h"
+#include "tests/support/terminal_keys.h"
 #include "zor04/program.h"
 
 namespace zor04_test {
 
-// Keys as a terminal sends them.
-inline constexpr std::string_view key_f2 = "\eOQ";
-inline constexpr std::string_view key_f4 = "\eOS";
-inline constexpr std::string_view key_esc = "\e";
+namespace terminal_keys = test_support::terminal_keys;
 
 inline std::vector<std::uint8_t> shipped_table_block() {
     std::ifstream in(ZOR04_TABLE_BLOCK_FILE, std::ios::binary);
@@ -65,7 +63,6 @@ class RunFixture : public ::testing::Test {
         init_screen();
         program = std::make_unique<zor04::Program>();
         ASSERT_EQ(zor04::parse_table_block(shipped_table_block(), program->tables), zor04::TableLoad::ok);
-        zor04::bind_program(*program);
         auto lookup = program->reporter.message_text;
         program->reporter.message_text = [this, lookup](int number) {
             reported.push_back(number);

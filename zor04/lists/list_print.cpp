@@ -36,11 +36,12 @@ void load_case_insurer(ListRun& run, CurrentInsurer& current, std::int32_t kasse
     const auto& table = run.insurer_table;
     current.at = -1;
     if (!table.empty()) {
+        const auto compare_insurer_at = [&](std::int32_t i) {
+            const std::int32_t have = table[static_cast<std::size_t>(i)].kasse_key();
+            return kasse_key < have ? -1 : kasse_key > have ? 1 : 0;
+        };
         const std::int32_t k =
-            bsearch_long(0, static_cast<std::int32_t>(table.size()) - 1, [&](std::int32_t i) {
-                const std::int32_t have = table[static_cast<std::size_t>(i)].kasse_key();
-                return kasse_key < have ? -1 : kasse_key > have ? 1 : 0;
-            });
+            bsearch_long(0, static_cast<std::int32_t>(table.size()) - 1, compare_insurer_at);
         if (table[static_cast<std::size_t>(k)].kasse_key() == kasse_key) current.at = k;
     }
     if (current.at >= 0) {
@@ -53,9 +54,10 @@ void load_case_insurer(ListRun& run, CurrentInsurer& current, std::int32_t kasse
     }
 }
 
+// Which kinds of case the Sortierliste counted for an insurer of the insurer records.
 struct Seen {
-    bool ambulant = false;
-    bool stationary = false;
+    bool ambulant_seen = false;
+    bool stationary_seen = false;
 };
 
 void count_list_case(ListRun& run, const CurrentInsurer& current, Seen& seen) {
@@ -74,7 +76,7 @@ void count_list_case(ListRun& run, const CurrentInsurer& current, Seen& seen) {
     bump(column);
     if (c.quarter_offset() < 0) bump(count_n);
     if (current.at < 0) return;  // an insurer of no insurer record takes no part in the summaries
-    (kind == kind_stationary ? seen.stationary : seen.ambulant) = true;
+    (kind == kind_stationary ? seen.stationary_seen : seen.ambulant_seen) = true;
 }
 
 // Prints the followers of a linked run right after its head; in the Sortierliste they take the head's
@@ -107,7 +109,7 @@ int print_case_list(ListRun& run, CaseList list, const ListTarget& target, Seen&
     host::File file = host::open_file(target.path, host::Mode::create_update, true);
     if (!file.is_open()) return -1;
     std::unique_ptr<print_form> form =
-        form_open(run.program.settings.form.view(), placeholder_table(), nullptr, file, &run.source);
+        open_placeholder_form(run.program.settings.form.view(), file, run.source);
     if (!form) return -1;
 
     ListPrinter p{run, *form};
@@ -151,23 +153,16 @@ int print_case_list(ListRun& run, CaseList list, const ListTarget& target, Seen&
 
 // Prints one case summary into the open summary file; false when it could not be written.
 bool print_case_summary(ListRun& run, int kind, host::File& file) {
-    run.line.totals = {};
     std::unique_ptr<print_form> form =
-        form_open(run.program.settings.form.view(), placeholder_table(), nullptr, file, &run.source);
+        open_placeholder_form(run.program.settings.form.view(), file, run.source);
     if (!form) return false;
     ListPrinter p{run, *form};
     run.line.insurer = kasse_record{};
-    run.line.summary_kind = kind;
-    begin_list_pages(p);
-    p.lines_per_page -= 2;
-    run.page.lines_per_page = static_cast<std::int16_t>(p.lines_per_page);
+    begin_summary_pages(p, kind);
     for (const kasse_record& insurer : run.insurer_table) {
         if (p.failed) break;
         run.line.insurer = insurer;
-        if (insurer.count(kind, count_m) != 0 || insurer.count(kind, count_f) != 0 ||
-            insurer.count(kind, count_r) != 0) {
-            print_summary_line(p, kind);
-        }
+        if (insurer.cases(kind) != 0) print_summary_line(p);
     }
     end_summary(p);
     const bool failed = p.failed;
@@ -203,11 +198,11 @@ bool print_case_summaries(ListRun& run, const ListTarget& target, const Seen& se
     if (!target.blocked) file = host::open_file(target.path, host::Mode::create_update, true);
     if (!file.is_open()) return false;
     bool ok = true;
-    if (seen.ambulant) {
+    if (seen.ambulant_seen) {
         put_string("Fallzusammenstellung (ambulant) wird erstellt ...\n");
         ok = print_case_summary(run, kind_ambulant, file);
     }
-    if (ok && seen.stationary) {
+    if (ok && seen.stationary_seen) {
         put_string("Fallzusammenstellung (stationär) wird erstellt ...\n"_cp437.view());
         ok = print_case_summary(run, kind_stationary, file);
     }

@@ -160,7 +160,7 @@ int add_suffix_letter(suffix_list& list, const reporter& out, char c) {
     for (int i = 0; i < list.count; ++i) {
         if (list.letters[static_cast<std::size_t>(i)] == c)
             out.error(msg::suffix_twice,
-                      {out.field_label(out.owner, field::suffix_letters), static_cast<unsigned char>(c)});
+                      {out.label_of(out.owner, field::suffix_letters), static_cast<unsigned char>(c)});
     }
     constexpr int capacity = 33;
     if (list.count == capacity)
@@ -175,7 +175,7 @@ int check_suffix_letter(const suffix_list& list, const reporter& out, char c) {
     for (int i = 0; i < list.count; ++i)
         if (list.letters[static_cast<std::size_t>(i)] == c) return 0;
     out.error(msg::suffix_not_permitted,
-              {out.field_label(out.owner, field::fee_number), static_cast<unsigned char>(c)});
+              {out.label_of(out.owner, field::fee_number), static_cast<unsigned char>(c)});
     return -1;
 }
 

@@ -112,6 +112,7 @@ struct field_table {
     constexpr int count() const { return entry[0].field; }
     constexpr void set_count(int n) { entry[0].field = static_cast<std::int16_t>(n); }
     constexpr int used() const { return entry[0].offset; }
+    constexpr void set_used(std::size_t n) { entry[0].offset = static_cast<std::uint16_t>(n); }
 };
 
 // The record's contents, each followed by its NUL; offset 0 always reads as the empty text.

@@ -404,6 +404,23 @@ TEST_F(ListRun, CaseSummaryPageHoldsTwoLinesLessThanTheForm) {
                                     "Summe                    3   0   0   0   3\f");
 }
 
+// The totals add what the summary printed: a count shown twice in the insurer line adds twice, one
+// the line does not show adds nothing.
+TEST_F(ListRun, SummaryTotalsAddTheCountsAsOftenAsTheLinesShowThem) {
+    auto f = list_form(60);
+    for (auto& s : f.sections) {
+        if (s.name == "zzle") s.lines = {"{d_kn:5} {d_M:3} {d_M:3} {d_S:3}\n"};
+        if (s.name == "zfussg") s.lines = {"Summe {d_gesM:3} {d_gesN:3} {d_gesS:3}\f"};
+    }
+    write_form(f);
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    run_lists();
+    // The AOK's ambulant cases: M 2, F 1 (Abel, also N), S 3.
+    const std::string fall = list("FALL.ges");
+    EXPECT_NE(fall.find("12345   2   2   3\n"), std::string::npos) << fall;
+    EXPECT_NE(fall.find("Summe   4   0   3\f"), std::string::npos) << fall;
+}
+
 // The number of linked cases is shown whole beyond 32,767.
 TEST_F(ListRun, ManyLinkedCasesAreCountedWhole) {
     set("", program->settings.sorted_list);
@@ -611,12 +628,12 @@ TEST_F(ListRun, DistrictOfficeAndSortDefinitionFaultsEndTheRunWithMessage58) {
 }
 
 TEST_F(ListRun, EscapeAtThePromptOrAtTheFirstDisketteEndsWithoutAMessage) {
-    host::testing::set_keys(key_esc);
+    host::testing::set_keys(terminal_keys::esc);
     zor04::run_lists(*program);
     EXPECT_FALSE(std::filesystem::exists(dir / "WORK" / "kvkey$$.$%$"));
     EXPECT_TRUE(reported.empty());
 
-    run_lists("x" + std::string(key_esc));  // no data file: the prompt twice, then Esc
+    run_lists("x" + std::string(terminal_keys::esc));  // no data file: the prompt twice, then Esc
     EXPECT_NE(screen_text().find("D A T E N T E S T"), std::string::npos);
     EXPECT_TRUE(reported.empty());
     EXPECT_TRUE(work_files_gone());
@@ -695,7 +712,7 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
         for (const char* name : {"SORT.ges", "KLAMMER.ges", "FALL.ges"})
             std::filesystem::remove(dir / "OUT" / name);
         // A key after F2 answers a diskette prompt: the diskette is tried again.
-        host::testing::set_keys(std::string(key_f2) + "x");
+        host::testing::set_keys(std::string(terminal_keys::f2) + "x");
         host::testing::fail_file_operation(n);
         zor04::run_lists(*program);
         host::testing::fail_file_operation(0);
