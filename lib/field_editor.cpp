@@ -48,7 +48,7 @@ const fld_desc& current_fld() {
 // The line editor also runs without a form, from its type alone: then no field gives attributes,
 // allowed characters or key rows.
 void set_active_attr() {
-    if (g_edit.field != nullptr) set_active_attr();
+    if (g_edit.field != nullptr) set_attr(g_edit.field->active_attr);
 }
 
 bool may_be_typed(std::uint8_t ch) {

@@ -27,6 +27,7 @@ struct DeviceName {
 constexpr DeviceName device_table[] = {
     {"stdin", 0}, {"stdout", 1}, {"stderr", 2}, {"stdaux", 3}, {"stdprn", 4},
 };
+constexpr int last_standard_handle = 4;
 constexpr int own_file_handle = 5;
 constexpr int caller_file_handle = 6;
 
@@ -217,6 +218,7 @@ std::unique_ptr<print_form> form_open(std::string_view path, std::span<const for
     } else {
         return nullptr;
     }
+    form->line_at_a_time = form->handle <= last_standard_handle || form->out->is_device();
     return form;
 }
 
@@ -226,6 +228,7 @@ std::unique_ptr<print_form> form_open(std::string_view path, std::span<const for
     if (!form) return nullptr;
     form->handle = caller_file_handle;
     form->out = &output;
+    form->line_at_a_time = output.is_device();
     return form;
 }
 
@@ -309,7 +312,8 @@ int form_print_line(print_form& form, int line_number) {
     const form_line& line = *lines[static_cast<std::size_t>(line_number)];
     if (line.length == 0) return 0;
 
-    std::array<char, line_buffer_size> buffer{};
+    // Only the template's bytes are used: the rest of the buffer is never read.
+    std::array<char, line_buffer_size> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     const auto* tmpl = form.form.image.data() + line.template_offset;
     std::copy_n(reinterpret_cast<const char*>(tmpl), line.length, buffer.begin());
     const std::bitset<line_buffer_size> from_data = fill_items(form, line, buffer);
@@ -324,7 +328,8 @@ int form_print_line(print_form& form, int line_number) {
 
     criterr_occurred = 0;
     const bool written = form.out != nullptr &&
-                         form.out->write(std::span<const char>(buffer.data(), length)) && form.out->flush();
+                         form.out->write(std::span<const char>(buffer.data(), length)) &&
+                         (!form.line_at_a_time || form.out->flush());
     if (!written) {
         if (form.on_write_error != nullptr) form.on_write_error(form.context);
         return -1;
@@ -347,7 +352,8 @@ int form_put_field(const fld_desc& f) {
 int form_close(std::unique_ptr<print_form> form) {
     if (!form) return 0;
     int result = 0;
-    if (form->owned && form->handle > 4 && !form->own.file.close()) result = -1;
+    if (form->owned && form->handle > last_standard_handle && !form->own.file.close()) result = -1;
+    if (form->handle == caller_file_handle && form->out != nullptr && !form->out->flush()) result = -1;
     form.reset();
     return result;
 }
@@ -394,7 +400,14 @@ std::size_t printer_translate(std::span<char, 256> line, std::size_t length,
     if (!g_printer) return length;
     const printer_table& table = *g_printer;
     length = std::min(length, line.size());
-    std::array<char, line_buffer_size> out{};
+    // Without escapes every byte maps to one byte, in place.
+    if (std::find(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length),
+                  static_cast<char>(escape_byte)) == line.begin() + static_cast<std::ptrdiff_t>(length)) {
+        for (std::size_t k = 0; k < length; ++k)
+            line[k] = static_cast<char>(table.map[static_cast<std::uint8_t>(line[k])]);
+        return length;
+    }
+    std::array<char, line_buffer_size> out;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::size_t produced = 0;
     for (std::size_t k = 0; k < length && produced < out.size(); ++k) {
         auto b = static_cast<std::uint8_t>(line[k]);

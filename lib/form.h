@@ -107,11 +107,16 @@ struct print_form {
     bool owned = false;                  // form_close closes `own`
     int handle = -1;                     // 0-4 standard handle, 5 own file, 6 the caller's file
     std::int16_t line = 0;               // lines ended by '\n' since the last '\f'
+    bool line_at_a_time = true;          // each line is sent as it is printed (a device, a standard handle)
     std::vector<form_handler_fn> bound;  // per placeholder row; null when unbound
     form_write_error_fn on_write_error = nullptr;
     void* context = nullptr;
 };
 
+// Lines printed to a file on a disk gather in its buffer and are written when it is full and when the
+// form is closed; to a device, a pipe or a standard handle each line is sent as it is printed, so that
+// a printer prints as the list is made. A write that fails, the buffer's too, fails the line that met it.
+//
 // Loads and checks the form, opens its output and binds the placeholders. `handle` is
 // form_create_output, form_append_output or a standard handle 0-4. Null when the form is missing,
 // unreadable, malformed, or its output cannot be opened.
@@ -136,8 +141,9 @@ int form_print_line(print_form& form, int line_number);
 // Inside a handler: copies the field's value into the item being filled, at most the smaller of the
 // item's width and flen, up to a zero byte written as a blank; the rest keeps the template's bytes.
 int form_put_field(const fld_desc& f);
-// Closes the output when the form opened it and it is not a standard handle, and frees the form.
-// -1 when closing the output failed.
+// Closes the output when the form opened it and it is not a standard handle, and frees the form; a file
+// of the caller's is flushed and stays open. -1 when closing or flushing the output failed, now or in
+// an earlier write.
 int form_close(std::unique_ptr<print_form> form);
 // Sets the output override; an empty path removes it.
 int form_set_output(std::string_view path);

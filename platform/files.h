@@ -64,6 +64,10 @@ class File {
     // Flushes and closes; false when any write of this handle failed or the close itself failed.
     bool close();
 
+    // A device, a pipe or a terminal rather than a file on a disk: something that takes the bytes as
+    // they come.
+    bool is_device() const;
+
     // A read or write failed (it stays so); the end of the input was reached.
     bool error() const { return error_; }
     bool eof() const { return eof_; }

@@ -17,6 +17,7 @@ void reset_run(Program& program) {
     program.record.type = 0;
     program.record.lines.line_count = 0;
     program.reporter.heading_printed = false;
+    program.reporter.message_count = 0;
     forget_unread_line(program.reader);
 }
 
@@ -35,7 +36,7 @@ int check_set(Program& program, CheckContext& context) {
     DisketteWalk walk = program.walk();
     // The protocol is opened before the set is found, and must not overwrite one of its files.
     guard_diskette_set(walk);
-    if (!open_protocol(program.reporter, program.protocol)) return 0;
+    if (!open_protocol(program.protocol)) return 0;
     if (!find_first_adt_file(walk)) {
         window_printf("Bitte Diskette mit ADT-Datei 01 einlegen.");
         return 2;
@@ -65,7 +66,7 @@ int run_check(Program& program) {
         if (aborted.exit_code != 0) {
             // The program ends here: the protocol keeps what was printed, under its own name.
             program.exit_code = aborted.exit_code;
-            drop_protocol(program.reporter, program.protocol);
+            drop_protocol(program.protocol);
             end_run(program);
             return result;
         }

@@ -23,4 +23,13 @@ bool start_form_pages(form_state& page, const print_form& form) {
     return adz.has_value();
 }
 
+void fill_page_with_leer(print_form& form, int lines_per_page, const std::function<bool()>& print_leer) {
+    for (int before = form_line_counter(form, -1); before < lines_per_page;) {
+        if (!print_leer()) return;
+        const int after = form_line_counter(form, -1);
+        if (after <= before) return;
+        before = after;
+    }
+}
+
 }  // namespace zor04

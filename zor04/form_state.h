@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "lib/form.h"
 
@@ -30,16 +31,8 @@ struct form_state {
 bool start_form_pages(form_state& page, const print_form& form);
 
 // Fills the page: `print_leer` prints the section "leer" and says whether printing may go on, while
-// the line counter is below `lines_per_page`. A "leer" that prints no line ends the filling, so that a
-// form whose "leer" is silent cannot hold it up.
-template <class Counter, class PrintLeer>
-void fill_page_with_leer(int lines_per_page, Counter line_counter, PrintLeer print_leer) {
-    for (int before = line_counter(); before < lines_per_page;) {
-        if (!print_leer()) return;
-        const int after = line_counter();
-        if (after <= before) return;
-        before = after;
-    }
-}
+// the form's line counter is below `lines_per_page`. A "leer" that prints no line ends the filling, so
+// that a form whose "leer" is silent cannot hold it up.
+void fill_page_with_leer(print_form& form, int lines_per_page, const std::function<bool()>& print_leer);
 
 }  // namespace zor04

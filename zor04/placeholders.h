@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -26,7 +27,8 @@ struct PracticeData {
 inline constexpr int total_m = 0, total_f = 1, total_r = 2, total_n = 3, total_s = 4;
 
 // What the lists' placeholders show: the case and the insurer of the line being printed, the kind of
-// the summary being printed and its totals, and the sort definition's place of the name and variant.
+// the summary being printed and its totals (which the summary adds up as it prints its lines), and the
+// sort definition's place of the name and variant.
 struct ListLineState {
     kvkey_record current_case;
     kasse_record insurer;
@@ -36,20 +38,30 @@ struct ListLineState {
     std::int16_t sort_variant = 0;  // 0-3
 };
 
-// Where the placeholders read from while a form prints: the context given to form_open. The protocol
-// gives its page state and the practice; a list gives its own line state as well. A part left null
-// reads as empty.
+// Where the placeholders read from while a form prints. The protocol gives a list state that stays
+// empty.
 struct PlaceholderSource {
-    form_state* page = nullptr;
-    const PracticeData* practice = nullptr;
-    ListLineState* list = nullptr;
+    const form_state& page;
+    const PracticeData& practice;
+    const ListLineState& list;
 };
 
 inline constexpr std::size_t placeholder_count = 29;
 
-// The handler table for form_open, in its fixed order d_seite ... d_pzle; each handler takes a
-// PlaceholderSource as its context.
+// The handler table, in its fixed order d_seite ... d_pzle; each handler takes the PlaceholderSource
+// that open_placeholder_form gives the form as its context.
 std::span<const form_handler, placeholder_count> placeholder_table();
+
+// Opens a form whose placeholders read `source`, which must outlive the form; to a standard handle or
+// form_create_output, or to a file the caller keeps owning. Null as form_open.
+std::unique_ptr<print_form> open_placeholder_form(std::string_view path, int handle,
+                                                  const PlaceholderSource& source);
+std::unique_ptr<print_form> open_placeholder_form(std::string_view path, host::File& output,
+                                                  const PlaceholderSource& source);
+
+// How many fields of the counts M, F, R, N and S (by total_m ... total_s) the printed lines of a
+// section hold: a summary adds each count to its total as often as it prints it.
+std::array<int, 5> count_fields(const print_form& form, std::string_view section);
 
 // Names of the billing kinds by sort variant, and of the kinds of case.
 extern const std::array<std::string_view, 4> billing_kind_names;

@@ -1,7 +1,10 @@
 // The state of the check program, grouped by lifetime: what start-up sets once (settings, table block),
 // what a run over a diskette set fills (position, reader, reporter, protocol, page state), and the
-// record being read. Owned by the program's entry and passed by reference.
+// record being read. Owned by the program's entry and passed by reference. The entry and its menu are
+// in startup.cpp, the check run in check_run.cpp.
 #pragma once
+
+#include <functional>
 
 #include "zor04/check_state.h"
 #include "zor04/diskettes.h"
@@ -21,25 +24,28 @@ struct Program {
 
     SetPosition position;
     AdtReader reader;
-    Reporter reporter;
-    Protocol protocol;
     form_state page;
     PracticeData practice;
     CheckState check;
 
     CurrentRecord record;
 
+    // The protocol and the reporter refer to the parts above, so a program is never copied.
+    Protocol protocol{settings, page, practice};
+    Reporter reporter{message_texts(tables), position, record, protocol_sink(protocol)};
+
     // Non-zero once an internal failure has ended a run: the program then ends with this code.
     int exit_code = 0;
+
+    Program() = default;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     DisketteWalk walk() { return {settings, position, record, reporter, reader}; }
 };
 
-// Connects the reporter, the protocol and the placeholders' sources to the program's own parts.
-void bind_program(Program& program);
-
 // The lists that the menu offers after a check run; they stand above the check and are handed in.
-using ListsAction = int (*)(Program& program);
+using ListsAction = std::function<int(Program& program)>;
 
 // The whole program in the process that calls it: start-up, then the main menu until Esc. Returns the
 // exit code: 1 for every way out of the menu and every start-up failure, 2 after an internal failure.

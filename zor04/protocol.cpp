@@ -16,7 +16,7 @@ namespace {
 
 void show_cannot_create(const Protocol& protocol) {
     window_printf("Protokolldatei %s läßt sich nicht erstellen\n"_cp437.view(),
-                  {protocol.settings->protocol.view()});
+                  {protocol.settings.protocol.view()});
 }
 
 // Prints a section of the protocol form. A failed write ends the run, once: the message is shown,
@@ -35,32 +35,61 @@ int line_counter(Protocol& protocol) {
     return protocol.form ? form_line_counter(*protocol.form, -1) : 0;
 }
 
-bool open_protocol_form(Reporter& reporter, Protocol& protocol) {
+bool open_protocol_form(Protocol& protocol) {
     protocol.form.reset();
     protocol.write_failed = false;
     protocol.closing = false;
-    const Settings& settings = *protocol.settings;
-    protocol.source = {protocol.page, protocol.practice, nullptr};
+    const Settings& settings = protocol.settings;
     if (settings.protocol.empty()) {
-        protocol.form = form_open(settings.form.view(), placeholder_table(), nullptr, form_create_output,
-                                  &protocol.source);
+        protocol.form = open_placeholder_form(settings.form.view(), form_create_output, protocol.source);
     } else {
         protocol.file = host::open_file(settings.protocol.view(), host::Mode::create_update, true);
         if (!protocol.file.is_open()) return false;
-        protocol.form =
-            form_open(settings.form.view(), placeholder_table(), nullptr, protocol.file, &protocol.source);
+        protocol.form = open_placeholder_form(settings.form.view(), protocol.file, protocol.source);
     }
     if (!protocol.form) {
         protocol.file.close();
         return false;
     }
-    start_form_pages(*protocol.page, *protocol.form);
-
-    reporter.severity_word = 0;
-    reporter.message_count = 0;
-    reporter.rejections = rejection_lines{};
-    reporter.protocol = &protocol;
+    start_form_pages(protocol.page, *protocol.form);
+    protocol.severity_word = 0;
+    protocol.rejections = rejection_lines{};
     return true;
+}
+
+// Prints a text (its '|' already line feeds) as protocol lines.
+void print_protocol_lines(Protocol& protocol, std::string_view text) {
+    if (!protocol.form || protocol.write_failed) return;
+    form_state& page = protocol.page;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        const std::size_t n = std::min(line.size(), protocol_line_size);
+        std::copy_n(line.begin(), n, page.protocol_line.begin());
+        page.protocol_line[n] = '\0';
+        if (line_counter(protocol) >= page.lines_per_page) {
+            print_section(protocol, "pfuss");
+            ++page.page;
+        }
+        if (line_counter(protocol) == 0) print_section(protocol, "pkopf");
+        print_section(protocol, "pzln");
+        if (protocol.write_failed) return;
+    }
+}
+
+void keep_rejection_line(rejection_lines& kept, std::string_view line) {
+    if (kept.count >= rejection_lines::max_lines || kept.used + line.size() >= rejection_lines::area_size)
+        return;
+    std::copy(line.begin(), line.end(), kept.text.begin() + static_cast<std::ptrdiff_t>(kept.used));
+    kept.text[kept.used + line.size()] = '\n';
+    kept.used += line.size() + 2;
+    ++kept.count;
+}
+
+void note_message(Protocol& protocol, std::string_view line, std::uint8_t severity) {
+    protocol.severity_word = static_cast<std::uint16_t>(protocol.severity_word | severity);
+    if (severity == 1) keep_rejection_line(protocol.rejections, line);
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -100,48 +129,31 @@ void rename_protocol(const Settings& settings, const adt_name& name) {
 
 }  // namespace
 
-bool open_protocol(Reporter& reporter, Protocol& protocol) {
-    if (open_protocol_form(reporter, protocol)) return true;
+ReportSink protocol_sink(Protocol& protocol) {
+    return {[&protocol](std::string_view text) { print_protocol_lines(protocol, text); },
+            [&protocol](std::string_view line, std::uint8_t severity) {
+                note_message(protocol, line, severity);
+            }};
+}
+
+bool open_protocol(Protocol& protocol) {
+    if (open_protocol_form(protocol)) return true;
     show_cannot_create(protocol);
     return false;
 }
 
-void print_protocol_lines(Protocol& protocol, std::string_view text) {
-    if (!protocol.form || protocol.write_failed) return;
-    form_state& page = *protocol.page;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        const std::size_t n = std::min(line.size(), protocol_line_size);
-        std::copy_n(line.begin(), n, page.protocol_line.begin());
-        page.protocol_line[n] = '\0';
-        if (line_counter(protocol) >= page.lines_per_page) {
-            print_section(protocol, "pfuss");
-            ++page.page;
-        }
-        if (line_counter(protocol) == 0) print_section(protocol, "pkopf");
-        print_section(protocol, "pzln");
-        if (protocol.write_failed) return;
-    }
-}
-
-void drop_protocol(Reporter& reporter, Protocol& protocol) {
+void drop_protocol(Protocol& protocol) {
     if (protocol.form) form_close(std::move(protocol.form));
     if (protocol.file.is_open()) protocol.file.close();
-    reporter.protocol = nullptr;
 }
 
 void close_protocol(Reporter& reporter, Protocol& protocol) {
-    if (!protocol.form) {
-        reporter.protocol = nullptr;
-        return;
-    }
+    if (!protocol.form) return;
     protocol.closing = true;
-    if (reporter.position->diskette_set_code == 0 && !protocol.write_failed) {
-        if (reporter.severity_word != 0) {
+    if (reporter.position.diskette_set_code == 0 && !protocol.write_failed) {
+        if (protocol.severity_word != 0) {
             report_message(reporter, message::rejection_summary);
-            const rejection_lines& kept = reporter.rejections;
+            const rejection_lines& kept = protocol.rejections;
             for (std::size_t at = 0; at < kept.used;) {
                 // Each kept line ends with two line feeds and its terminator.
                 const std::string_view line(kept.text.data() + at);
@@ -149,20 +161,21 @@ void close_protocol(Reporter& reporter, Protocol& protocol) {
                 at += line.size() + 1;
             }
         }
-        fill_page_with_leer(
-            protocol.page->lines_per_page, [&] { return line_counter(protocol); },
-            [&] {
-                print_section(protocol, "leer");
-                return !protocol.write_failed;
-            });
+        fill_page_with_leer(*protocol.form, protocol.page.lines_per_page, [&] {
+            print_section(protocol, "leer");
+            return !protocol.write_failed;
+        });
         print_section(protocol, "pfuss");
     }
-    form_close(std::move(protocol.form));
-    reporter.protocol = nullptr;
-    const Settings& settings = *protocol.settings;
+    // The last lines may still wait in the file's buffer: a failed final write fails as a line does.
+    if (form_close(std::move(protocol.form)) != 0 && !protocol.write_failed) {
+        protocol.write_failed = true;
+        show_cannot_create(protocol);
+    }
+    const Settings& settings = protocol.settings;
     if (!settings.protocol.empty() && protocol.file.is_open()) {
         protocol.file.close();
-        rename_protocol(settings, reporter.position->name);
+        rename_protocol(settings, reporter.position.name);
     }
     protocol.closing = false;
 }

@@ -3,6 +3,8 @@
 // protocol file to the data file's extension.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -14,21 +16,43 @@
 
 namespace zor04 {
 
-// The open protocol of a check run.
+// Lines of severity 1, kept to be repeated under message 34 when the protocol is closed.
+struct rejection_lines {
+    static constexpr std::size_t max_lines = 24;
+    static constexpr std::size_t area_size = 4094;
+    std::array<char, area_size> text{};  // each kept line and one more line feed
+    std::size_t used = 0;
+    std::size_t count = 0;
+};
+
+// The protocol of a check run: its form and file while open, and what the close repeats. It prints
+// through the page state that it shares with the lists and names the practice; it lists no cases.
 struct Protocol {
-    const Settings* settings = nullptr;
-    form_state* page = nullptr;
-    const PracticeData* practice = nullptr;
-    PlaceholderSource source;          // what the placeholders read while the protocol prints
+    Protocol(const Settings& settings_in, form_state& page_in, const PracticeData& practice_in)
+        : settings(settings_in), page(page_in), practice(practice_in) {}
+
+    const Settings& settings;
+    form_state& page;
+    const PracticeData& practice;
+    const ListLineState no_list{};
+    const PlaceholderSource source{page, practice, no_list};
+
     std::unique_ptr<print_form> form;  // null when not open
     host::File file;                   // the "Protokoll" file, when that key names one
     bool write_failed = false;         // a write error has ended the run; nothing more is printed
     bool closing = false;
+
+    std::uint16_t severity_word = 0;  // OR of the severity bytes reported since the protocol was opened
+    rejection_lines rejections;
 };
 
-// Opens the protocol and binds it to the reporter. False after showing "Protokolldatei %s läßt sich
-// nicht erstellen" in the current window.
-bool open_protocol(Reporter& reporter, Protocol& protocol);
+// The reporter's sink into the protocol: its lines go into the open form, and the messages reported
+// are noted for the close.
+ReportSink protocol_sink(Protocol& protocol);
+
+// Opens the protocol. False after showing "Protokolldatei %s läßt sich nicht erstellen" in the current
+// window.
+bool open_protocol(Protocol& protocol);
 
 // Closes the protocol: the rejection summary and the last page when anything was printed since the
 // data file was found, then the new name. A write error here ends nothing more.
@@ -36,9 +60,6 @@ void close_protocol(Reporter& reporter, Protocol& protocol);
 
 // Closes the protocol as it stands, when the program ends within a run: no summary, no last page,
 // no new name.
-void drop_protocol(Reporter& reporter, Protocol& protocol);
-
-// Prints a text (its '|' already line feeds) as protocol lines; called by the reporter.
-void print_protocol_lines(Protocol& protocol, std::string_view text);
+void drop_protocol(Protocol& protocol);
 
 }  // namespace zor04

@@ -9,7 +9,6 @@
 #include "lib/numbers.h"
 #include "lib/text.h"
 #include "lib/video.h"
-#include "zor04/protocol.h"
 
 namespace zor04 {
 namespace {
@@ -103,8 +102,8 @@ void print_record_heading(Reporter& reporter, std::int16_t type) {
         const std::size_t n = format_to(name, "S-Typ %04d :", {type});
         std::copy_n(name.begin(), n, heading.begin());
     }
-    if (type > 99 && reporter.record != nullptr) {  // a case record, or a type above 0099
-        const line_table& lines = reporter.record->lines;
+    if (type > 99) {  // a case record, or a type above 0099
+        const line_table& lines = reporter.record.lines;
         for (int i = 0; i < lines.line_count; ++i)
             put_heading_field(lines.field(i), heading, lines.content(i));
     }
@@ -117,10 +116,8 @@ void print_record_heading(Reporter& reporter, std::int16_t type) {
 // The message line: "%2d %6ld " with the diskette and line number, then the text with its arguments.
 std::size_t format_message_line(const Reporter& reporter, std::span<char> out, std::string_view format,
                                 std::initializer_list<FormatArg> args) {
-    const std::int16_t diskette =
-        reporter.position ? reporter.position->name.diskette_number : std::int16_t{0};
-    const std::int32_t line = reporter.position ? reporter.position->message_line : 0;
-    std::size_t n = format_to(out, "%2d %6ld ", {diskette, line});
+    std::size_t n =
+        format_to(out, "%2d %6ld ", {reporter.position.name.diskette_number, reporter.position.message_line});
     n += format_to(out.subspan(n), format, args);
     if (n + 1 < out.size()) {
         out[n++] = '\n';
@@ -129,16 +126,11 @@ std::size_t format_message_line(const Reporter& reporter, std::span<char> out, s
     return n;
 }
 
-void keep_rejection_line(rejection_lines& kept, std::string_view line) {
-    if (kept.count >= rejection_lines::max_lines || kept.used + line.size() >= rejection_lines::area_size)
-        return;
-    std::copy(line.begin(), line.end(), kept.text.begin() + static_cast<std::ptrdiff_t>(kept.used));
-    kept.text[kept.used + line.size()] = '\n';
-    kept.used += line.size() + 2;
-    ++kept.count;
-}
-
 }  // namespace
+
+std::function<MessageFormat(int number)> message_texts(const table_block& tables) {
+    return [&tables](int number) { return get_message_format(tables, number); };
+}
 
 void report_message(Reporter& reporter, int number, std::initializer_list<FormatArg> args) {
     if (number == 0) {
@@ -146,22 +138,22 @@ void report_message(Reporter& reporter, int number, std::initializer_list<Format
         return;
     }
     if (!reporter.heading_printed && number != message::run_aborted) {
-        print_record_heading(reporter, reporter.record ? reporter.record->type : std::int16_t{0});
+        print_record_heading(reporter, reporter.record.type);
         reporter.heading_printed = true;
     }
-    const MessageText text = reporter.message_text(number);
+    const MessageFormat text = reporter.message_text(number);
     std::array<char, message_line_size> line{};
     const std::size_t n = format_message_line(reporter, line, text.format, args);
     // The line as shown, its '|' turned into line feeds, is the one kept for the summary.
     std::replace(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(n), '|', '\n');
     print_protocol_text(reporter, std::string_view(line.data(), n));
-    reporter.severity_word = static_cast<std::uint16_t>(reporter.severity_word | text.severity);
-    if (text.severity == 1) keep_rejection_line(reporter.rejections, std::string_view(line.data(), n));
+    if (reporter.sink.note_message)
+        reporter.sink.note_message(std::string_view(line.data(), n), text.severity);
     if (reporter.message_count < UINT16_MAX) ++reporter.message_count;
 }
 
 void report_fatal(Reporter& reporter, int number, std::initializer_list<FormatArg> args) {
-    const MessageText text = reporter.message_text(number);
+    const MessageFormat text = reporter.message_text(number);
     std::array<char, message_line_size> line{};
     const std::size_t n = format_message_line(reporter, line, text.format, args);
     print_protocol_text(reporter, std::string_view(line.data(), n));
@@ -176,8 +168,8 @@ void print_protocol_text(Reporter& reporter, std::string_view text) {
     std::replace(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(n), '|', '\n');
     const std::string_view shown(copy.data(), n);
     put_string(shown);
-    if (reporter.protocol != nullptr) print_protocol_lines(*reporter.protocol, shown);
-    if (reporter.position != nullptr) reporter.position->diskette_set_code = 0;
+    if (reporter.sink.print_lines) reporter.sink.print_lines(shown);
+    reporter.position.diskette_set_code = 0;
 }
 
 }  // namespace zor04

@@ -3,7 +3,6 @@
 // record. A fatal message ends the run by returning to its abort point.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -12,15 +11,9 @@
 #include "lib/format.h"
 #include "zor04/abort.h"
 #include "zor04/record.h"
+#include "zor04/table_block.h"
 
 namespace zor04 {
-
-// A message's printf format and its severity byte (0, 1 or 2). A number without a text gives its own
-// number as "%03d" and severity 1.
-struct MessageText {
-    std::string_view format;
-    std::uint8_t severity = 1;
-};
 
 // Numbers of the messages that the run's own code raises.
 namespace message {
@@ -35,30 +28,29 @@ inline constexpr int package_header_missing = 40;
 inline constexpr int package_trailer_missing = 41;
 }  // namespace message
 
-struct Protocol;  // the open protocol form and its file (protocol.h)
-
-// Lines of severity 1, kept to be repeated under message 34 when the protocol is closed.
-struct rejection_lines {
-    static constexpr std::size_t max_lines = 24;
-    static constexpr std::size_t area_size = 4094;
-    std::array<char, area_size> text{};  // each kept line and one more line feed
-    std::size_t used = 0;
-    std::size_t count = 0;
+// Where the reporter's texts go besides the screen: the error protocol. Both do nothing while no
+// protocol is open.
+struct ReportSink {
+    // Prints a text, its '|' already line feeds, as protocol lines.
+    std::function<void(std::string_view text)> print_lines;
+    // Takes note of a reported message: its line as shown and its severity byte.
+    std::function<void(std::string_view line, std::uint8_t severity)> note_message;
 };
 
-// The reporter of a run. Its position and record pointers are set once by the owner of the run;
-// `protocol` is null outside a check run, and messages are then only shown on the screen.
+// The reporter of a run: it reads the position and the record that the run owns, and writes to the
+// screen and to its sink.
 struct Reporter {
-    std::function<MessageText(int number)> message_text;  // the table block's messages
-    SetPosition* position = nullptr;
-    const CurrentRecord* record = nullptr;
-    Protocol* protocol = nullptr;
+    std::function<MessageFormat(int number)> message_text;  // the table block's messages
+    SetPosition& position;
+    const CurrentRecord& record;
+    ReportSink sink;
 
     bool heading_printed = false;     // the current record's heading has been printed
-    std::uint16_t message_count = 0;  // messages reported since the protocol was opened (saturates)
-    std::uint16_t severity_word = 0;  // OR of their severity bytes
-    rejection_lines rejections;
+    std::uint16_t message_count = 0;  // messages reported since the check run began (saturates)
 };
+
+// The message texts of the table block, for Reporter::message_text.
+std::function<MessageFormat(int number)> message_texts(const table_block& tables);
 
 // Reports message `number` with the arguments of its format: the record's heading first when it has
 // not been printed yet (not for message 27), then the line "%2d %6ld <text>". Number 0 only clears

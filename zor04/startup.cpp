@@ -98,7 +98,7 @@ int leave_menu() {
 
 // The main menu until Esc, or until an internal failure has ended a check run or a list run; returns
 // the exit code.
-int run_menu(Program& program, ListsAction run_lists) {
+int run_menu(Program& program, const ListsAction& run_lists) {
     for (;;) {
         set_attr(attr::normal);
         set_cursor_type(cursor_hidden);
@@ -110,7 +110,7 @@ int run_menu(Program& program, ListsAction run_lists) {
             case scan::f2: {
                 const int result = run_check(program);
                 if (program.exit_code != 0) return program.exit_code;
-                if (result != 2 && run_lists != nullptr) run_lists(program);
+                if (result != 2 && run_lists) run_lists(program);
                 if (program.exit_code != 0) return program.exit_code;
                 break;
             }
@@ -135,7 +135,6 @@ int run_zor04(int argc, char** argv, ListsAction run_lists) {
         return exit_menu;
     }
     auto program = std::make_unique<Program>();
-    bind_program(*program);
     Settings& settings = program->settings;
 
     cfg_tag tag = make_cfg_tag(default_config_name);

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "lib/bytes.h"
 #include "zor04/case_subtype.h"
 
 namespace zor04 {
@@ -42,23 +43,6 @@ inline constexpr std::uint8_t family = 2;   // F
 inline constexpr std::uint8_t retired = 4;  // R
 }  // namespace status_bit
 
-namespace detail {
-inline std::uint16_t get16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-inline void put16(std::span<std::uint8_t> b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline std::int32_t get32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::int32_t>(get16(b, at) | static_cast<std::uint32_t>(get16(b, at + 2)) << 16);
-}
-inline void put32(std::span<std::uint8_t> b, std::size_t at, std::int32_t v) {
-    put16(b, at, static_cast<std::uint16_t>(v));
-    put16(b, at + 2, static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) >> 16));
-}
-}  // namespace detail
-
 // One case: its sort key and what the lists print of it (75 bytes).
 struct kvkey_record {
     std::array<std::uint8_t, key_record_size> bytes{};
@@ -68,23 +52,23 @@ struct kvkey_record {
         return std::span(bytes).first<key_text_size>();
     }
     // The next record of its linked run, or no_record.
-    std::uint16_t next() const { return detail::get16(bytes, 58); }
-    void set_next(std::uint16_t v) { detail::put16(bytes, 58, v); }
+    std::uint16_t next() const { return LeReader(bytes, 58).u16(); }
+    void set_next(std::uint16_t v) { put_le16(bytes, 58, v); }
     bool early_detection() const { return bytes[60] != 0; }
     std::uint8_t early_detection_byte() const { return bytes[60]; }
     void set_early_detection(bool v) { bytes[60] = v ? 1 : 0; }
     // Place in a linked run: 1 its head, 2, 3 ... its followers, 0 not linked.
     std::uint8_t position() const { return bytes[61]; }
     void set_position(std::uint8_t v) { bytes[61] = v; }
-    std::int32_t kasse_key() const { return detail::get32(bytes, 62); }
-    void set_kasse_key(std::int32_t v) { detail::put32(bytes, 62, v); }
+    std::int32_t kasse_key() const { return LeReader(bytes, 62).i32(); }
+    void set_kasse_key(std::int32_t v) { put_le32(bytes, 62, static_cast<std::uint32_t>(v)); }
     // Number within its group after the sort; the Sortierliste's running number after that.
-    std::uint16_t number() const { return detail::get16(bytes, 66); }
-    void set_number(std::uint16_t v) { detail::put16(bytes, 66, v); }
-    std::uint16_t birth_date() const { return detail::get16(bytes, 68); }
-    void set_birth_date(std::uint16_t v) { detail::put16(bytes, 68, v); }
-    std::int16_t type_status() const { return static_cast<std::int16_t>(detail::get16(bytes, 70)); }
-    void set_type_status(std::int16_t v) { detail::put16(bytes, 70, static_cast<std::uint16_t>(v)); }
+    std::uint16_t number() const { return LeReader(bytes, 66).u16(); }
+    void set_number(std::uint16_t v) { put_le16(bytes, 66, v); }
+    std::uint16_t birth_date() const { return LeReader(bytes, 68).u16(); }
+    void set_birth_date(std::uint16_t v) { put_le16(bytes, 68, v); }
+    std::int16_t type_status() const { return static_cast<std::int16_t>(LeReader(bytes, 70).u16()); }
+    void set_type_status(std::int16_t v) { put_le16(bytes, 70, static_cast<std::uint16_t>(v)); }
     std::uint8_t status_bits() const { return static_cast<std::uint8_t>(type_status() & 0x0F); }
     std::uint8_t family() const { return bytes[72]; }
     void set_family(std::uint8_t v) { bytes[72] = v; }
@@ -102,37 +86,40 @@ struct nmkey_record {
     std::span<const std::uint8_t, name_part_size> name_part() const {
         return std::span(bytes).first<name_part_size>();
     }
-    std::uint16_t key_index() const { return detail::get16(bytes, 58); }
-    void set_key_index(std::uint16_t v) { detail::put16(bytes, 58, v); }
+    std::uint16_t key_index() const { return LeReader(bytes, 58).u16(); }
+    void set_key_index(std::uint16_t v) { put_le16(bytes, 58, v); }
     // The early-detection byte of the case, as its key record holds it.
     void set_early_detection_byte(std::uint8_t v) { bytes[60] = v; }
 };
+
+inline constexpr int count_m = 0, count_f = 1, count_r = 2, count_n = 3;
+inline constexpr int kind_ambulant = 0, kind_stationary = 1;
 
 // An insurer of the insurer records with the counts of its cases (59 bytes).
 struct kasse_record {
     std::array<std::uint8_t, insurer_record_size> bytes{};
 
-    std::int32_t kasse_key() const { return detail::get32(bytes, 0); }
-    void set_kasse_key(std::int32_t v) { detail::put32(bytes, 0, v); }
+    std::int32_t kasse_key() const { return LeReader(bytes, 0).i32(); }
+    void set_kasse_key(std::int32_t v) { put_le32(bytes, 0, static_cast<std::uint32_t>(v)); }
     std::span<std::uint8_t> name() { return std::span(bytes).subspan(4, insurer_name_width); }
     std::span<const std::uint8_t> name() const { return std::span(bytes).subspan(4, insurer_name_width); }
     // Counts by kind (0 ambulant, 1 stationary) and column (0 M, 1 F, 2 R, 3 N: earlier quarter).
     std::uint16_t count(int kind, int column) const {
-        return detail::get16(bytes,
-                             39 + 8 * static_cast<std::size_t>(kind) + 2 * static_cast<std::size_t>(column));
+        return LeReader(bytes, 39 + 8 * static_cast<std::size_t>(kind) + 2 * static_cast<std::size_t>(column))
+            .u16();
     }
     void set_count(int kind, int column, std::uint16_t v) {
-        detail::put16(bytes, 39 + 8 * static_cast<std::size_t>(kind) + 2 * static_cast<std::size_t>(column),
-                      v);
+        put_le16(bytes, 39 + 8 * static_cast<std::size_t>(kind) + 2 * static_cast<std::size_t>(column), v);
     }
-    void set_fee_schedule(std::int16_t v) { detail::put16(bytes, 55, static_cast<std::uint16_t>(v)); }
-    void set_billing_kind(std::int16_t v) { detail::put16(bytes, 57, static_cast<std::uint16_t>(v)); }
-    std::int16_t fee_schedule() const { return static_cast<std::int16_t>(detail::get16(bytes, 55)); }
-    std::int16_t billing_kind() const { return static_cast<std::int16_t>(detail::get16(bytes, 57)); }
+    // The cases M + F + R of a kind.
+    std::int32_t cases(int kind) const {
+        return count(kind, count_m) + count(kind, count_f) + count(kind, count_r);
+    }
+    void set_fee_schedule(std::int16_t v) { put_le16(bytes, 55, static_cast<std::uint16_t>(v)); }
+    void set_billing_kind(std::int16_t v) { put_le16(bytes, 57, static_cast<std::uint16_t>(v)); }
+    std::int16_t fee_schedule() const { return static_cast<std::int16_t>(LeReader(bytes, 55).u16()); }
+    std::int16_t billing_kind() const { return static_cast<std::int16_t>(LeReader(bytes, 57).u16()); }
 };
-
-inline constexpr int count_m = 0, count_f = 1, count_r = 2, count_n = 3;
-inline constexpr int kind_ambulant = 0, kind_stationary = 1;
 
 // Packs a birth date DDMMYY as ((YY * 12 + MM) << 5) + DD in 16 bits. A text that is not such a date
 // (six digits, blanks after them aside, with a day 01-31 and a month 01-12) packs as 0, which stands for

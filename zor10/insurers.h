@@ -56,7 +56,7 @@ struct ik_block {
 };
 
 struct insurer_index {
-    std::vector<kas_index_entry> index;  // sorted by key, at most max_insurers
+    std::vector<kas_index_entry> kas_index;  // sorted by key, at most max_insurers
     host::File kas_file;
     host::File ik_file;
     std::string kas_path;

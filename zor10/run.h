@@ -4,13 +4,10 @@
 // for any start-up failure.
 #pragma once
 
+#include "zor10/checker.h"
+#include "zor10/data_set.h"
+
 namespace zor10 {
-
-struct checker;
-
-inline constexpr int exit_accepted = 0;
-inline constexpr int exit_rejected = 1;
-inline constexpr int exit_aborted = 2;
 
 // The whole program; returns its exit code.
 int run_zor10(int argc, char** argv);

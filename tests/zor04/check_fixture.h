@@ -49,7 +49,7 @@ class CheckFixture : public RunFixture {
         RunFixture::SetUp();
         auto numbers = program->reporter.message_text;
         program->reporter.message_text = [numbers](int number) {
-            zor04::MessageText text = numbers(number);
+            zor04::MessageFormat text = numbers(number);
             text.format = text.format.substr(0, text.format.find('|'));
             return text;
         };

@@ -395,7 +395,7 @@ class KeptLines : public RunFixture {
         zor04::parse_adt_file_name("X0112345.ekk", program->position.name, program->settings);
     }
     void open() {
-        ASSERT_TRUE(zor04::open_protocol(program->reporter, program->protocol));
+        ASSERT_TRUE(zor04::open_protocol(program->protocol));
         program->record.type = 12;
         program->record.lines.line_count = 0;
         zor04::report_message(program->reporter, 0);

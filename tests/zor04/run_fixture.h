@@ -65,7 +65,6 @@ class RunFixture : public ::testing::Test {
         init_screen();
         program = std::make_unique<zor04::Program>();
         ASSERT_EQ(zor04::parse_table_block(shipped_table_block(), program->tables), zor04::TableLoad::ok);
-        zor04::bind_program(*program);
         auto lookup = program->reporter.message_text;
         program->reporter.message_text = [this, lookup](int number) {
             reported.push_back(number);

@@ -189,14 +189,13 @@ TEST_F(StatusScreen, TheStartKeyIsF2UnlessSetAndEscAlwaysLeaves) {
 
 #include <memory>
 
-#include "zor10/checker.h"
 #include "zor10/record_checks.h"
 
 namespace zor10_test {
 namespace {
 
 TEST_F(StatusScreen, CountersAreRedrawnForTheFirstCasesThenEverySeventhAndTwentyThird) {
-    const auto c = std::make_unique<zor10::checker>();
+    zor10::dataset_state ds;
     struct step {
         std::int32_t checked;
         std::int32_t faulty;
@@ -215,15 +214,14 @@ TEST_F(StatusScreen, CountersAreRedrawnForTheFirstCasesThenEverySeventhAndTwenty
         {1036, 1, -1, 1, "  1036", "  0"},  // the volume's end
     };
     for (const step& s : steps) {
-        c->ds.checked_cases = s.checked;
-        c->ds.faulty_cases = s.faulty;
-        c->errors.err_count = s.errors;
-        zor10::update_counters(*c, s.before);
+        ds.checked_cases = s.checked;
+        ds.faulty_cases = s.faulty;
+        zor10::update_counters(ds, s.errors, s.before);
         EXPECT_EQ(cells_text(28, 11, 6), s.shown) << s.checked;
         EXPECT_EQ(cells_text(73, 11, 3), s.pct) << s.checked;
     }
     // Only the step whose error count grew counted a faulty case.
-    EXPECT_EQ(c->ds.faulty_cases, 1);
+    EXPECT_EQ(ds.faulty_cases, 1);
     EXPECT_EQ(cells_text(64, 11, 6), "     1");
 }
 

@@ -1,20 +1,29 @@
 #include "zor04/lists/list_pages.h"
 
+#include <array>
+
 namespace zor04 {
 
 void begin_list_pages(ListPrinter& p) {
     form_state& page = p.run.page;
     p.has_lines_per_page = start_form_pages(page, p.form);
-    p.lines_per_page = page.lines_per_page;
     page.insurer_page = 1;
     page.insurer_records = static_cast<std::int32_t>(p.run.insurer_table.size());
+}
+
+void begin_summary_pages(ListPrinter& p, int kind) {
+    begin_list_pages(p);
+    constexpr int summary_lines_less = 2;  // room for the summary's last foot
+    p.run.page.lines_per_page = static_cast<std::int16_t>(p.run.page.lines_per_page - summary_lines_less);
+    p.run.line.summary_kind = kind;
+    p.run.line.totals = {};
 }
 
 // The page number goes up once a page's heads are printed, so the heads of page n show n and its foot
 // shows n + 1; the insurer page counter goes up after "kassf", which repeats the insurer at the top.
 void print_list_line(ListPrinter& p, bool insurer_change, CaseList list) {
     form_state& page = p.run.page;
-    if (p.paging() && p.counter() >= p.lines_per_page) p.section("fuss");
+    if (p.paging() && p.counter() >= p.lines_per_page()) p.section("fuss");
     if (p.counter() == 0) {
         p.section(list == CaseList::linked ? "kkopf" : "skopf");
         p.section("kopf");
@@ -37,19 +46,42 @@ void end_list(ListPrinter& p) {
     p.section("fuss");
 }
 
-void print_summary_line(ListPrinter& p, int kind) {
-    if (p.paging() && p.counter() >= p.lines_per_page) p.section("zfuss");
+namespace {
+
+// Prints a section of a case summary; each count that the section shows is added to its total as
+// often as it stands there, before the section prints.
+void summary_section(ListPrinter& p, std::string_view name) {
+    if (p.failed) return;
+    ListLineState& line = p.run.line;
+    const std::array<int, 5> fields = count_fields(p.form, name);
+    const int kind = line.summary_kind;
+    const std::array<std::int32_t, 5> counts = {
+        line.insurer.count(kind, count_m), line.insurer.count(kind, count_f),
+        line.insurer.count(kind, count_r), line.insurer.count(kind, count_n), line.insurer.cases(kind)};
+    for (std::size_t i = 0; i < counts.size(); ++i) line.totals[i] += fields[i] * counts[i];
+    p.section(name);
+}
+
+}  // namespace
+
+void print_summary_line(ListPrinter& p) {
+    if (p.paging() && p.counter() >= p.lines_per_page()) summary_section(p, "zfuss");
     if (p.counter() == 0) {
-        p.section(kind == kind_stationary ? "zkopfs" : "zkopfa");
-        p.section("zkopf");
+        summary_section(p, p.run.line.summary_kind == kind_stationary ? "zkopfs" : "zkopfa");
+        summary_section(p, "zkopf");
         ++p.run.page.page;
     }
-    p.section("zzle");
+    summary_section(p, "zzle");
 }
 
 void end_summary(ListPrinter& p) {
-    p.fill_page();
-    p.section("zfussg");
+    if (p.paging() && !p.failed) {
+        fill_page_with_leer(p.form, p.lines_per_page(), [&] {
+            summary_section(p, "leer");
+            return !p.failed;
+        });
+    }
+    summary_section(p, "zfussg");
 }
 
 }  // namespace zor04

@@ -107,7 +107,7 @@ int print_case_list(ListRun& run, CaseList list, const ListTarget& target, Seen&
     host::File file = host::open_file(target.path, host::Mode::create_update, true);
     if (!file.is_open()) return -1;
     std::unique_ptr<print_form> form =
-        form_open(run.program.settings.form.view(), placeholder_table(), nullptr, file, &run.source);
+        open_placeholder_form(run.program.settings.form.view(), file, run.source);
     if (!form) return -1;
 
     ListPrinter p{run, *form};
@@ -151,23 +151,16 @@ int print_case_list(ListRun& run, CaseList list, const ListTarget& target, Seen&
 
 // Prints one case summary into the open summary file; false when it could not be written.
 bool print_case_summary(ListRun& run, int kind, host::File& file) {
-    run.line.totals = {};
     std::unique_ptr<print_form> form =
-        form_open(run.program.settings.form.view(), placeholder_table(), nullptr, file, &run.source);
+        open_placeholder_form(run.program.settings.form.view(), file, run.source);
     if (!form) return false;
     ListPrinter p{run, *form};
     run.line.insurer = kasse_record{};
-    run.line.summary_kind = kind;
-    begin_list_pages(p);
-    p.lines_per_page -= 2;
-    run.page.lines_per_page = static_cast<std::int16_t>(p.lines_per_page);
+    begin_summary_pages(p, kind);
     for (const kasse_record& insurer : run.insurer_table) {
         if (p.failed) break;
         run.line.insurer = insurer;
-        if (insurer.count(kind, count_m) != 0 || insurer.count(kind, count_f) != 0 ||
-            insurer.count(kind, count_r) != 0) {
-            print_summary_line(p, kind);
-        }
+        if (insurer.cases(kind) != 0) print_summary_line(p);
     }
     end_summary(p);
     const bool failed = p.failed;

@@ -60,9 +60,9 @@ struct ListRun {
     // and what the lists' placeholders read.
     form_state& page;
     ListLineState line;
-    PlaceholderSource source;
+    const PlaceholderSource source{page, program.practice, line};
 
-    explicit ListRun(Program& p) : program(p), page(p.page) { source = {&page, &p.practice, &line}; }
+    explicit ListRun(Program& p) : program(p), page(p.page) {}
 };
 
 // Ends the list run with a message (through the reporter's fatal path).

@@ -37,6 +37,12 @@ struct gnr_slot {
     std::array<std::uint8_t, 3> extra{};
 };
 
+// The point value of a fee number that applies in case class `case_class`: case classes 8 and 9 take
+// the second.
+inline std::int32_t points_of(const gnr_slot& slot, int case_class) {
+    return case_class == 8 || case_class == 9 ? slot.points_8_9 : slot.points;
+}
+
 // The fee numbers of one data set, rows in the order they were added; index positions in ascending code
 // order, each holding row * 2 plus the seen bit (met in a record's services). It grows as needed.
 struct gnr_register {

@@ -42,6 +42,7 @@ inline constexpr std::int16_t patient_name = 3101;
 inline constexpr std::int16_t patient_first_name = 3102;
 inline constexpr std::int16_t birth_date = 3103;
 inline constexpr std::int16_t insured_status = 3108;
+inline constexpr std::int16_t member_birth_date = 3203;  // of the family member insured with the patient
 inline constexpr std::int16_t part_total = 4100;
 inline constexpr std::int16_t case_quarter = 4101;
 inline constexpr std::int16_t case_insurer = 4104;

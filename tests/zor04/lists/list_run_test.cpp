@@ -404,6 +404,23 @@ TEST_F(ListRun, CaseSummaryPageHoldsTwoLinesLessThanTheForm) {
                                     "Summe                    3   0   0   0   3\f");
 }
 
+// The totals add what the summary printed: a count shown twice in the insurer line adds twice, one
+// the line does not show adds nothing.
+TEST_F(ListRun, SummaryTotalsAddTheCountsAsOftenAsTheLinesShowThem) {
+    auto f = list_form(60);
+    for (auto& s : f.sections) {
+        if (s.name == "zzle") s.lines = {"{d_kn:5} {d_M:3} {d_M:3} {d_S:3}\n"};
+        if (s.name == "zfussg") s.lines = {"Summe {d_gesM:3} {d_gesN:3} {d_gesS:3}\f"};
+    }
+    write_form(f);
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    run_lists();
+    // The AOK's ambulant cases: M 2, F 1 (Abel, also N), S 3.
+    const std::string fall = list("FALL.ges");
+    EXPECT_NE(fall.find("12345   2   2   3\n"), std::string::npos) << fall;
+    EXPECT_NE(fall.find("Summe   4   0   3\f"), std::string::npos) << fall;
+}
+
 // The number of linked cases is shown whole beyond 32,767.
 TEST_F(ListRun, ManyLinkedCasesAreCountedWhole) {
     set("", program->settings.sorted_list);
