@@ -50,7 +50,7 @@ int run(std::vector<std::string> args, int (*entry)(int, char**)) {
 }
 
 int zor04_entry(int argc, char** argv) {
-    return zor04::run_zor04(argc, argv, zor04::run_lists);
+    return zor04::zor04_main(argc, argv, zor04::run_lists);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void prepare(const test_support::sample_files& practice, const std::string& dama
 }
 
 int run_zor10() {
-    return run({"zor10", "-c", "ZOR.CFG"}, zor10::run_zor10);
+    return run({"zor10", "-c", "ZOR.CFG"}, zor10::zor10_main);
 }
 
 int run_zor04(std::string_view keys) {

@@ -31,14 +31,8 @@ constexpr int last_standard_handle = 4;
 constexpr int own_file_handle = 5;
 constexpr int caller_file_handle = 6;
 
-std::optional<std::string> g_output_override;
+// The loaded printer table, the one of the process.
 std::optional<printer_table> g_printer;
-
-// What a handler fills while a line prints, for form_put_field.
-struct PrintContext {
-    std::span<char> item;
-};
-PrintContext g_print;
 
 // The zero-terminated text at `offset`, when it and its terminator lie inside the file.
 std::optional<std::string> text_at(std::span<const std::uint8_t> data, std::size_t offset) {
@@ -188,9 +182,9 @@ std::optional<form_file> parse_form_file(std::vector<std::uint8_t> image) {
     return form;
 }
 
-form_output form_open_output(std::string_view name, bool append) {
+form_output form_open_output(std::string_view name, bool append, std::string_view override_path) {
     form_output out;
-    const std::string_view target = g_output_override ? std::string_view(*g_output_override) : name;
+    const std::string_view target = override_path.empty() ? name : override_path;
     for (const DeviceName& d : device_table) {
         if (equal_ignoring_ascii_case(d.name, target)) {
             out.handle = d.handle;
@@ -203,11 +197,12 @@ form_output form_open_output(std::string_view name, bool append) {
 }
 
 std::unique_ptr<print_form> form_open(std::string_view path, std::span<const form_handler> handlers,
-                                      form_write_error_fn on_write_error, int handle, void* context) {
+                                      form_write_error_fn on_write_error, int handle, void* context,
+                                      std::string_view output_override) {
     auto form = open_with(path, handlers, on_write_error, context);
     if (!form) return nullptr;
     if (handle == form_create_output || handle == form_append_output) {
-        form->own = form_open_output(form->form.output_name, handle == form_append_output);
+        form->own = form_open_output(form->form.output_name, handle == form_append_output, output_override);
         if (form->own.handle < 0) return nullptr;
         form->owned = true;
         form->handle = form->own.handle;
@@ -281,9 +276,7 @@ std::bitset<line_buffer_size> fill_items(const print_form& form, const form_line
         const std::span<char> dest = std::span<char>(buffer).subspan(item.column, item.width);
         const form_handler_fn handler = form.bound[item.placeholder];
         if (handler != nullptr) {
-            g_print.item = dest;
             handler(dest, item.argument, form.context);
-            g_print.item = {};
             for (std::size_t k = item.column; k < static_cast<std::size_t>(item.column) + item.width; ++k)
                 from_data.set(k);
         } else if (form.form.fill != ' ') {
@@ -337,14 +330,14 @@ int form_print_line(print_form& form, int line_number) {
     return 0;
 }
 
-int form_put_field(const fld_desc& f) {
-    const std::size_t n = std::min<std::size_t>(g_print.item.size(), flen(f));
+int form_put_field(std::span<char> item, const fld_desc& f) {
+    const std::size_t n = std::min<std::size_t>(item.size(), flen(f));
     for (std::size_t i = 0; i < n; ++i) {
         if (f.data[i] == '\0') {
-            g_print.item[i] = ' ';
+            item[i] = ' ';
             break;
         }
-        g_print.item[i] = f.data[i];
+        item[i] = f.data[i];
     }
     return 0;
 }
@@ -356,14 +349,6 @@ int form_close(std::unique_ptr<print_form> form) {
     if (form->handle == caller_file_handle && form->out != nullptr && !form->out->flush()) result = -1;
     form.reset();
     return result;
-}
-
-int form_set_output(std::string_view path) {
-    if (path.empty())
-        g_output_override.reset();
-    else
-        g_output_override = std::string(path);
-    return 0;
 }
 
 std::optional<printer_table> parse_printer_table(std::span<const std::uint8_t> bytes) {

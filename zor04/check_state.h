@@ -47,8 +47,8 @@ inline constexpr int billing_kinds = 3;
 // The case record being checked; reset at its start, except the insurer number, which a case without
 // field 4104 takes over from the case before.
 struct CaseState {
-    std::int16_t quarter_code = 0;  // YY * 10 + Q of field 4101
-    std::int16_t status = -1;       // 0 M, 1 F, 2 R, -1 none
+    std::int16_t case_quarter_code = 0;  // YY * 10 + Q of field 4101
+    std::int16_t status = -1;            // 0 M, 1 F, 2 R, -1 none
     bool stationary = false;
     std::int32_t insurer_number = 0;
 };

@@ -52,8 +52,8 @@ bool number_in(std::string_view content, std::initializer_list<int> values) {
 
 // Some 5001 line of the record carries a fee number within one of the ranges.
 bool has_fee_number(const RuleEnv& env, std::initializer_list<std::array<int, 2>> ranges) {
-    for (int i = find_field_line(env.lines, 5001, 5001); i >= 0;
-         i = find_record_field(env.lines, i + 1, 5001, 5001)) {
+    for (int i = find_field_line(env.lines, field::fee_number, field::fee_number); i >= 0;
+         i = find_record_field(env.lines, i + 1, field::fee_number, field::fee_number)) {
         const int gnr = scan_first_number(found_content(env.lines, i));
         for (const auto& r : ranges) {
             if (gnr >= r[0] && gnr <= r[1]) return true;
@@ -124,8 +124,8 @@ bool referral_text_kind(const RuleEnv& env, std::string_view, const field_format
 
 bool services_not_after_own_date(const RuleEnv& env, std::string_view c, const field_format&) {
     const std::string own = sortable_short_date(c);
-    for (int i = find_field_line(env.lines, 5000, 5000); i >= 0;
-         i = find_record_field(env.lines, i + 1, 5000, 5000)) {
+    for (int i = find_field_line(env.lines, field::service_date, field::service_date); i >= 0;
+         i = find_record_field(env.lines, i + 1, field::service_date, field::service_date)) {
         if (std::string_view(sortable_short_date(found_content(env.lines, i))).compare(own) > 0) return false;
     }
     return true;
@@ -142,9 +142,9 @@ bool package_matches_kind(const RuleEnv& env, std::string_view c, const field_fo
     if (env.headers.package_split != 3) return true;
     const int v = leading_int(c);
     switch (row.field) {
-        case 1101:
+        case field::billing_kind:
             return v == env.headers.package_number;
-        case 2007:
+        case field::kasse_billing_kind:
             return v == env.headers.billing_kind && v == env.headers.package_number;
         default:
             return true;

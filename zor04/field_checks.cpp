@@ -31,25 +31,25 @@ struct Justification {
     int listed_field;
 };
 constexpr std::array<Justification, 5> justifications{{
-    {justification::time, 5006},
-    {justification::count, 5005},
-    {justification::kind, 5002},
-    {justification::organ, 5015},
-    {justification::text, 5009},
+    {justification::time, field::at_time},
+    {justification::count, field::fee_multiplier},
+    {justification::kind, field::examination_kind},
+    {justification::organ, field::organ},
+    {justification::text, field::free_text},
 }};
 
 std::uint32_t justification_of(int field) {
     switch (field) {
-        case 5002:
+        case field::examination_kind:
             return justification::kind;
-        case 5005:
+        case field::fee_multiplier:
             return justification::count;
-        case 5006:
-        case 5007:
+        case field::at_time:
+        case field::time_span:
             return justification::time;
-        case 5009:
+        case field::free_text:
             return justification::text;
-        case 5015:
+        case field::organ:
             return justification::organ;
         default:
             return 0;
@@ -168,7 +168,7 @@ void check_gnr_justification(CheckContext& ctx, std::string_view content, int li
 }
 
 void check_field(CheckContext& ctx, int format_row, int line) {
-    const field_format& row = ctx.tables.formats[static_cast<std::size_t>(format_row)];
+    const field_format& row = ctx.tables.field_format_table[static_cast<std::size_t>(format_row)];
     const std::string_view content = current_field_content(ctx.record);
     const RuleEnv env = rule_env(ctx);
     const auto checks = rule_checks();

@@ -223,7 +223,7 @@ void check_file_extension(CheckContext& ctx, int field, std::string_view content
 
 void set_case_quarter(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {
     const int v = leading_int(content);  // Q * 100 + YY
-    ctx.state.current_case.quarter_code = static_cast<std::int16_t>((v % 100) * 10 + v / 100);
+    ctx.state.current_case.case_quarter_code = static_cast<std::int16_t>((v % 100) * 10 + v / 100);
 }
 
 void set_insured_status(CheckContext& ctx, int, std::string_view content, const record_field_entry&) {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "zor04/diskettes.h"
+#include "zor04/adt_reader.h"
 
 namespace zor04 {
 

@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
     host::start_program(argc, argv);
-    host::exit_program(zor04::run_zor04(argc, argv, zor04::run_lists));
+    host::exit_program(zor04::zor04_main(argc, argv, zor04::run_lists));
 }

@@ -68,8 +68,8 @@ const mess_field check_done_field{.text = check_done_text.view(),
 
 void draw_main_screen() {
     static const std::array<mess_field, 1> fields{status_field};
-    win_desc desc{.spec = main_mask(), .row = 1, .col = 1, .fields = fields};
-    rahmen(desc);
+    win_desc main_frame{.spec = main_mask(), .row = 1, .col = 1, .fields = fields};
+    rahmen(main_frame);
     pop_window();
 }
 

@@ -50,7 +50,7 @@ using ListsAction = std::function<int(Program& program)>;
 // The whole program in the process that calls it: start-up, then the main menu until Esc. Returns the
 // exit code: 1 for every way out of the menu and every start-up failure, 2 after an internal failure.
 // The caller starts and ends the process around it.
-int run_zor04(int argc, char** argv, ListsAction run_lists);
+int zor04_main(int argc, char** argv, ListsAction run_lists);
 
 // The F2 action: 0 when the run was aborted or the protocol could not be opened, 1 when the set was
 // read to its end, 2 when no file of diskette 01 was found.

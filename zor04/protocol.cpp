@@ -41,7 +41,9 @@ bool open_protocol_form(Protocol& protocol) {
     protocol.closing = false;
     const Settings& settings = protocol.settings;
     if (settings.protocol.empty()) {
-        protocol.form = open_placeholder_form(settings.form.view(), form_create_output, protocol.source);
+        // The form's own output, or the "ListDevice" in its place.
+        protocol.form = open_placeholder_form(settings.form.view(), form_create_output, protocol.source,
+                                              settings.list_device.view());
     } else {
         protocol.file = host::open_file(settings.protocol.view(), host::Mode::create_update, true);
         if (!protocol.file.is_open()) return false;

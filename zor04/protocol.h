@@ -37,13 +37,13 @@ struct Protocol {
     const ListLineState no_list{};
     const PlaceholderSource source{page, practice, no_list};
 
-    std::unique_ptr<print_form> form;  // null when not open
-    host::File file;                   // the "Protokoll" file, when that key names one
-    bool write_failed = false;         // a write error has ended the run; nothing more is printed
+    std::unique_ptr<print_form> form{};  // null when not open
+    host::File file{};                   // the "Protokoll" file, when that key names one
+    bool write_failed = false;           // a write error has ended the run; nothing more is printed
     bool closing = false;
 
     std::uint16_t severity_word = 0;  // OR of the severity bytes reported since the protocol was opened
-    rejection_lines rejections;
+    rejection_lines rejections{};
 };
 
 // The reporter's sink into the protocol: its lines go into the open form, and the messages reported

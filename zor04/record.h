@@ -48,6 +48,13 @@ inline constexpr std::int16_t member_name = 3201, member_first_name = 3202, memb
 inline constexpr std::int16_t case_quarter = 4101, case_insurer = 4104, case_insurer_subgroup = 4106;
 inline constexpr std::int16_t early_detection_date = 4203, scheinart = 4239;
 inline constexpr std::int16_t service_date = 5000, fee_number = 5001;
+// The lines after a fee number that justify it.
+inline constexpr std::int16_t examination_kind = 5002;  // Begründung: Art der Untersuchung
+inline constexpr std::int16_t fee_multiplier = 5005;    // Anzahl/GNR-Multiplikator
+inline constexpr std::int16_t at_time = 5006;           // Um-Uhrzeit
+inline constexpr std::int16_t time_span = 5007;         // Von-bis-Uhrzeit
+inline constexpr std::int16_t free_text = 5009;         // freier Zusatztext
+inline constexpr std::int16_t organ = 5015;             // Organ
 }  // namespace field
 
 inline constexpr std::size_t record_buffer_size = 65536;

@@ -20,12 +20,11 @@ inline constexpr int unknown_record_type = 2;  // Satzkennung unbekannt (%d)
 inline constexpr int line_length = 5;          // Zeilenlänge falsch : '%-20.20s'
 inline constexpr int unknown_field = 9;        // Feld '%s' unbekannt
 inline constexpr int sort_fields_missing = 10;
-inline constexpr int record_length = 15;       // Falsche Satzlänge (Satzart %04d)
-inline constexpr int field_missing = 16;       // Feld '%s' fehlt
-inline constexpr int field_empty = 17;         // Feld '%s' ist leer
-inline constexpr int field_repeated = 33;      // Feld '%s' mehrfach
-inline constexpr int line_incomplete = 43;     // Zeilenlänge oder Satzkennung unvollständig!
-inline constexpr int insurer_incomplete = 48;  // Unvollständiger Kassensatz, Feld '%s' fehlt
+inline constexpr int record_length = 15;    // Falsche Satzlänge (Satzart %04d)
+inline constexpr int field_missing = 16;    // Feld '%s' fehlt
+inline constexpr int field_empty = 17;      // Feld '%s' ist leer
+inline constexpr int field_repeated = 33;   // Feld '%s' mehrfach
+inline constexpr int line_incomplete = 43;  // Zeilenlänge oder Satzkennung unvollständig!
 }  // namespace msg
 
 constexpr int content_start = 7;  // the content begins with a line's 8th character
@@ -156,11 +155,12 @@ void check_field_presence(CheckContext& ctx) {
     for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
         const record_field_entry& row = f.list->rows[i];
         const std::int16_t count = f.counts[i];
-        if (row.presence == presence_mandatory && count == 0 && row.field != 2008) {
+        if (row.presence == presence_mandatory && count == 0 && row.field != field::kasse_subgroup) {
             report_message(ctx.reporter, msg::field_missing, {get_field_name(ctx.tables, row.field)});
-            if (row.field == 3101) insured_name_missing = true;
-            if (row.field == 3201) family_name_missing = true;
-            if (row.field == 3108 || row.field == 4101 || row.field == 4104) {
+            if (row.field == field::name) insured_name_missing = true;
+            if (row.field == field::member_name) family_name_missing = true;
+            if (row.field == field::insured_status || row.field == field::case_quarter ||
+                row.field == field::case_insurer) {
                 report_message(ctx.reporter, msg::sort_fields_missing);
             }
         }
@@ -170,21 +170,6 @@ void check_field_presence(CheckContext& ctx) {
     }
     if (ctx.record.type > record_type::last_non_case && insured_name_missing && family_name_missing) {
         report_message(ctx.reporter, msg::sort_fields_missing);
-    }
-}
-
-void check_insurer_completeness(CheckContext& ctx) {
-    const FieldCounts& f = ctx.state.fields;
-    const auto is_insurer_field = [](int field) { return field >= 2001 && field <= 2008; };
-    std::int16_t most = 0;
-    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
-        if (is_insurer_field(f.list->rows[i].field)) most = std::max(most, f.counts[i]);
-    }
-    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
-        const record_field_entry& row = f.list->rows[i];
-        if (is_insurer_field(row.field) && f.counts[i] < most) {
-            report_message(ctx.reporter, msg::insurer_incomplete, {get_field_name(ctx.tables, row.field)});
-        }
     }
 }
 

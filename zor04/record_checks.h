@@ -24,7 +24,4 @@ void dispatch_field(CheckContext& ctx, int field, int line);
 // Messages 16 and 10 for missing mandatory fields, 33 for fields that occur too often.
 void check_field_presence(CheckContext& ctx);
 
-// Message 48 for every insurer field of record 0012 that occurs less often than the most frequent one.
-void check_insurer_completeness(CheckContext& ctx);
-
 }  // namespace zor04

@@ -10,18 +10,18 @@
 #include "zor04/main_screen.h"
 #include "zor04/placeholders.h"
 #include "zor04/record.h"
-#include "zor04/record_checks.h"
 #include "zor04/report.h"
 
 namespace zor04 {
 namespace {
 
 namespace msg {
-inline constexpr int kind_cases = 3;      // Abrechnungsart '%s' - Fallzahlen IST : %d SOLL : %d
-inline constexpr int checked_clean = 25;  // Daten ohne Fehler geprüft
-inline constexpr int insurer_cases = 31;  // Kasse Nr. '%s' - Fallzahlen IST : %d SOLL : %d
-inline constexpr int ktug_missing = 37;   // Kostenträgeruntergruppe zu Kasse Nr. %ld fehlt
-inline constexpr int kind_insurers = 42;  // Abrechnungsart '%s' - Kassenzahl IST : %d SOLL : %d
+inline constexpr int kind_cases = 3;           // Abrechnungsart '%s' - Fallzahlen IST : %d SOLL : %d
+inline constexpr int checked_clean = 25;       // Daten ohne Fehler geprüft
+inline constexpr int insurer_cases = 31;       // Kasse Nr. '%s' - Fallzahlen IST : %d SOLL : %d
+inline constexpr int ktug_missing = 37;        // Kostenträgeruntergruppe zu Kasse Nr. %ld fehlt
+inline constexpr int kind_insurers = 42;       // Abrechnungsart '%s' - Kassenzahl IST : %d SOLL : %d
+inline constexpr int insurer_incomplete = 48;  // Unvollständiger Kassensatz, Feld '%s' fehlt
 }  // namespace msg
 
 constexpr std::array<std::string_view, billing_kinds + 1> kind_names{"", "RVO", "EKK", "SKT"};
@@ -65,11 +65,29 @@ void check_insurer_case_counts(CheckContext& ctx) {
     }
 }
 
+// Message 48 for every insurer field of record 0012 that occurs less often than the most frequent one.
+void check_insurer_completeness(CheckContext& ctx) {
+    const FieldCounts& f = ctx.state.fields;
+    const auto is_insurer_field = [](int number) {
+        return number >= field::kasse_number && number <= field::kasse_subgroup;
+    };
+    std::int16_t most = 0;
+    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
+        if (is_insurer_field(f.list->rows[i].field)) most = std::max(most, f.counts[i]);
+    }
+    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
+        const record_field_entry& row = f.list->rows[i];
+        if (is_insurer_field(row.field) && f.counts[i] < most) {
+            report_message(ctx.reporter, msg::insurer_incomplete, {get_field_name(ctx.tables, row.field)});
+        }
+    }
+}
+
 }  // namespace
 
 void begin_case(CheckContext& ctx, int record_type) {
     CaseState& c = ctx.state.current_case;
-    c.quarter_code = 0;
+    c.case_quarter_code = 0;
     c.stationary = record_type == record_type::b_schein;
     c.status = -1;
     ctx.state.insurers.current = -1;
@@ -85,6 +103,16 @@ void count_case(CheckContext& ctx) {
     else
         ++counts.ist_ambulant;
 }
+
+namespace {
+
+// The end of a case record: its repeated dates, then its count into its insurer's row.
+void end_case(CheckContext& ctx) {
+    check_duplicate_dates(ctx);
+    count_case(ctx);
+}
+
+}  // namespace
 
 void end_record(CheckContext& ctx, int record_type) {
     switch (record_type) {
@@ -109,10 +137,7 @@ void end_record(CheckContext& ctx, int record_type) {
         default:
             break;
     }
-    if (record_type > 99) {
-        check_duplicate_dates(ctx);
-        count_case(ctx);
-    }
+    if (record_type > record_type::last_non_case) end_case(ctx);
 }
 
 void report_clean_check(CheckContext& ctx) {

@@ -148,7 +148,7 @@ void report_message(Reporter& reporter, int number, std::initializer_list<Format
     std::replace(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(n), '|', '\n');
     print_protocol_text(reporter, std::string_view(line.data(), n));
     if (reporter.sink.note_message)
-        reporter.sink.note_message(std::string_view(line.data(), n), text.severity);
+        reporter.sink.note_message(std::string_view(line.data(), n), text.severity_flag);
     if (reporter.message_count < UINT16_MAX) ++reporter.message_count;
 }
 

@@ -1,7 +1,8 @@
 // The built-in rules: one table of 72 rule-check slots that the field formats name. A rule check looks
 // at a field's content (and, for the cross-field rules, at the record's other lines, the header values,
 // the date or the record type) and returns 0 when the content passes or the rule does not apply, else
-// its rule number, which the field check reports as message 44 with the rule's text.
+// its rule number, which the field check reports as message 44 with the rule's text. The table and the
+// rules on a field's own content are in rule_checks.cpp, the cross-field rules in cross_rules.cpp.
 #pragma once
 
 #include <cstdint>

@@ -29,7 +29,7 @@ cfg_key key_row(std::string_view name, SettingText<N>& value) {
     return {name, static_cast<std::uint16_t>(N), std::span<char>(value.bytes)};
 }
 
-std::array<cfg_key, 11> config_keys(Settings& s) {
+std::array<cfg_key, 11> zor04_config_keys(Settings& s) {
     return {{
         key_row("Laufwerk", s.drive),
         key_row("Protokoll", s.protocol),
@@ -128,7 +128,7 @@ int run_menu(Program& program, const ListsAction& run_lists) {
 
 }  // namespace
 
-int run_zor04(int argc, char** argv, ListsAction run_lists) {
+int zor04_main(int argc, char** argv, ListsAction run_lists) {
     if (argc != 2) {
         host::standard_handle(2).write(std::string_view("Aufruf:  ZOR04 CFG-Datei\n"));
         host::standard_handle(2).flush();
@@ -145,7 +145,7 @@ int run_zor04(int argc, char** argv, ListsAction run_lists) {
     get_date(day, month, year);
     format_to(settings.today_yyyymmdd, "%04d%02d%02d", {year, month, day});
 
-    const auto keys = config_keys(settings);
+    const auto keys = zor04_config_keys(settings);
     if (!name_fits || read_config(keys, tag) != 0)
         return fail_start("Konfigurationsfehler (<─┘)"_cp437.view());
     if (load_printer_table(settings.printer_table.view()) != 0) {
@@ -153,8 +153,6 @@ int run_zor04(int argc, char** argv, ListsAction run_lists) {
     }
     if (!host::file_exists(settings.sort_order.view()))
         return fail_start("Sortierfolge nicht gefunden (<─┘)"_cp437.view());
-    // An empty value also drops the override of an earlier run in the same process.
-    form_set_output(settings.list_device.view());
     if (const int failed = load_table_block(program->tables); failed != 0) return failed;
     const StartupInputs inputs = guard_startup_inputs(tag, settings);
     report_message(program->reporter, 0);

@@ -41,7 +41,7 @@ bool read_index(std::span<const std::uint8_t> bytes, std::size_t index_at, bool 
         row.number = r.i16();
         const std::size_t at = text_base + r.u16();
         if (!r.ok() || !text_at(bytes, at, row.text)) return false;
-        if (with_severity) row.severity = bytes[at - 1];
+        if (with_severity) row.severity_flag = bytes[at - 1];
         rows.push_back(row);
     }
     return r.ok();
@@ -105,12 +105,12 @@ TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t chain, tab
         if (id == formats_section) {
             std::vector<field_format> rows;
             if (!read_formats(r, count, rows)) return TableLoad::damaged;
-            if (!have_formats) block.formats = std::move(rows);
+            if (!have_formats) block.field_format_table = std::move(rows);
             have_formats = true;
         } else if (id == gnr_section) {
             std::vector<gnr_entry> rows;
             if (!read_gnr(r, count, rows)) return TableLoad::damaged;
-            if (!have_gnr) block.gnr = std::move(rows);
+            if (!have_gnr) block.gnr_table = std::move(rows);
             have_gnr = true;
         } else {
             record_field_list list{id, {}};
@@ -125,10 +125,10 @@ TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t chain, tab
     if (!have_formats) return TableLoad::no_formats;
     if (!have_gnr) return TableLoad::no_gnr;
     // Fields 8000 and 8100 are checked by rows 0 and 1 directly.
-    if (block.formats.size() < 2) return TableLoad::damaged;
+    if (block.field_format_table.size() < 2) return TableLoad::damaged;
     for (const record_field_list& list : block.field_lists) {
         for (const record_field_entry& e : list.rows) {
-            if (e.format < -1 || e.format >= static_cast<int>(block.formats.size()))
+            if (e.format < -1 || e.format >= static_cast<int>(block.field_format_table.size()))
                 return TableLoad::damaged;
         }
     }
@@ -231,7 +231,7 @@ std::string_view get_rule_text(const table_block& block, int rule) {
 }
 
 MessageFormat get_message_format(const table_block& block, int number) {
-    if (const TextRow* row = find_text(block.messages, number)) return {row->text, row->severity};
+    if (const TextRow* row = find_text(block.messages, number)) return {row->text, row->severity_flag};
     return {fallback(block.message_fallback, "%03d", number), 1};
 }
 
@@ -243,9 +243,9 @@ const record_field_list* find_field_list(const table_block& block, int record_ty
 }
 
 const gnr_entry* find_gnr(const table_block& block, int gnr) {
-    const auto it = std::lower_bound(block.gnr.begin(), block.gnr.end(), gnr,
+    const auto it = std::lower_bound(block.gnr_table.begin(), block.gnr_table.end(), gnr,
                                      [](const gnr_entry& e, int g) { return e.gnr < g; });
-    return it != block.gnr.end() && it->gnr == gnr ? &*it : nullptr;
+    return it != block.gnr_table.end() && it->gnr == gnr ? &*it : nullptr;
 }
 
 void show_internal_failure(int number) {

@@ -67,13 +67,13 @@ struct gnr_entry {
 struct TextRow {
     std::int16_t number = 0;
     std::string_view text;
-    std::uint8_t severity = 0;  // messages only
+    std::uint8_t severity_flag = 0;  // messages only
 };
 
 // A message's printf format and its severity byte (0, 1 or 2).
 struct MessageFormat {
     std::string_view format;
-    std::uint8_t severity = 1;
+    std::uint8_t severity_flag = 1;
 };
 
 // The loaded block. Its texts point into `bytes`, so it moves but does not copy.
@@ -84,8 +84,8 @@ struct table_block {
     std::vector<TextRow> rule_texts;
     std::array<std::uint32_t, mask_table_slots> masks{};
     std::vector<record_field_list> field_lists;  // in chain order: the first of a type wins
-    std::vector<field_format> formats;
-    std::vector<gnr_entry> gnr;  // ascending by fee number
+    std::vector<field_format> field_format_table;
+    std::vector<gnr_entry> gnr_table;  // ascending by fee number
 
     // Answers for numbers without a text; each look-up of the same kind overwrites its buffer.
     mutable std::array<char, 8> field_fallback{};

@@ -3,6 +3,9 @@
 // record being checked; and the parts of it that each role works on, handed out by reference.
 #pragma once
 
+#include <vector>
+
+#include "platform/files.h"
 #include "zor10/case_keys.h"
 #include "zor10/check_context.h"
 #include "zor10/grammar.h"
@@ -27,6 +30,9 @@ struct checker {
     // Loaded at start-up; the grammar and the case-key block also keep where a data set stands in them.
     settings config;
     rule_file rule_table;
+    // The configuration and the rule-table file, which no output of the run may touch.
+    host::InputGuard config_guard;
+    host::InputGuard table_guard;
     msg_table error_messages;  // section "ER"
     msg_table rule_messages;   // section "BV"
     grammar record_grammar;
@@ -46,6 +52,8 @@ struct checker {
     error_counts counts;
     report_failures failures;
     dataset_state data_set;
+    // Its volumes, which no output of the run may touch until the data set ends.
+    std::vector<host::InputGuard> volume_guards;
 
     // One volume and one record.
     volume_state volume;

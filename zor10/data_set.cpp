@@ -3,6 +3,8 @@
 #include <string>
 
 #include "lib/cp437.h"
+#include "lib/numbers.h"
+#include "platform/files.h"
 #include "zor10/case_lists.h"
 #include "zor10/field_checks.h"
 #include "zor10/messages.h"
@@ -15,6 +17,20 @@ namespace zor10 {
 
 namespace {
 
+// The volume just opened stays guarded until the data set ends; at the first volume so do the data
+// set's later volumes that are there already, before the protocol is created.
+void guard_volumes(checker& c) {
+    c.volume_guards.push_back(host::guard_input(c.volume.input_path));
+    if (c.run_state != 1) return;
+    const std::string drive(c.config.drive());
+    std::string pattern(c.volume.name());
+    pattern[1] = pattern[2] = '?';
+    for (const host::FoundFile& f : host::find_files(drive + pattern)) {
+        if (f.name.size() > 2 && is_digit(f.name[1]) && is_digit(f.name[2]))
+            c.volume_guards.push_back(host::guard_input(drive + f.name));
+    }
+}
+
 // The data set starts at its first volume: header data, protocol, insurer index.
 int start_data_set(checker& c) {
     if (const int header = prescan_header(c.outputs, c.volume.input); header != 0) {
@@ -23,6 +39,7 @@ int start_data_set(checker& c) {
     }
     show_physician(c.outputs.header.practice);
     show_quarter(c.outputs.header.quarter);
+    show_values();
     if (open_channel(c.outputs, protocol_channel, c.config.protocol(), mode_create) != 0) {
         if (!c.outputs.channels[protocol_channel].open())
             emit_error(c.messages, msg::cannot_open_file, {c.config.protocol()});
@@ -37,12 +54,16 @@ void end_data_set_files(checker& c) {
     report_file_failures(c.messages);
     remove_insurer_temp(c.insurers);
     hook_close();
+    // Another run may take over the outputs and the volumes from here on.
+    host::release_outputs();
+    c.volume_guards.clear();
 }
 
 }  // namespace
 
 int open_volume(checker& c) {
-    if (open_volume_file(c.volume, c.run_state, c.config.drive(), c.messages) != 0) return -1;
+    if (open_volume_file(c.volume, c.run_state, c.config, c.messages) != 0) return -1;
+    guard_volumes(c);
     if (c.run_state == 1 || single_file_mode(c.run_state)) {
         if (start_data_set(c) != 0) {
             close_channel(c.outputs, protocol_channel);

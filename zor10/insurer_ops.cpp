@@ -361,7 +361,7 @@ void compare_insurer_ik(insurer_context& c, record& r) {
             bool found = false;
             for (int i = 1; i <= n && !found; ++i) {
                 if (r.at(i).field == field::insurer_ik && leading_long(r.text(i)) == ik) {
-                    r.at(i).set_marker(marker_ik_matched);
+                    r.at(i).set_field_marker(marker_ik_matched);
                     found = true;
                 }
             }
@@ -371,7 +371,7 @@ void compare_insurer_ik(insurer_context& c, record& r) {
         number = b.next;
     }
     for (int i = 1; i <= n; ++i) {
-        if (r.at(i).field == field::insurer_ik && r.at(i).marker() == 0)
+        if (r.at(i).field == field::insurer_ik && r.at(i).field_marker() == 0)
             emit_error(c.messages, msg::ik_not_used, {leading_long(r.text(i))});
     }
 }

@@ -145,6 +145,7 @@ void update_counters(dataset_state& ds, std::int32_t err_count, std::int32_t cou
         show_cases(ds.ambulant_cases + ds.stationary_cases);
         if (n != 0) show_faulty_pct(ds.faulty_cases * 100 / n);
     }
+    show_values();
 }
 
 int verify_record(check_context& c, int t) {
@@ -154,6 +155,7 @@ int verify_record(check_context& c, int t) {
     if (enter_record_type(c.record_grammar, t) != 0) {
         emit_error(c.messages, msg::record_order, {static_cast<std::int16_t>(t)});
         show_errors(c.messages.counts.err_count);
+        show_values();
         return -1;
     }
     const int n = r.count();
@@ -188,6 +190,7 @@ int verify_record(check_context& c, int t) {
     if (c.messages.counts.record_bits == 0) rules_check_record(c.rule_machine, r, c.rule_reporter, t);
     if (c.messages.counts.err_count > count_before) show_errors(c.messages.counts.err_count);
     if (rectype::is_case(t)) update_counters(c.data_set, c.messages.counts.err_count, count_before);
+    show_values();
     return (c.messages.counts.err_classes & aborting_class) != 0 ? -1 : 0;
 }
 
@@ -196,7 +199,7 @@ void record_bookkeeping(check_context& c, int t) {
     if (rectype::is_case(t)) {
         ++ds.checked_cases;
         if (ds.parts_expected != 0) check_multipart(c);
-        ds.current_case = case_rec{};
+        clear_case_rec(ds.current_case);
         ds.current_case.record_type = static_cast<std::int16_t>(t);
         ds.current_case.package_quarter = ds.package_quarter;
         c.carried.kept_long = 0;

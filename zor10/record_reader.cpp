@@ -34,7 +34,7 @@ bool store_field(record& r, int i, std::size_t o, std::string_view line, int& le
         e.set_length(0);
         return o + 1 <= static_cast<std::size_t>(content_buf_size);
     }
-    e.declared = leading_int(line.substr(0, 3));
+    e.declared = static_cast<std::int16_t>(get_declared_len(line));
     length = get_content_len(line);
     if (o + static_cast<std::size_t>(length) + 1 > static_cast<std::size_t>(content_buf_size)) return false;
     e.set_length(length);
@@ -47,6 +47,10 @@ bool store_field(record& r, int i, std::size_t o, std::string_view line, int& le
 int get_field_code(std::string_view line) {
     if (line.size() < 7 || !std::all_of(line.begin(), line.begin() + 7, is_digit)) return 0;
     return leading_int(line.substr(3, 4));
+}
+
+int get_declared_len(std::string_view line) {
+    return leading_int(line.substr(0, 3));
 }
 
 int get_content_len(std::string_view line) {
@@ -69,7 +73,7 @@ load_result read_record(volume_state& v, record& r, const grammar& g) {
     int length = 0;
     store_field(r, 1, 1, line, length);
     r.table.set_count(1);
-    r.table.entry[0].offset = static_cast<std::uint16_t>(1 + length);
+    r.table.set_used(1 + static_cast<std::size_t>(length));
     if (r.at(1).field != field::record_type) return load_result::failed;
     r.start_line = v.line_count;
     r.type = leading_int(r.text(1));
@@ -87,7 +91,7 @@ load_result read_record(volume_state& v, record& r, const grammar& g) {
         ++n;
         offset += static_cast<std::size_t>(length);
         r.table.set_count(n);
-        r.table.entry[0].offset = static_cast<std::uint16_t>(offset);
+        r.table.set_used(offset);
     }
     r.current_field = 0;
     return load_result::record;

@@ -23,6 +23,8 @@ load_result read_record(volume_state& v, record& r, const grammar& g);
 
 // The field number of a line (characters 4-7 when its first seven are digits), else 0.
 int get_field_code(std::string_view line);
+// The declared length of a field line: the number in its characters 1-3.
+int get_declared_len(std::string_view line);
 // The content length: up to the first CR within the first 1000 characters, else everything behind
 // character 7.
 int get_content_len(std::string_view line);

@@ -134,15 +134,8 @@ void bind_rule_reporter(reporter& r, message_context& m) {
     r.emit_bv = [](void* owner, int message) {
         return emit_bv_error(*static_cast<message_context*>(owner), message);
     };
-    r.field_label = [](void* owner, int field) -> std::string_view {
-        // Names live in the rule-table file; numbers without a name in a ring of texts.
-        static std::array<std::array<char, 8>, 16> ring{};
-        static std::size_t next = 0;
-        const field_label l = label_of(*static_cast<message_context*>(owner), field);
-        if (l.named) return l.name;
-        auto& slot = ring[next++ % ring.size()];
-        slot = l.digits;
-        return std::string_view(slot.data());
+    r.label_of = [](void* owner, int field) {
+        return label_of(*static_cast<message_context*>(owner), field);
     };
 }
 

@@ -58,15 +58,6 @@ int emit_bv_error(message_context& m, int n);
 void report_file_failures(message_context& m);
 
 // A field's name for a message: its name text from the grammar, or its number as four digits.
-struct field_label {
-    std::string_view name;
-    bool named = false;
-    std::array<char, 8> digits{};
-
-    std::string_view view() const { return named ? name : std::string_view(digits.data()); }
-    operator std::string_view() const { return view(); }      // NOLINT(google-explicit-constructor)
-    operator FormatArg() const { return FormatArg(view()); }  // NOLINT(google-explicit-constructor)
-};
 field_label label_of(const grammar& g, int field);
 inline field_label label_of(const message_context& m, int field) {
     return label_of(m.record_grammar, field);

@@ -32,8 +32,9 @@ int fail_start(std::string_view text) {
 int start_program(checker& c, int argc, char** argv) {
     if (argc > 1 && parse_options(c.config, argc, argv) != 0) return -1;
     if (read_settings(c.config) != 0) return fail_start("Konfigurationsfehler (<─┘)"_cp437);
+    c.config_guard = host::guard_input(c.config.tag.name_view());
     display().off = c.config.no_display;
-    display().start_key = c.config.start_key;
+    c.table_guard = host::guard_input(c.config.rule_table());
     if (load_rule_file(c.rule_table, c.config.rule_table()) != 0)
         return fail_start("QLMTabelle konnte nicht gelesen werden (<─┘)"_cp437);
     if (load_sect_er(c.rule_table, c.error_messages) != 0)
@@ -54,7 +55,7 @@ int start_program(checker& c, int argc, char** argv) {
 // 1 when a data set is ready, 0 to leave.
 int select_input(checker& c) {
     if (c.config.single_file_mode) {
-        const std::string_view name = c.config.single_file.substr(0, input_name_length);
+        const std::string_view name = c.config.single_file_arg.substr(0, input_name_length);
         c.volume.input_name.fill(0);
         std::copy(name.begin(), name.end(), c.volume.input_name.begin());
         c.volume.charset_check = true;
@@ -63,7 +64,7 @@ int select_input(checker& c) {
         return 1;
     }
     for (;;) {
-        if (c.config.start_key != 0 && wait_start_key() == key_leave) return 0;
+        if (c.config.start_key != 0 && wait_start_key(c.config.start_key) == key_leave) return 0;
         draw_status_screen();
         show_drive(c.config.drive());
         if (find_input_file(c.config, c.volume) == 0) {
@@ -115,7 +116,7 @@ void end_program(checker& c) {
     end_screen();
 }
 
-int run_zor10(int argc, char** argv) {
+int zor10_main(int argc, char** argv) {
     const auto c = std::make_unique<checker>();
     display() = status_display{};
     if (start_program(*c, argc, argv) != 0) return exit_rejected;

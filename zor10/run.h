@@ -10,7 +10,7 @@
 namespace zor10 {
 
 // The whole program; returns its exit code.
-int run_zor10(int argc, char** argv);
+int zor10_main(int argc, char** argv);
 
 // Removes the insurer index's temporary files, closes the case summaries' hook and restores the screen.
 void end_program(checker& c);

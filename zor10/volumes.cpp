@@ -46,11 +46,12 @@ int find_input_file(const settings& config, volume_state& v) {
         bool restart = false;
         for (int k = 0; k < 8 && !restart; ++k) {
             const char prefix = k < 4 ? 'X' : 'S';
-            std::array<char, input_name_length + 1> name{};
-            format_to(name, "%c01%05ld.%s", {prefix, number, extensions[static_cast<std::size_t>(k % 4)]});
-            const std::string path = std::string(config.drive()) + name.data();
+            std::array<char, input_name_length + 1> adt_file_name{};
+            format_to(adt_file_name, "%c01%05ld.%s",
+                      {prefix, number, extensions[static_cast<std::size_t>(k % 4)]});
+            const std::string path = std::string(config.drive()) + adt_file_name.data();
             if (host::file_exists(path)) {
-                v.input_name = name;
+                v.input_name = adt_file_name;
                 v.charset_check = prefix == 'X';
                 v.billing_kind = k % 4;
                 return 0;
@@ -63,18 +64,18 @@ int find_input_file(const settings& config, volume_state& v) {
     }
 }
 
-int open_volume_file(volume_state& v, int& run_state, std::string_view drive, message_context& m) {
+int open_volume_file(volume_state& v, int& run_state, const settings& config, message_context& m) {
     v.pushed = false;
     v.line_count = 0;
     ++run_state;
-    build_volume_path(v, run_state, drive);
+    build_volume_path(v, run_state, config.drive());
     // The page heads show the name of the volume in hand.
     m.outputs.input_name = std::string(v.name());
     v.input = host::open_file(v.input_path, host::Mode::read, false);
     while (!v.input) {
         if (single_file_mode(run_state)) return -1;
         emit_error(m, msg::insert_volume, {v.name()});
-        if (wait_start_key() == key_leave) return -1;
+        if (wait_start_key(config.start_key) == key_leave) return -1;
         v.input = host::open_file(v.input_path, host::Mode::read, false);
     }
     show_file_name(v.name());

@@ -43,9 +43,10 @@ struct volume_state {
 int find_input_file(const settings& config, volume_state& v);
 // The billing kind of a data file name's extension: GES 0, PKA 1, EKK 2, SKT 3, any other 0.
 int get_group_of_name(std::string_view name);
-// Counts the next volume in `run_state` and opens its file below `drive`, asking for it through the
-// message window until it comes; 0, or -1 when the operator left or a single file is missing.
-int open_volume_file(volume_state& v, int& run_state, std::string_view drive, message_context& m);
+// Counts the next volume in `run_state` and opens its file below the drive of `config`, asking for it
+// through the message window until it comes or the operator leaves with Esc instead of the start key;
+// 0, or -1 when the operator left or a single file is missing.
+int open_volume_file(volume_state& v, int& run_state, const settings& config, message_context& m);
 void close_volume(volume_state& v);
 
 // The next line (the pushed-back one first), at most data_line_size - 1 characters; false at the end.

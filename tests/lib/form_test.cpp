@@ -28,9 +28,9 @@ void number_handler(std::span<char> dest, std::uint16_t argument, void*) {
     std::copy_n(text.begin(), std::min(text.size(), dest.size()), dest.begin());
 }
 // The context's text and its terminator as a field, through form_put_field.
-void text_handler(std::span<char>, std::uint16_t, void* context) {
+void text_handler(std::span<char> dest, std::uint16_t, void* context) {
     auto* text = static_cast<std::string*>(context);
-    form_put_field({text->data(), fld::text_type(static_cast<unsigned>(text->size() + 1))});
+    form_put_field(dest, {text->data(), fld::text_type(static_cast<unsigned>(text->size() + 1))});
 }
 
 const form_handler handlers[] = {{"d_num", number_handler}, {"d_text", text_handler}};
@@ -52,12 +52,8 @@ class Form : public testing::Test {
     void SetUp() override {
         host::testing::reset();
         load_printer_table("");
-        form_set_output("");
     }
-    void TearDown() override {
-        load_printer_table("");
-        form_set_output("");
-    }
+    void TearDown() override { load_printer_table(""); }
     std::unique_ptr<print_form> open(const form_source& source, int handle = form_create_output) {
         write_file(dir / "form.frm", build_form(source).bytes);
         return form_open("form.frm", handlers, nullptr, handle, &text);
@@ -112,15 +108,13 @@ TEST_F(Form, OutputIsCreatedAppendedOrOverridden) {
     form_close(std::move(form));
     EXPECT_EQ(read_file(dir / "out.txt"), "Seite   7\n");
 
-    form_set_output("liste.prn");
-    form = open(sample_form());
+    form = form_open("form.frm", handlers, nullptr, form_create_output, &text, "liste.prn");
     ASSERT_NE(form, nullptr);
     form_print_line(*form, 0);
     form_close(std::move(form));
     EXPECT_EQ(read_file(dir / "liste.prn"), "Seite   7\n");
     EXPECT_EQ(read_file(dir / "out.txt"), "Seite   7\n");
 
-    form_set_output("");
     form_source f = sample_form();
     f.output = "nodir/sub/x.txt";
     EXPECT_EQ(open(f), nullptr);  // output not creatable

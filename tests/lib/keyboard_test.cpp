@@ -11,13 +11,14 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "tests/lib/screen_fixture.h"
+#include "tests/support/terminal_keys.h"
 
 namespace {
 
 using namespace screen_test;
 using Keys = Screen;
 
-constexpr std::string_view f2 = "\x1bOQ";
+using test_support::terminal_keys::f2;
 constexpr std::string_view cursor_up = "\x1b[A";
 
 TEST_F(Keys, ExtendedKeyArrivesAsZeroThenItsScanCode) {

@@ -88,7 +88,7 @@ int start_zor04(long fail_at) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int code = zor04::run_zor04(static_cast<int>(args.size()), argv.data(), lists_then_look);
+    const int code = zor04::zor04_main(static_cast<int>(args.size()), argv.data(), lists_then_look);
     return code | verdicts;
 }
 

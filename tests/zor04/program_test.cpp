@@ -117,7 +117,7 @@ class Program : public RunFixture {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        return zor04::run_zor04(static_cast<int>(args.size()), argv.data(), lists);
+        return zor04::zor04_main(static_cast<int>(args.size()), argv.data(), lists);
     }
 
     bool shown(std::string_view text) const { return screen_text().find(text) != std::string::npos; }
@@ -131,7 +131,7 @@ const std::string clean_protocol = "Seite  1 Dr. Meier\r\nDatenpaket-Abschluss :
 
 TEST_F(Program, CleanSetIsReportedAsCheckedAndTheProtocolTakesTheDataFilesExtension) {
     write_diskettes({clean_diskette()});
-    EXPECT_EQ(run(key_f2), 1);
+    EXPECT_EQ(run(terminal_keys::f2), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
 }
@@ -146,21 +146,21 @@ TEST_F(Program, ARunInTheSameProcessKeepsNothingOfTheRunBefore) {
             " 1      0 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"_cp437) +
         "\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\f";
     write_diskettes({sized_record("0010", {})});
-    EXPECT_EQ(run(key_f2), 1);
+    EXPECT_EQ(run(terminal_keys::f2), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), broken_protocol);
 
     // The clean set, then the broken one, in one process and in one menu.
     write_diskettes({clean_diskette()});
-    ASSERT_EQ(run(key_f2), 1);
+    ASSERT_EQ(run(terminal_keys::f2), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
     write_diskettes({sized_record("0010", {})});
-    EXPECT_EQ(run(key_f2), 1);
+    EXPECT_EQ(run(terminal_keys::f2), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), broken_protocol);
 }
 
 TEST_F(Program, TwoChecksFromOneMenuWriteTheSameProtocol) {
     write_diskettes({clean_diskette()});
-    EXPECT_EQ(run(std::string(key_f2) + std::string(key_f2)), 1);
+    EXPECT_EQ(run(std::string(terminal_keys::f2) + std::string(terminal_keys::f2)), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
 }
 
@@ -180,7 +180,7 @@ TEST_F(Program, ACheckInTheSameMenuKeepsNeitherThePositionNorTheRecordOfTheCheck
             " 1      0 (27) Datentest wegen schwerwiegendem Fehler abgebrochen!\r\n"_cp437) +
         "\r\n\r\n\r\n\r\n\r\n\r\n\r\n--\f";
     // After the clean set, the fatal message names line 0 of the new set, not the last line of the old.
-    const std::string f2(key_f2), f4(key_f4);
+    const std::string f2(terminal_keys::f2), f4(terminal_keys::f4);
     EXPECT_EQ(run(f2 + f4 + "b" + f2), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), broken_protocol);
     // Its heading names no record yet, not the last record of the set before.
@@ -253,14 +253,16 @@ TEST_F(Program, StartUpRefusalsAreSaidOnStandardError) {
 TEST_F(Program, DriveLetterTakesTheFirstLetterTypedAfterF4) {
     write_diskettes({clean_diskette()});
     // 1 and x: drive X, where no data file is: the protocol keeps its name.
-    EXPECT_EQ(run(std::string(key_f4) + "1x" + std::string(key_f2)), 1);
+    EXPECT_EQ(run(std::string(terminal_keys::f4) + "1x" + std::string(terminal_keys::f2)), 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "PROT.TXT"));
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.ges"));
     // F2 while the drive is asked for is no check; a makes it A again.
     std::filesystem::remove(dir / "PROT.TXT");
-    EXPECT_EQ(run(std::string(key_f4) + std::string(key_f2) + "a"), 1);
+    EXPECT_EQ(run(std::string(terminal_keys::f4) + std::string(terminal_keys::f2) + "a"), 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.TXT"));
-    EXPECT_EQ(run(std::string(key_f4) + std::string(key_f2) + "a" + std::string(key_f2)), 1);
+    EXPECT_EQ(run(std::string(terminal_keys::f4) + std::string(terminal_keys::f2) + "a" +
+                  std::string(terminal_keys::f2)),
+              1);
     EXPECT_EQ(read_file(dir / "PROT.ges"), clean_protocol);
 }
 
@@ -274,13 +276,13 @@ TEST_F(Program, ListsAreOfferedAfterEveryCheckThatFoundItsFirstDiskette) {
     const std::vector<std::string> args{"zor04", "ZOR.CFG"};
     write_diskettes({clean_diskette()});
     lists_offered = 0;
-    run(std::string(key_f4) + "x" + std::string(key_f2), args, &note_lists);
+    run(std::string(terminal_keys::f4) + "x" + std::string(terminal_keys::f2), args, &note_lists);
     EXPECT_EQ(lists_offered, 0);
-    run(key_f2, args, &note_lists);
+    run(terminal_keys::f2, args, &note_lists);
     EXPECT_EQ(lists_offered, 1);
     // Also after a check that a fatal message ended.
     write_diskettes({sized_record("0010", {})});
-    run(key_f2, args, &note_lists);
+    run(terminal_keys::f2, args, &note_lists);
     EXPECT_EQ(lists_offered, 2);
 }
 
@@ -294,7 +296,8 @@ TEST_F(Program, InternalFailureOfTheListsEndsTheProgramWithExitCode2) {
     write_diskettes({clean_diskette()});
     lists_offered = 0;
     // The second F2 is never read: the program has ended after the lists.
-    EXPECT_EQ(run(std::string(key_f2) + std::string(key_f2), {"zor04", "ZOR.CFG"}, &lists_fail_internally),
+    EXPECT_EQ(run(std::string(terminal_keys::f2) + std::string(terminal_keys::f2), {"zor04", "ZOR.CFG"},
+                  &lists_fail_internally),
               2);
     EXPECT_EQ(lists_offered, 1);
 }
@@ -305,7 +308,7 @@ TEST_F(Program, InternalFailureEndsTheProgramWithExitCode2) {
     set("C:\\PROT.TXT", program->settings.protocol);
     set("C:\\FORM.FRM", program->settings.form);
     // A field format whose type letter the format test does not know: field 9101 of record 0020.
-    for (zor04::field_format& f : program->tables.formats) {
+    for (zor04::field_format& f : program->tables.field_format_table) {
         if (f.field == 9101) f.type = 'x';
     }
     host::testing::set_keys("k");

@@ -135,10 +135,10 @@ class ProtocolPages : public RunFixture {
 
     // The program with F2 and Esc; its exit code.
     static int check_once() {
-        host::testing::set_keys(std::string(key_f2) + std::string(key_esc));
+        host::testing::set_keys(std::string(terminal_keys::f2) + std::string(terminal_keys::esc));
         std::string a0 = "zor04", a1 = "ZOR.CFG";
         char* argv[] = {a0.data(), a1.data(), nullptr};
-        return zor04::run_zor04(2, argv, nullptr);
+        return zor04::zor04_main(2, argv, nullptr);
     }
 
     static std::string blank_lines(int n) {
@@ -269,10 +269,11 @@ TEST_F(ProtocolPages, ListDeviceTakesTheProtocolButNotTheLists) {
                    sized_record("0023", {}) + sized_record("0021", {{"9199", "001"}}));
 
     // F2 checks, F2 at the lists prompt makes the lists, Esc ends.
-    host::testing::set_keys(std::string(key_f2) + std::string(key_f2) + std::string(key_esc));
+    host::testing::set_keys(std::string(terminal_keys::f2) + std::string(terminal_keys::f2) +
+                            std::string(terminal_keys::esc));
     std::string a0 = "zor04", a1 = "ZOR.CFG";
     char* argv[] = {a0.data(), a1.data(), nullptr};
-    EXPECT_EQ(zor04::run_zor04(2, argv, &zor04::run_lists), 1);
+    EXPECT_EQ(zor04::zor04_main(2, argv, &zor04::run_lists), 1);
 
     // The protocol: a page of 12 lines in the device file, which is written untranslated (LF alone),
     // under no other name.

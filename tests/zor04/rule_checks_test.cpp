@@ -26,7 +26,7 @@ const zor04::table_block& shipped() {
 }
 
 const field_format& format_of(int field) {
-    for (const field_format& f : shipped().formats) {
+    for (const field_format& f : shipped().field_format_table) {
         if (f.field == field) return f;
     }
     throw std::runtime_error("no format row");

@@ -16,14 +16,12 @@
 #include "platform/testing.h"
 #include "tests/support/diskette_builder.h"
 #include "tests/support/scratch.h"
+#include "tests/support/terminal_keys.h"
 #include "zor04/program.h"
 
 namespace zor04_test {
 
-// Keys as a terminal sends them.
-inline constexpr std::string_view key_f2 = "\eOQ";
-inline constexpr std::string_view key_f4 = "\eOS";
-inline constexpr std::string_view key_esc = "\e";
+namespace terminal_keys = test_support::terminal_keys;
 
 inline std::vector<std::uint8_t> shipped_table_block() {
     std::ifstream in(ZOR04_TABLE_BLOCK_FILE, std::ios::binary);

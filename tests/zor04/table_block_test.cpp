@@ -42,8 +42,8 @@ TEST(table_block, ShippedBlockHoldsEveryTable) {
     EXPECT_EQ(b.messages.size(), 50u);
     EXPECT_EQ(b.field_names.size(), 125u);
     EXPECT_EQ(b.rule_texts.size(), 48u);
-    EXPECT_EQ(b.formats.size(), 118u);
-    EXPECT_EQ(b.gnr.size(), 76u);
+    EXPECT_EQ(b.field_format_table.size(), 118u);
+    EXPECT_EQ(b.gnr_table.size(), 76u);
     ASSERT_EQ(b.field_lists.size(), 11u);
     const std::array<int, 11> chain{104, 103, 102, 101, 12, 11, 10, 23, 22, 21, 20};
     for (std::size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(b.field_lists[i].record_type, chain[i]);
@@ -55,10 +55,10 @@ TEST(table_block, ShippedBlockHoldsEveryTable) {
     EXPECT_EQ(b.masks[1005 + 18 * 3], 0x1000u);     // subtype 0, insurer group 3
     EXPECT_EQ(b.masks[1005 + 18 * 1 + 9], 0x401u);  // subtype 9, insurer group 1
 
-    EXPECT_EQ(b.formats[0].field, 8000);
-    EXPECT_EQ(b.formats[1].field, 8100);
-    EXPECT_EQ(b.formats[75].field, 4239);
-    EXPECT_EQ(b.formats[75].rule_slots, (std::array<std::int16_t, 5>{28, 49, 59, 61, -1}));
+    EXPECT_EQ(b.field_format_table[0].field, 8000);
+    EXPECT_EQ(b.field_format_table[1].field, 8100);
+    EXPECT_EQ(b.field_format_table[75].field, 4239);
+    EXPECT_EQ(b.field_format_table[75].rule_slots, (std::array<std::int16_t, 5>{28, 49, 59, 61, -1}));
 
     const record_field_list* cases = find_field_list(b, 102);
     ASSERT_NE(cases, nullptr);
@@ -67,7 +67,7 @@ TEST(table_block, ShippedBlockHoldsEveryTable) {
     ASSERT_NE(it, cases->rows.end());
     EXPECT_EQ(it->max_count, 3);
     EXPECT_EQ(it->presence, 'm');
-    EXPECT_EQ(b.formats[static_cast<std::size_t>(it->format)].field, 4203);
+    EXPECT_EQ(b.field_format_table[static_cast<std::size_t>(it->format)].field, 4203);
     EXPECT_EQ(find_field_list(b, 105), nullptr);
 
     ASSERT_NE(find_gnr(b, 19), nullptr);
@@ -91,13 +91,13 @@ TEST(table_block, TextLookUpsFallBackToTheNumber) {
 
     const MessageFormat eleven = get_message_format(b, 11);
     EXPECT_EQ(eleven.format, "011");
-    EXPECT_EQ(eleven.severity, 1);
+    EXPECT_EQ(eleven.severity_flag, 1);
     EXPECT_EQ(get_message_format(b, 25).format, "(25) Daten ohne Fehler geprüft"_cp437.view());
-    EXPECT_EQ(get_message_format(b, 25).severity, 0);
-    EXPECT_EQ(get_message_format(b, 7).severity, 1);
-    EXPECT_EQ(get_message_format(b, 58).severity, 2);
+    EXPECT_EQ(get_message_format(b, 25).severity_flag, 0);
+    EXPECT_EQ(get_message_format(b, 7).severity_flag, 1);
+    EXPECT_EQ(get_message_format(b, 58).severity_flag, 2);
     for (const int missing : {12, 14, 26, 28, 29, 30, 35, 36}) {
-        EXPECT_EQ(get_message_format(b, missing).severity, 1) << missing;
+        EXPECT_EQ(get_message_format(b, missing).severity_flag, 1) << missing;
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(Walk, EscAtTheDisketteOfPromptEndsTheRunWithoutMessage) {
     DisketteSet set;
     set.diskettes = {rec("0020") + rec("0022") + rec("0021"), ""};
     test_support::write_diskette(drive_a(), set, 1);
-    host::testing::set_keys(key_esc);
+    host::testing::set_keys(terminal_keys::esc);
     EXPECT_THROW(walk_set(set, false), zor04::RunAborted);
     EXPECT_TRUE(reported.empty());
     EXPECT_FALSE(program->reader.file.is_open());

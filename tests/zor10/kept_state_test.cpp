@@ -16,7 +16,7 @@ using test_support::standard_case;
 
 using lines = std::vector<std::string>;
 
-constexpr const char* f2 = "\x1bOQ";
+using test_support::terminal_keys::f2;
 
 // The protocol line of a case record's title: the kind's name, then each field blank-padded at its
 // column (quarter 13, status 19, name 22, first name 38, birth date 52, insurer 64, subgroup 70).

@@ -4,6 +4,7 @@
 
 #include "lib/format.h"
 #include "lib/numbers.h"
+#include "lib/text.h"
 #include "zor04/insurer_table.h"
 
 namespace zor04 {
@@ -91,10 +92,9 @@ int bytes_written(std::uint8_t code) {
     }
 }
 
+// A text blank-padded into `width` key bytes from `at`; a line's text holds no zero byte.
 void put_padded(std::span<std::uint8_t> key, std::size_t at, std::string_view text, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) {
-        key[at + i] = static_cast<std::uint8_t>(i < text.size() ? text[i] : ' ');
-    }
+    copy_padded(std::span<char>(reinterpret_cast<char*>(key.data() + at), width), text);
 }
 
 // What a case's key writes beside the record's texts.

@@ -31,6 +31,16 @@ struct Group {
     std::size_t link_count = 0;
 };
 
+// Empties the group and its link list.
+void clear_group(Group& group) {
+    group = Group{};
+}
+
+// Appends the key-record index of row `row` to the link list.
+void add_link(Group& group, std::size_t row) {
+    group.links[group.link_count++] = group.rows[row].index;
+}
+
 kvkey_record& key_at(ListRun& run, std::uint16_t index) {
     if (index >= run.sorted.size()) list_fatal(run, list_message::key_read_failed);
     return run.sorted[index];
@@ -80,8 +90,8 @@ int close_group(ListRun& run, Group& group) {
             const bool linked = k > 0 && std::memcmp(group.rows[k].sub_key.data(),
                                                      group.rows[k - 1].sub_key.data(), sub_key_linked) == 0;
             if (linked) {
-                if (!open) group.links[group.link_count++] = group.rows[k - 1].index;
-                group.links[group.link_count++] = group.rows[k].index;
+                if (!open) add_link(group, k - 1);
+                add_link(group, k);
                 open = true;
             } else if (open) {
                 write_links(run, group);
@@ -95,7 +105,7 @@ int close_group(ListRun& run, Group& group) {
             result += static_cast<int>(group.link_count);
         }
     }
-    group = Group{};
+    clear_group(group);
     return result;
 }
 

@@ -36,11 +36,12 @@ void load_case_insurer(ListRun& run, CurrentInsurer& current, std::int32_t kasse
     const auto& table = run.insurer_table;
     current.at = -1;
     if (!table.empty()) {
+        const auto compare_insurer_at = [&](std::int32_t i) {
+            const std::int32_t have = table[static_cast<std::size_t>(i)].kasse_key();
+            return kasse_key < have ? -1 : kasse_key > have ? 1 : 0;
+        };
         const std::int32_t k =
-            bsearch_long(0, static_cast<std::int32_t>(table.size()) - 1, [&](std::int32_t i) {
-                const std::int32_t have = table[static_cast<std::size_t>(i)].kasse_key();
-                return kasse_key < have ? -1 : kasse_key > have ? 1 : 0;
-            });
+            bsearch_long(0, static_cast<std::int32_t>(table.size()) - 1, compare_insurer_at);
         if (table[static_cast<std::size_t>(k)].kasse_key() == kasse_key) current.at = k;
     }
     if (current.at >= 0) {
@@ -53,9 +54,10 @@ void load_case_insurer(ListRun& run, CurrentInsurer& current, std::int32_t kasse
     }
 }
 
+// Which kinds of case the Sortierliste counted for an insurer of the insurer records.
 struct Seen {
-    bool ambulant = false;
-    bool stationary = false;
+    bool ambulant_seen = false;
+    bool stationary_seen = false;
 };
 
 void count_list_case(ListRun& run, const CurrentInsurer& current, Seen& seen) {
@@ -74,7 +76,7 @@ void count_list_case(ListRun& run, const CurrentInsurer& current, Seen& seen) {
     bump(column);
     if (c.quarter_offset() < 0) bump(count_n);
     if (current.at < 0) return;  // an insurer of no insurer record takes no part in the summaries
-    (kind == kind_stationary ? seen.stationary : seen.ambulant) = true;
+    (kind == kind_stationary ? seen.stationary_seen : seen.ambulant_seen) = true;
 }
 
 // Prints the followers of a linked run right after its head; in the Sortierliste they take the head's
@@ -196,11 +198,11 @@ bool print_case_summaries(ListRun& run, const ListTarget& target, const Seen& se
     if (!target.blocked) file = host::open_file(target.path, host::Mode::create_update, true);
     if (!file.is_open()) return false;
     bool ok = true;
-    if (seen.ambulant) {
+    if (seen.ambulant_seen) {
         put_string("Fallzusammenstellung (ambulant) wird erstellt ...\n");
         ok = print_case_summary(run, kind_ambulant, file);
     }
-    if (ok && seen.stationary) {
+    if (ok && seen.stationary_seen) {
         put_string("Fallzusammenstellung (stationär) wird erstellt ...\n"_cp437.view());
         ok = print_case_summary(run, kind_stationary, file);
     }

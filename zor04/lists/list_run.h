@@ -1,6 +1,7 @@
 // The state of one list run and the steps it is made of: the second pass over the diskette set into
 // the three work files, their sorts, the linking of one patient's cases, and the printing of the lists.
-// Used by the lists' own modules only.
+// Used by the lists' own modules only. The second pass and the work files are in second_pass.cpp, the
+// sorts in sort_files.cpp, the linking in grouping.cpp and the printing in list_print.cpp.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "lib/format.h"
+#include "lib/sort_order.h"
 #include "platform/files.h"
 #include "zor04/form_state.h"
 #include "zor04/lists/case_key.h"
@@ -40,6 +42,7 @@ struct WorkFile {
 struct ListRun {
     Program& program;
 
+    sort_order order;   // the practice's record of the sort-order file
     SortChoice choice;  // the definition that the last package header chose
     bool choice_made = false;
 

@@ -29,11 +29,11 @@ constexpr int sort_name_row = 6, sort_name_column = 40;
 // The prompt: true for F2, false for Esc; every other key is passed over.
 bool ask_for_lists() {
     static const std::string mask = encode_mask(lists_picture.view(), attr::normal);
-    win_desc frame;
-    frame.spec = mask;
-    frame.row = lists_row;
-    frame.col = lists_column;
-    rahmen(frame);
+    win_desc lists_frame;
+    lists_frame.spec = mask;
+    lists_frame.row = lists_row;
+    lists_frame.col = lists_column;
+    rahmen(lists_frame);
     bool make = false;
     for (;;) {
         const int k = get_key();
@@ -73,7 +73,7 @@ void list_run(ListRun& run) {
     const std::int16_t district = leading_int(std::string_view(number.data(), 2));
     if (district == 0) report_invalid_district(run);
     std::string sort_name;
-    if (load_sort_order(district, program.settings.sort_order.view(), sort_name) != 0) {
+    if (load_sort_order(run.order, district, program.settings.sort_order.view(), sort_name) != 0) {
         report_invalid_district(run);
     }
     print_at(sort_name_row, sort_name_column, sort_name);

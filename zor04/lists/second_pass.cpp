@@ -34,15 +34,10 @@ void open_work_file(ListRun& run, WorkFile& file, std::string_view name, int mes
     if (!file.file.is_open()) list_fatal(run, message);
 }
 
-template <std::size_t N>
-void put_padded(std::array<char, N>& dest, std::string_view text) {
-    for (std::size_t i = 0; i < N; ++i) dest[i] = i < text.size() ? text[i] : ' ';
-}
-
 void take_practice_data(ListRun& run) {
     const line_table& lines = run.program.record.lines;
-    put_padded(run.program.practice.doctor_number, record_field(lines, field::doctor_number));
-    put_padded(run.program.practice.doctor_name, record_field(lines, field::doctor_name));
+    copy_padded(run.program.practice.doctor_number, record_field(lines, field::doctor_number));
+    copy_padded(run.program.practice.doctor_name, record_field(lines, field::doctor_name));
 }
 
 void append_insurer(ListRun& run, const kasse_record& record) {
@@ -98,9 +93,9 @@ void select_sort_variant(ListRun& run) {
     run.program.practice.billing_quarter = billing_quarter_of(record_field(lines, field::billing_quarter));
     const std::int16_t variant = sort_variant_of(record_field(lines, field::package_split),
                                                  record_field(lines, field::package_number));
-    select_sort_order(variant);
+    select_sort_order(run.order, variant);
     choose_sort_definition(
-        run.choice, std::span<const std::uint8_t, sort_def_at::size>(current_sort_def().bytes), variant);
+        run.choice, std::span<const std::uint8_t, sort_def_at::size>(run.order.current.bytes), variant);
     run.choice_made = true;
     run.line.sort_variant = run.choice.sort_variant;
     run.line.key_width = run.choice.key_width;

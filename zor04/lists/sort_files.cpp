@@ -124,18 +124,21 @@ struct SortedKeyWriter {
     }
 };
 
+// Orders two insurer records by their insurer key, as a signed 32-bit number, ascending.
+int compare_insurer_records(const char* a, const char* b) {
+    kasse_record x, y;
+    std::copy_n(a, 4, reinterpret_cast<char*>(x.bytes.data()));
+    std::copy_n(b, 4, reinterpret_cast<char*>(y.bytes.data()));
+    return x.kasse_key() < y.kasse_key() ? -1 : x.kasse_key() > y.kasse_key() ? 1 : 0;
+}
+
 }  // namespace
 
 void sort_insurer_file(ListRun& run) {
     sort_callbacks callbacks;
     callbacks.read = reader_of(run.insurers.file, insurer_record_size);
     callbacks.write = rewriter_of(run.insurers.file, insurer_record_size);
-    callbacks.compare = [](const char* a, const char* b) {
-        kasse_record x, y;
-        std::copy_n(a, 4, reinterpret_cast<char*>(x.bytes.data()));
-        std::copy_n(b, 4, reinterpret_cast<char*>(y.bytes.data()));
-        return x.kasse_key() < y.kasse_key() ? -1 : x.kasse_key() > y.kasse_key() ? 1 : 0;
-    };
+    callbacks.compare = compare_insurer_records;
     sort_file(run, run.insurers, insurer_record_size, callbacks, list_message::insurer_write_failed);
 }
 
@@ -148,13 +151,13 @@ void sort_work_files(ListRun& run) {
     } catch (const std::bad_alloc&) {
         list_fatal(run, list_message::out_of_memory);
     }
-    SortedKeyWriter writer{run, {}, {}, true, 0};
+    SortedKeyWriter write_sorted_key_batch{run, {}, {}, true, 0};
     sort_callbacks keys;
     keys.read = reader_of(run.keys.file, key_record_size);
-    keys.write = std::ref(writer);
+    keys.write = std::ref(write_sorted_key_batch);
     keys.compare = compare_key_prefix;
     sort_file(run, run.keys, key_record_size, keys, list_message::key_write_failed);
-    writer.batch = {};
+    write_sorted_key_batch.batch = {};
 
     sort_callbacks names;
     names.read = reader_of(run.names.file, name_record_size);

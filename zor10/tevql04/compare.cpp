@@ -7,10 +7,10 @@
 namespace zor10 {
 
 std::int32_t value_long(std::string_view s) {
-    const std::size_t start = std::min(s.find_first_not_of(" \t"), s.size());
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     // The library's reader skips every kind of white space; here only blanks and tabs are skipped.
-    if (start < s.size() && leading_space_end(s.substr(start)) != 0) return 0;
-    return leading_long(s.substr(start));
+    if (!s.empty() && leading_space_end(s) != 0) return 0;
+    return leading_long(s);
 }
 
 std::int16_t value_int(std::string_view s) {

@@ -76,7 +76,7 @@ struct compare_function {
     int (*three_way)(const compare_sides&, std::int32_t imm) = nullptr;
 };
 
-// Row 0 and the eighteen compare functions.
+// Row 0 and the eighteen compare functions: a constant table, one for the process.
 extern const std::array<compare_function, 19> compare_functions;
 // The row of compare function `number`, or 0 when there is none.
 std::uint8_t compare_function_row(int number);

@@ -23,25 +23,39 @@ engine_stacks& stacks(rule_run& r) {
     return r.m.stacks;
 }
 
-step go_on(bool ok) {
-    return ok ? step::next : step::damaged;
+// Ends the run: a halt, a damaged rule or a division by 0.
+const rule_insn* stop(rule_run& r, rule_end why) {
+    r.end = why;
+    return nullptr;
 }
 
-step push_truth(rule_run& r, bool v) {
-    return go_on(stacks(r).bool_stack.push(v ? 1 : 0));
+const rule_insn* damaged(rule_run& r) {
+    return stop(r, rule_end::damaged);
+}
+
+// Goes on with the instruction after `in`.
+const rule_insn* next(const rule_insn& in) {
+    return &in + 1;
+}
+
+// Goes on after `in` when `ok`, else the rule is damaged.
+const rule_insn* next_if(rule_run& r, const rule_insn& in, bool ok) {
+    return ok ? next(in) : damaged(r);
+}
+
+const rule_insn* push_truth(rule_run& r, const rule_insn& in, bool v) {
+    return next_if(r, in, stacks(r).bool_stack.push(v ? 1 : 0));
 }
 
 // Goes on at an instruction of the code; a target the decoder found outside it damages the rule.
-step jump_to(rule_run& r, std::int16_t target) {
-    if (target < 0) return step::damaged;
-    r.pc = r.code_base + target;
-    return step::next;
+const rule_insn* jump_to(rule_run& r, std::int16_t target) {
+    return target < 0 ? damaged(r) : r.code_base + target;
 }
 
 // Goes on at the target popped from the pc stack.
-step jump_back(rule_run& r) {
+const rule_insn* jump_back(rule_run& r) {
     std::int16_t target = 0;
-    if (!stacks(r).pc_stack.pop(target)) return step::damaged;
+    if (!stacks(r).pc_stack.pop(target)) return damaged(r);
     return jump_to(r, target);
 }
 
@@ -172,17 +186,17 @@ bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int
 
 // The comparison of op_compare: pushes the truth value of compare function o1 of the subject and the
 // operand under the compare mode.
-step compare_value(rule_run& r, const rule_insn& in) {
+const rule_insn* compare_value(rule_run& r, const rule_insn& in) {
     machine& m = r.m;
     // A comparison is handed the top scope's current index, whatever it then reads: without a scope
     // there is none.
-    if (stacks(r).scope_stack.top() == nullptr) return step::damaged;
+    if (stacks(r).scope_stack.top() == nullptr) return damaged(r);
     const compare_function& f = compare_functions[in.compare_row];
-    if (f.three_way == nullptr) return push_truth(r, false);
+    if (f.three_way == nullptr) return push_truth(r, in, false);
     compare_sides sides;
     if (f.takes_operand) {
         if (in.o2 >= 0) {
-            if (in.text_length == no_pool_text) return step::damaged;
+            if (in.text_length == no_pool_text) return damaged(r);
             sides.operand = pool_text(r, in);
         } else {
             // The field number is a 16-bit word: -(-32768) stays -32768.
@@ -190,7 +204,7 @@ step compare_value(rule_run& r, const rule_insn& in) {
         }
         if (sides.operand.empty() || sides.operand[0] == '\0') m.compare_mode = relation::never;
     }
-    if (m.compare_mode == relation::never) return push_truth(r, false);
+    if (m.compare_mode == relation::never) return push_truth(r, in, false);
 
     int index = 0;
     int subject_entry = -1;  // the line whose content the subject is, while that line stands
@@ -198,59 +212,59 @@ step compare_value(rule_run& r, const rule_insn& in) {
         sides.subject = m.loaded();
         if (sides.subject.data() != m.value_buf.data()) subject_entry = m.value_loaded;
     } else {
-        if (!current(r, index)) return step::damaged;
+        if (!current(r, index)) return damaged(r);
         sides.subject = field_text(r.ctx.rec, r.ctx.view, index);
         subject_entry = index;
     }
     if (f.skips_marked) {
-        if (!current(r, index)) return step::damaged;
-        if (is_marker_skip(static_cast<std::int16_t>(r.ctx.rec.at(index).marker())))
+        if (!current(r, index)) return damaged(r);
+        if (is_marker_skip(static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker())))
             m.compare_mode = relation::never;
     }
-    if (!read_sides(r, in, f, subject_entry, sides)) return step::damaged;
+    if (!read_sides(r, in, f, subject_entry, sides)) return damaged(r);
     const int result = f.three_way(sides, in.imm);
-    return push_truth(r, result != no_result && holds(m.compare_mode, result));
+    return push_truth(r, in, result != no_result && holds(m.compare_mode, result));
 }
 
 // The value tests read the loaded value as it stands.
-step value_test(rule_run& r, int (*predicate)(std::string_view)) {
-    return push_truth(r, predicate(r.m.loaded()) != 0);
+const rule_insn* value_test(rule_run& r, const rule_insn& in, int (*predicate)(std::string_view)) {
+    return push_truth(r, in, predicate(r.m.loaded()) != 0);
 }
 
-step set_mode(rule_run& r, relation mode) {
+const rule_insn* set_mode(rule_run& r, const rule_insn& in, relation mode) {
     r.m.compare_mode = mode;
-    return step::next;
+    return next(in);
 }
 
 // Pops the top truth value; when it equals `when`, goes back through the pc stack.
-step exit_if(rule_run& r, bool when) {
+const rule_insn* exit_if(rule_run& r, const rule_insn& in, bool when) {
     std::int16_t v = 0;
-    if (!stacks(r).bool_stack.pop(v)) return step::damaged;
-    if ((v != 0) != when) return step::next;
+    if (!stacks(r).bool_stack.pop(v)) return damaged(r);
+    if ((v != 0) != when) return next(in);
     return jump_back(r);
 }
 
 // Jumps to the instruction's target when the top truth value equals `when`; nothing popped.
-step jump_if(rule_run& r, const rule_insn& in, bool when) {
+const rule_insn* jump_if(rule_run& r, const rule_insn& in, bool when) {
     const std::int16_t* top = stacks(r).bool_stack.top();
-    if (!top) return step::damaged;
-    if ((*top != 0) != when) return step::next;
+    if (!top) return damaged(r);
+    if ((*top != 0) != when) return next(in);
     return jump_to(r, in.target);
 }
 
 // Opens the scope of op_open_first_day or op_open_later_days.
-step open_day_scope(rule_run& r, const rule_insn& in, bool later) {
+const rule_insn* open_day_scope(rule_run& r, const rule_insn& in, bool later) {
     engine_stacks& st = stacks(r);
     const part_bounds& parts = r.ctx.view.parts;
-    if (!st.bool_stack.push(0)) return step::damaged;
+    if (!st.bool_stack.push(0)) return damaged(r);
     const scope_range temporary{static_cast<std::int16_t>(parts.services - 1),
                                 static_cast<std::int16_t>(parts.diagnoses - 1)};
-    if (!st.scope_stack.push(temporary)) return step::damaged;
+    if (!st.scope_stack.push(temporary)) return damaged(r);
     int first = -1, second = -1;
     if (!seek_field(r.ctx.rec, field::service_day, parts.services, 0, temporary.last, first))
-        return step::damaged;
+        return damaged(r);
     if (first >= 0 && !seek_field(r.ctx.rec, field::service_day, first + 1, 0, temporary.last, second))
-        return step::damaged;
+        return damaged(r);
     if (first < 0 || (later && second < 0)) {
         st.scope_stack.depth--;
         return jump_to(r, in.target);
@@ -264,15 +278,15 @@ step open_day_scope(rule_run& r, const rule_insn& in, bool later) {
         r.m.next_range = {static_cast<std::int16_t>(first + 1), static_cast<std::int16_t>(end - 1)};
         s = {static_cast<std::int16_t>(first), static_cast<std::int16_t>(end - 1)};
     }
-    return go_on(st.count_stack.push(0) && st.pc_stack.push(in.target));
+    return next_if(r, in, st.count_stack.push(0) && st.pc_stack.push(in.target));
 }
 
 // Pops the two numbers of a comparison and pushes how they stand.
 template <class Holds>
-step number_compare(rule_run& r, Holds holds_for) {
+const rule_insn* number_compare(rule_run& r, const rule_insn& in, Holds holds_for) {
     std::int32_t right = 0, left = 0;
-    if (!stacks(r).number_stack.pop(right) || !stacks(r).number_stack.pop(left)) return step::damaged;
-    return push_truth(r, holds_for(left, right));
+    if (!stacks(r).number_stack.pop(right) || !stacks(r).number_stack.pop(left)) return damaged(r);
+    return push_truth(r, in, holds_for(left, right));
 }
 
 // Pops the top number into `right` and points `left` at the second, which takes the result.
@@ -284,26 +298,26 @@ bool arithmetic_operands(rule_run& r, std::int32_t*& left, std::int32_t& right) 
 
 // Replaces the second number by its result with the top, which is popped; arithmetic wraps.
 template <class Result>
-step number_arithmetic(rule_run& r, Result result) {
+const rule_insn* number_arithmetic(rule_run& r, const rule_insn& in, Result result) {
     std::int32_t* left = nullptr;
     std::int32_t right = 0;
-    if (!arithmetic_operands(r, left, right)) return step::damaged;
+    if (!arithmetic_operands(r, left, right)) return damaged(r);
     *left = wrap(result(std::int64_t{*left}, std::int64_t{right}));
-    return step::next;
+    return next(in);
 }
 
 }  // namespace
 
-step op_damaged(rule_run&, const rule_insn&) {
-    return step::damaged;
+const rule_insn* op_damaged(rule_run& r, const rule_insn&) {
+    return damaged(r);
 }
 
-step op_test_count(rule_run& r, const rule_insn& in) {
+const rule_insn* op_test_count(rule_run& r, const rule_insn& in) {
     const auto test = static_cast<count_test>(in.o1);
     if (in.o1 < static_cast<int>(count_test::less) || in.o1 > static_cast<int>(count_test::greater_too))
-        return step::next;
+        return next(in);
     const std::int16_t* cnt = stacks(r).count_stack.top();
-    if (!cnt) return step::damaged;
+    if (!cnt) return damaged(r);
     const std::int32_t c = *cnt;
     int value = -1;  // -1: the top stays as it is
     switch (test) {
@@ -324,34 +338,34 @@ step op_test_count(rule_run& r, const rule_insn& in) {
             if (c == in.imm) value = 1;
             break;
     }
-    if (value < 0) return step::next;
+    if (value < 0) return next(in);
     std::int16_t* top = stacks(r).bool_stack.top();
-    if (!top) return step::damaged;
+    if (!top) return damaged(r);
     *top = static_cast<std::int16_t>(value);
-    return step::next;
+    return next(in);
 }
 
-step op_drop(rule_run& r, const rule_insn&) {
+const rule_insn* op_drop(rule_run& r, const rule_insn& in) {
     std::int16_t v = 0;
-    return go_on(stacks(r).bool_stack.pop(v));
+    return next_if(r, in, stacks(r).bool_stack.pop(v));
 }
 
-step op_halt(rule_run&, const rule_insn&) {
-    return step::halt;
+const rule_insn* op_halt(rule_run& r, const rule_insn&) {
+    return stop(r, rule_end::halted);
 }
 
-step op_end_item(rule_run& r, const rule_insn&) {
+const rule_insn* op_end_item(rule_run& r, const rule_insn& in) {
     // A false item leaves the counter alone, so it needs none.
     std::int16_t v = 0;
-    if (!stacks(r).bool_stack.pop(v)) return step::damaged;
-    if (!v) return step::next;
+    if (!stacks(r).bool_stack.pop(v)) return damaged(r);
+    if (!v) return next(in);
     std::int16_t* cnt = stacks(r).count_stack.top();
-    if (!cnt) return step::damaged;
+    if (!cnt) return damaged(r);
     *cnt = static_cast<std::int16_t>(*cnt + 1);
-    return step::next;
+    return next(in);
 }
 
-step op_open_scope(rule_run& r, const rule_insn& in) {
+const rule_insn* op_open_scope(rule_run& r, const rule_insn& in) {
     engine_stacks& st = stacks(r);
     scope_range s{};
     if (st.scope_stack.depth == 0) {
@@ -367,266 +381,267 @@ step op_open_scope(rule_run& r, const rule_insn& in) {
     } else {
         s = {static_cast<std::int16_t>(r.m.next_range.current - 1), r.m.next_range.last};
     }
-    return go_on(st.scope_stack.push(s) && st.bool_stack.push(0) && st.count_stack.push(0) &&
-                 st.pc_stack.push(in.target));
+    return next_if(r, in,
+                   st.scope_stack.push(s) && st.bool_stack.push(0) && st.count_stack.push(0) &&
+                       st.pc_stack.push(in.target));
 }
 
-step op_mode_eq(rule_run& r, const rule_insn&) {
-    return set_mode(r, relation::eq);
+const rule_insn* op_mode_eq(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::eq);
 }
-step op_mode_ge(rule_run& r, const rule_insn&) {
-    return set_mode(r, relation::ge);
+const rule_insn* op_mode_ge(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::ge);
 }
-step op_mode_gt(rule_run& r, const rule_insn&) {
-    return set_mode(r, relation::gt);
+const rule_insn* op_mode_gt(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::gt);
 }
-step op_mode_le(rule_run& r, const rule_insn&) {
-    return set_mode(r, relation::le);
+const rule_insn* op_mode_le(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::le);
 }
-step op_mode_lt(rule_run& r, const rule_insn&) {
-    return set_mode(r, relation::lt);
+const rule_insn* op_mode_lt(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::lt);
 }
 
-step op_count(rule_run& r, const rule_insn&) {
+const rule_insn* op_count(rule_run& r, const rule_insn& in) {
     std::int16_t* cnt = stacks(r).count_stack.top();
-    if (!cnt) return step::damaged;
+    if (!cnt) return damaged(r);
     *cnt = static_cast<std::int16_t>(*cnt + 1);
-    return step::next;
+    return next(in);
 }
 
-step op_sub_range(rule_run& r, const rule_insn& in) {
+const rule_insn* op_sub_range(rule_run& r, const rule_insn& in) {
     const scope_range* s = stacks(r).scope_stack.top();
-    if (!s) return step::damaged;
+    if (!s) return damaged(r);
     if (s->current >= s->last) return jump_back(r);
     int k = -1;
-    if (!seek_field(r.ctx.rec, in.o1, s->current + 1, field::service_day, s->last, k)) return step::damaged;
+    if (!seek_field(r.ctx.rec, in.o1, s->current + 1, field::service_day, s->last, k)) return damaged(r);
     if (k < 0) k = s->last + 1;
     r.m.next_range = {static_cast<std::int16_t>(s->current + 1), static_cast<std::int16_t>(k - 1)};
-    return step::next;
+    return next(in);
 }
 
-step op_jump_true(rule_run& r, const rule_insn& in) {
+const rule_insn* op_jump_true(rule_run& r, const rule_insn& in) {
     return jump_if(r, in, true);
 }
 
-step op_jump_false(rule_run& r, const rule_insn& in) {
+const rule_insn* op_jump_false(rule_run& r, const rule_insn& in) {
     return jump_if(r, in, false);
 }
 
-step op_not(rule_run& r, const rule_insn&) {
+const rule_insn* op_not(rule_run& r, const rule_insn& in) {
     std::int16_t* top = stacks(r).bool_stack.top();
-    if (!top) return step::damaged;
+    if (!top) return damaged(r);
     *top = *top == 0;
-    return step::next;
+    return next(in);
 }
 
-step op_exit_false(rule_run& r, const rule_insn&) {
-    return exit_if(r, false);
+const rule_insn* op_exit_false(rule_run& r, const rule_insn& in) {
+    return exit_if(r, in, false);
 }
 
-step op_return(rule_run& r, const rule_insn&) {
+const rule_insn* op_return(rule_run& r, const rule_insn&) {
     return jump_back(r);
 }
 
-step op_test_class(rule_run& r, const rule_insn& in) {
+const rule_insn* op_test_class(rule_run& r, const rule_insn& in) {
     const int c = r.ctx.view.case_class;
-    return push_truth(r, in.o1 <= c && c <= in.imm);
+    return push_truth(r, in, in.o1 <= c && c <= in.imm);
 }
 
-step op_find_field(rule_run& r, const rule_insn& in) {
+const rule_insn* op_find_field(rule_run& r, const rule_insn& in) {
     engine_stacks& st = stacks(r);
     r.m.value_loaded = 0;
     scope_range* s = st.scope_stack.top();
-    if (!s) return step::damaged;
+    if (!s) return damaged(r);
     s->current = static_cast<std::int16_t>(s->current + 1);
     int k = -1;
-    if (!seek_field(r.ctx.rec, in.o1, s->current, 0, s->last, k)) return step::damaged;
+    if (!seek_field(r.ctx.rec, in.o1, s->current, 0, s->last, k)) return damaged(r);
     if (k >= 0) {
-        if (!st.pc_stack.push(index_of(r, in))) return step::damaged;
+        if (!st.pc_stack.push(index_of(r, in))) return damaged(r);
         s->current = static_cast<std::int16_t>(k);
         r.m.value_loaded = static_cast<std::int16_t>(-k);
-        return step::next;
+        return next(in);
     }
     scope_range gone{};
     std::int16_t counted = 0;
-    if (!st.scope_stack.pop(gone) || !st.count_stack.pop(counted)) return step::damaged;
+    if (!st.scope_stack.pop(gone) || !st.count_stack.pop(counted)) return damaged(r);
     return jump_back(r);
 }
 
-step op_compare(rule_run& r, const rule_insn& in) {
-    const step s = compare_value(r, in);
+const rule_insn* op_compare(rule_run& r, const rule_insn& in) {
+    const rule_insn* after = compare_value(r, in);
     r.m.compare_mode = relation::eq;
-    return s;
+    return after;
 }
 
-step op_open_first_day(rule_run& r, const rule_insn& in) {
+const rule_insn* op_open_first_day(rule_run& r, const rule_insn& in) {
     return open_day_scope(r, in, false);
 }
 
-step op_open_later_days(rule_run& r, const rule_insn& in) {
+const rule_insn* op_open_later_days(rule_run& r, const rule_insn& in) {
     return open_day_scope(r, in, true);
 }
 
-step op_close_scope(rule_run& r, const rule_insn&) {
+const rule_insn* op_close_scope(rule_run& r, const rule_insn&) {
     scope_range gone{};
     std::int16_t counted = 0;
-    if (!stacks(r).scope_stack.pop(gone) || !stacks(r).count_stack.pop(counted)) return step::damaged;
+    if (!stacks(r).scope_stack.pop(gone) || !stacks(r).count_stack.pop(counted)) return damaged(r);
     return jump_back(r);
 }
 
-step op_nop24(rule_run&, const rule_insn&) {
-    return step::next;
+const rule_insn* op_nop24(rule_run&, const rule_insn& in) {
+    return next(in);
 }
-step op_nop25(rule_run&, const rule_insn&) {
-    return step::next;
+const rule_insn* op_nop25(rule_run&, const rule_insn& in) {
+    return next(in);
 }
-step op_nop26(rule_run&, const rule_insn&) {
-    return step::next;
+const rule_insn* op_nop26(rule_run&, const rule_insn& in) {
+    return next(in);
 }
-step op_nop27(rule_run&, const rule_insn&) {
-    return step::next;
+const rule_insn* op_nop27(rule_run&, const rule_insn& in) {
+    return next(in);
 }
-step op_nop28(rule_run&, const rule_insn&) {
-    return step::next;
+const rule_insn* op_nop28(rule_run&, const rule_insn& in) {
+    return next(in);
 }
 
-step op_load_value(rule_run& r, const rule_insn&) {
+const rule_insn* op_load_value(rule_run& r, const rule_insn& in) {
     machine& m = r.m;
-    if (m.value_loaded >= 0) return step::next;
+    if (m.value_loaded >= 0) return next(in);
     const int i = -m.value_loaded;
-    if (i >= field_table_entries) return step::damaged;
+    if (i >= field_table_entries) return damaged(r);
     m.loaded_value = field_text(r.ctx.rec, r.ctx.view, i);
     m.value_loaded = static_cast<std::int16_t>(i);
-    return step::next;
+    return next(in);
 }
 
-step op_nop30(rule_run&, const rule_insn&) {
-    return step::next;
+const rule_insn* op_nop30(rule_run&, const rule_insn& in) {
+    return next(in);
 }
 
-step op_num_eq(rule_run& r, const rule_insn&) {
-    return number_compare(r, [](std::int32_t a, std::int32_t b) { return a == b; });
+const rule_insn* op_num_eq(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a == b; });
 }
-step op_num_lt(rule_run& r, const rule_insn&) {
-    return number_compare(r, [](std::int32_t a, std::int32_t b) { return a < b; });
+const rule_insn* op_num_lt(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a < b; });
 }
-step op_num_gt(rule_run& r, const rule_insn&) {
-    return number_compare(r, [](std::int32_t a, std::int32_t b) { return a > b; });
+const rule_insn* op_num_gt(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a > b; });
 }
-step op_num_le(rule_run& r, const rule_insn&) {
-    return number_compare(r, [](std::int32_t a, std::int32_t b) { return a <= b; });
+const rule_insn* op_num_le(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a <= b; });
 }
-step op_num_ge(rule_run& r, const rule_insn&) {
-    return number_compare(r, [](std::int32_t a, std::int32_t b) { return a >= b; });
+const rule_insn* op_num_ge(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a >= b; });
 }
-step op_num_ne(rule_run& r, const rule_insn&) {
-    return number_compare(r, [](std::int32_t a, std::int32_t b) { return a != b; });
-}
-
-step op_num_add(rule_run& r, const rule_insn&) {
-    return number_arithmetic(r, [](std::int64_t a, std::int64_t b) { return a + b; });
-}
-step op_num_sub(rule_run& r, const rule_insn&) {
-    return number_arithmetic(r, [](std::int64_t a, std::int64_t b) { return a - b; });
+const rule_insn* op_num_ne(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a != b; });
 }
 
-step op_num_div(rule_run& r, const rule_insn&) {
+const rule_insn* op_num_add(rule_run& r, const rule_insn& in) {
+    return number_arithmetic(r, in, [](std::int64_t a, std::int64_t b) { return a + b; });
+}
+const rule_insn* op_num_sub(rule_run& r, const rule_insn& in) {
+    return number_arithmetic(r, in, [](std::int64_t a, std::int64_t b) { return a - b; });
+}
+
+const rule_insn* op_num_div(rule_run& r, const rule_insn& in) {
     std::int32_t* left = nullptr;
     std::int32_t right = 0;
-    if (!arithmetic_operands(r, left, right)) return step::damaged;
-    if (right == 0) return step::divided_by_0;
+    if (!arithmetic_operands(r, left, right)) return damaged(r);
+    if (right == 0) return stop(r, rule_end::divided_by_0);
     *left = wrap(std::int64_t{*left} / right);  // the one overflow, min / -1, wraps to min
-    return step::next;
+    return next(in);
 }
 
-step op_num_mul(rule_run& r, const rule_insn&) {
-    return number_arithmetic(r, [](std::int64_t a, std::int64_t b) { return a * b; });
+const rule_insn* op_num_mul(rule_run& r, const rule_insn& in) {
+    return number_arithmetic(r, in, [](std::int64_t a, std::int64_t b) { return a * b; });
 }
 
-step op_num_push(rule_run& r, const rule_insn& in) {
-    return go_on(stacks(r).number_stack.push(in.imm));
+const rule_insn* op_num_push(rule_run& r, const rule_insn& in) {
+    return next_if(r, in, stacks(r).number_stack.push(in.imm));
 }
 
-step op_add_points(rule_run& r, const rule_insn&) {
+const rule_insn* op_add_points(rule_run& r, const rule_insn& in) {
     std::int32_t* top = stacks(r).number_stack.top();
     int index = 0;
-    if (!top || !current(r, index)) return step::damaged;
+    if (!top || !current(r, index)) return damaged(r);
     const int row = r.ctx.view.gnr_of_field[static_cast<std::size_t>(index)];
     if (row >= 0 && row < r.ctx.gnrs.count())
         *top = wrap(std::int64_t{*top} +
                     points_of(r.ctx.gnrs.rows[static_cast<std::size_t>(row)], r.ctx.view.case_class));
-    return step::next;
+    return next(in);
 }
 
-step op_save_pos(rule_run&, const rule_insn&) {
-    return step::next;
+const rule_insn* op_save_pos(rule_run&, const rule_insn& in) {
+    return next(in);
 }
 
-step op_restore_pos(rule_run&, const rule_insn&) {
-    return step::next;
+const rule_insn* op_restore_pos(rule_run&, const rule_insn& in) {
+    return next(in);
 }
 
-step op_match_pattern(rule_run& r, const rule_insn& in) {
+const rule_insn* op_match_pattern(rule_run& r, const rule_insn& in) {
     // The decoder gave an instruction whose pattern lies outside the pool the handler op_damaged.
-    return push_truth(r, match_pattern(r.m.loaded(), pool_text(r, in)) != 0);
+    return push_truth(r, in, match_pattern(r.m.loaded(), pool_text(r, in)) != 0);
 }
 
-step op_is_ttmmjj(rule_run& r, const rule_insn&) {
-    return value_test(r, is_ttmmjj);
+const rule_insn* op_is_ttmmjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_ttmmjj);
 }
 
-step op_is_ttmmjjjj(rule_run& r, const rule_insn&) {
+const rule_insn* op_is_ttmmjjjj(rule_run& r, const rule_insn& in) {
     int index = 0;
-    if (!current(r, index)) return step::damaged;
+    if (!current(r, index)) return damaged(r);
     const int f = r.ctx.rec.at(index).field;
     return value_test(
-        r, f == field::birth_date || f == field::member_birth_date ? is_ttmmjjjj_zero : is_ttmmjjjj);
+        r, in, f == field::birth_date || f == field::member_birth_date ? is_ttmmjjjj_zero : is_ttmmjjjj);
 }
 
-step op_is_time4(rule_run& r, const rule_insn&) {
-    return value_test(r, is_time4);
+const rule_insn* op_is_time4(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_time4);
 }
-step op_is_time6(rule_run& r, const rule_insn&) {
-    return value_test(r, is_time6);
+const rule_insn* op_is_time6(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_time6);
 }
-step op_is_date6_range(rule_run& r, const rule_insn&) {
-    return value_test(r, is_date6_range);
+const rule_insn* op_is_date6_range(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_date6_range);
 }
-step op_is_date8_range(rule_run& r, const rule_insn&) {
-    return value_test(r, is_date8_range);
+const rule_insn* op_is_date8_range(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_date8_range);
 }
-step op_is_time4_range(rule_run& r, const rule_insn&) {
-    return value_test(r, is_time4_range);
+const rule_insn* op_is_time4_range(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_time4_range);
 }
-step op_is_time6_range(rule_run& r, const rule_insn&) {
-    return value_test(r, is_time6_range);
+const rule_insn* op_is_time6_range(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_time6_range);
 }
-step op_is_qjj(rule_run& r, const rule_insn&) {
-    return value_test(r, is_qjj);
+const rule_insn* op_is_qjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_qjj);
 }
-step op_is_qjjjj(rule_run& r, const rule_insn&) {
-    return value_test(r, is_qjjjj);
+const rule_insn* op_is_qjjjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_qjjjj);
 }
-step op_is_mmjj(rule_run& r, const rule_insn&) {
-    return value_test(r, is_mmjj);
+const rule_insn* op_is_mmjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_mmjj);
 }
-step op_is_mmjjjj(rule_run& r, const rule_insn&) {
-    return value_test(r, is_mmjjjj);
+const rule_insn* op_is_mmjjjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_mmjjjj);
 }
-step op_is_alpha(rule_run& r, const rule_insn&) {
-    return value_test(r, is_all_alpha);
+const rule_insn* op_is_alpha(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_all_alpha);
 }
-step op_is_alnum(rule_run& r, const rule_insn&) {
-    return value_test(r, is_all_alnum);
+const rule_insn* op_is_alnum(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_all_alnum);
 }
-step op_is_digits(rule_run& r, const rule_insn&) {
-    return value_test(r, is_all_digit);
+const rule_insn* op_is_digits(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_all_digit);
 }
 
-step op_test_marker(rule_run& r, const rule_insn& in) {
+const rule_insn* op_test_marker(rule_run& r, const rule_insn& in) {
     int index = 0;
-    if (!current(r, index)) return step::damaged;
-    const auto mark = static_cast<std::int16_t>(r.ctx.rec.at(index).marker());
+    if (!current(r, index)) return damaged(r);
+    const auto mark = static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker());
     bool t = false;
     switch (static_cast<marker_test>(in.o1)) {
         case marker_test::marked:
@@ -648,12 +663,12 @@ step op_test_marker(rule_run& r, const rule_insn& in) {
             t = is_marker_skip(mark);
             break;
     }
-    return push_truth(r, t);
+    return push_truth(r, in, t);
 }
 
-step op_test_length(rule_run& r, const rule_insn& in) {
+const rule_insn* op_test_length(rule_run& r, const rule_insn& in) {
     int index = 0;
-    if (!current(r, index)) return step::damaged;
+    if (!current(r, index)) return damaged(r);
     const int length = r.ctx.rec.at(index).length(), want = in.o2;
     bool t = false;
     switch (static_cast<length_test>(in.o1)) {
@@ -676,28 +691,29 @@ step op_test_length(rule_run& r, const rule_insn& in) {
             t = length != want;
             break;
     }
-    return push_truth(r, t);
+    return push_truth(r, in, t);
 }
 
-step op_nop63(rule_run&, const rule_insn&) {
-    return step::next;
+const rule_insn* op_nop63(rule_run&, const rule_insn& in) {
+    return next(in);
 }
 
-step op_push_points(rule_run& r, const rule_insn& in) {
+const rule_insn* op_push_points(rule_run& r, const rule_insn& in) {
     const int row = add_gnr(r.ctx.gnrs, in.imm, nullptr, 0);
-    return go_on(stacks(r).number_stack.push(
-        points_of(r.ctx.gnrs.rows[static_cast<std::size_t>(row)], r.ctx.view.case_class)));
+    return next_if(r, in,
+                   stacks(r).number_stack.push(
+                       points_of(r.ctx.gnrs.rows[static_cast<std::size_t>(row)], r.ctx.view.case_class)));
 }
 
-step op_exit_true(rule_run& r, const rule_insn&) {
-    return exit_if(r, true);
+const rule_insn* op_exit_true(rule_run& r, const rule_insn& in) {
+    return exit_if(r, in, true);
 }
 
-step op_end_rule(rule_run& r, const rule_insn&) {
+const rule_insn* op_end_rule(rule_run& r, const rule_insn& in) {
     std::int16_t v = 0;
-    if (!stacks(r).bool_stack.pop(v)) return step::damaged;
+    if (!stacks(r).bool_stack.pop(v)) return damaged(r);
     if (v) ++r.fire_count;
-    return step::next;
+    return next(in);
 }
 
 void clear_stacks(engine_stacks& s) {
@@ -801,22 +817,15 @@ rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<ru
 void reset_engine(rule_run& run) {
     clear_stacks(run.m.stacks);
     run.fire_count = 0;
-    run.pc = run.code_base;
+    run.end = rule_end::halted;
 }
 
 rule_result interpret(rule_run& run) {
     reset_engine(run);
-    std::uint64_t steps_left = run.m.step_limit;
-    for (;;) {
+    const rule_insn* pc = run.code_base;
+    for (std::uint64_t steps_left = run.m.step_limit; pc != nullptr; pc = pc->handler(run, *pc))
         if (steps_left-- == 0) return {rule_end::too_long, 0};
-        const rule_insn& in = *run.pc++;
-        const step s = in.handler(run, in);
-        if (s == step::next) [[likely]]
-            continue;
-        if (s == step::damaged) return {rule_end::damaged, 0};
-        if (s == step::divided_by_0) return {rule_end::divided_by_0, 0};
-        break;
-    }
+    if (run.end != rule_end::halted) return {run.end, 0};
     // The halt: a true value on top counts one more rule end.
     std::int16_t last = 0;
     if (!run.m.stacks.bool_stack.pop(last)) return {rule_end::damaged, 0};
@@ -825,9 +834,8 @@ rule_result interpret(rule_run& run) {
 }
 
 rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx) {
-    clear_stacks(m.stacks);
     if (!program.has_head || program.code.empty()) return {rule_end::damaged, 0};
-    rule_run run{m, ctx, program.code.data(), program.code.data(), program.string_pool, 0};
+    rule_run run{m, ctx, program.code.data(), program.string_pool};
     return interpret(run);
 }
 

@@ -160,14 +160,14 @@ struct rule_run {
     machine& m;
     rule_context& ctx;
     const rule_insn* code_base = nullptr;
-    const rule_insn* pc = nullptr;  // the next instruction
     std::string_view string_pool;
     int fire_count = 0;
+    rule_end end = rule_end::halted;  // why the program stopped
 };
 
-// Empties the stacks and the fire count and points the program counter at the first instruction.
+// Empties the stacks and the fire count.
 void reset_engine(rule_run& run);
-// The fetch-and-dispatch loop: runs instructions until one stops the program.
+// The fetch-and-dispatch loop: runs instructions from the first until one stops the program.
 rule_result interpret(rule_run& run);
 // Runs one rule program.
 rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx);

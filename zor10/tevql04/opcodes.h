@@ -20,11 +20,9 @@ namespace zor10 {
 struct rule_run;
 struct rule_insn;
 
-// What an instruction tells the fetch loop: go on (a jump has set the program counter), or stop.
-enum class step : std::uint8_t { next, halt, damaged, divided_by_0 };
-
-// The handler of an operation: runs one decoded instruction.
-using op_handler = step(rule_run&, const rule_insn&);
+// The handler of an operation: runs one decoded instruction and gives the instruction to run next, or
+// nullptr when the program stops (the run then holds why).
+using op_handler = const rule_insn*(rule_run&, const rule_insn&);
 
 // Which operand slots an operation reads; `target` is an instruction index, `text` a pool offset,
 // `operand` a pool offset (>= 0) or minus a field number (< 0).
@@ -62,7 +60,7 @@ struct opcode_info {
     std::string_view effect;
 };
 
-// Indexed by opcode; entry 0 is no operation.
+// Indexed by opcode; entry 0 is no operation. A constant table, one for the process.
 inline constexpr auto opcode_table = std::to_array<opcode_info>({
     {0, "", op_damaged, operands::none, "(no operation 0: the rule stops damaged)"},
     {1, "test_count", op_test_count, operands::o1_imm,

@@ -55,7 +55,7 @@ struct rule_engine {
     machine vm;
     record_view view;
     gnr_register gnrs;                    // one data set
-    suffix_letters suffixes;              // from the practice record on
+    suffix_list suffixes;                 // from the practice record on
     std::bitset<max_rule_rows> left_out;  // rules stopped by the step limit, for the rest of the data set
     int damaged_rules = 0;  // rules that stopped damaged in the data set, the left-out ones included
 };

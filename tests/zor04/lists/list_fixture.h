@@ -167,7 +167,7 @@ class ListRun : public RunFixture {
 
     // The lists run with F2 at the prompt, then whatever keys follow.
     void run_lists(std::string_view more_keys = {}) {
-        host::testing::set_keys(std::string(key_f2) + std::string(more_keys));
+        host::testing::set_keys(std::string(terminal_keys::f2) + std::string(more_keys));
         zor04::run_lists(*program);
     }
 

@@ -628,12 +628,12 @@ TEST_F(ListRun, DistrictOfficeAndSortDefinitionFaultsEndTheRunWithMessage58) {
 }
 
 TEST_F(ListRun, EscapeAtThePromptOrAtTheFirstDisketteEndsWithoutAMessage) {
-    host::testing::set_keys(key_esc);
+    host::testing::set_keys(terminal_keys::esc);
     zor04::run_lists(*program);
     EXPECT_FALSE(std::filesystem::exists(dir / "WORK" / "kvkey$$.$%$"));
     EXPECT_TRUE(reported.empty());
 
-    run_lists("x" + std::string(key_esc));  // no data file: the prompt twice, then Esc
+    run_lists("x" + std::string(terminal_keys::esc));  // no data file: the prompt twice, then Esc
     EXPECT_NE(screen_text().find("D A T E N T E S T"), std::string::npos);
     EXPECT_TRUE(reported.empty());
     EXPECT_TRUE(work_files_gone());
@@ -712,7 +712,7 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
         for (const char* name : {"SORT.ges", "KLAMMER.ges", "FALL.ges"})
             std::filesystem::remove(dir / "OUT" / name);
         // A key after F2 answers a diskette prompt: the diskette is tried again.
-        host::testing::set_keys(std::string(key_f2) + "x");
+        host::testing::set_keys(std::string(terminal_keys::f2) + "x");
         host::testing::fail_file_operation(n);
         zor04::run_lists(*program);
         host::testing::fail_file_operation(0);
