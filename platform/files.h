@@ -186,6 +186,10 @@ struct FoundFile {
     std::uint16_t dos_time = 0;
 };
 std::vector<FoundFile> find_files(std::string_view dos_pattern, bool with_directories = false);
+// The same search of plain files, but a drive that is not ready finds nothing at once, without the
+// critical-error hook: for a look ahead that the user did not ask for, such as guarding what a search
+// will read.
+std::vector<FoundFile> find_files_unasked(std::string_view dos_pattern);
 
 // The host path that a DOS path reaches (for messages in tests and tools only).
 std::string host_path(std::string_view dos_path);

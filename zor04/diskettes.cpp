@@ -42,14 +42,15 @@ std::int32_t set_code(const host::FoundFile& found) {
     return (d * 1000 + s) * 1000 + t;
 }
 
-// The file of diskette 01 on the drive: of the first extension with a match, the first match.
-std::optional<host::FoundFile> find_diskette_01(char drive) {
+// The file of diskette 01 on the drive: of the first extension with a match, the first match. Only a
+// search the user asked for (`ask`) puts a drive that is not ready to the critical-error prompt.
+std::optional<host::FoundFile> find_diskette_01(char drive, bool ask) {
     // Without a drive letter the patterns are empty and find nothing.
     if (drive == '\0') return std::nullopt;
     for (const std::string_view ext : kind_extensions) {
         std::array<char, 32> pattern{};
         format_to(pattern, "%c:?01?????.%s", {drive, ext});
-        auto found = host::find_files(pattern.data());
+        auto found = ask ? host::find_files(pattern.data()) : host::find_files_unasked(pattern.data());
         if (!found.empty()) return std::move(found.front());
     }
     return std::nullopt;
@@ -178,7 +179,7 @@ std::array<char, 66> make_adt_file_name(const adt_name& name) {
 bool find_first_adt_file(DisketteWalk& walk) {
     walk.position.diskette_set_code = 0;
     const char drive = walk.settings.drive_letter();
-    const std::optional<host::FoundFile> found = find_diskette_01(drive);
+    const std::optional<host::FoundFile> found = find_diskette_01(drive, true);
     if (!found) return false;
     walk.position.diskette_set_code = set_code(*found);
     walk.position.name.drive = drive;
@@ -189,7 +190,7 @@ bool find_first_adt_file(DisketteWalk& walk) {
 
 void guard_diskette_set(DisketteWalk& walk) {
     const char drive = walk.settings.drive_letter();
-    const std::optional<host::FoundFile> found = find_diskette_01(drive);
+    const std::optional<host::FoundFile> found = find_diskette_01(drive, false);
     if (!found) return;
     adt_name set;
     set.drive = drive;

@@ -33,7 +33,7 @@ struct option_scanner {
     int opt_index = 0;
     int opt_pos = -1;
     // The argument of the last option that takes one.
-    std::string_view opt_arg;
+    std::string_view opt_arg{};
     // Whether an unknown option or a missing argument is reported on the error stream.
     bool opt_warn = true;
 
