@@ -43,12 +43,7 @@ class FieldHandlers : public CheckFixture {
                     test_support::adt_line("2005", "0") + test_support::adt_line("2006", "1") +
                     test_support::adt_line("2007", "2") + test_support::adt_line("2008", "01");
         }
-        check(with_length("0012", body));
-    }
-    static std::string with_length(std::string_view type, const std::string& body) {
-        const std::string head = test_support::adt_line("8000", type);
-        const std::size_t length = head.size() + 14 + body.size();
-        return head + test_support::adt_line("8100", std::to_string(100000 + length).substr(1)) + body;
+        check(test_support::sized_record_of_lines("0012", body));
     }
     const zor04::InsurerTable& insurers() const { return state->insurers; }
 };
@@ -162,7 +157,7 @@ TEST_F(FieldHandlers, TheLastInsurerThatFitsIsTakenWhole) {
         }
         body += test_support::adt_line("2008", "02");
     }
-    check(with_length("0012", body));
+    check(test_support::sized_record_of_lines("0012", body));
     EXPECT_EQ(insurers().count, zor04::max_insurers);
     const zor04::insurer_row& last = insurers().rows[zor04::max_insurers - 1];
     EXPECT_EQ(last.kasse_key, (10000 + zor04::max_insurers - 1) * 100 + 2);
