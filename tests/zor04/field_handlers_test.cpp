@@ -58,7 +58,7 @@ TEST_F(FieldHandlers, SameInsurerTwiceIsNamedAndKept) {
 TEST_F(FieldHandlers, LongInsurerNumbersAreRenumbered) {
     check_insurers({"1234567"});
     EXPECT_TRUE(shown("(13) Kassen-Nr. 1234567 (>5 Stellen)"));
-    // The checks see the renumbered content "00001\n": the kept message 45 of the 2001 line.
+    // The checks see the renumber_table content "00001\n": the kept message 45 of the 2001 line.
     EXPECT_EQ(count(45), 1);
     EXPECT_EQ(insurers().rows[0].kasse_key, 101);
     check_case("0101", "1234567");
