@@ -147,13 +147,26 @@ patient_case make_case(draw& d, const std::vector<insurer>& insurers, int total_
     return c;
 }
 
+// The next case: about one in eight is a U-Schein of the patient of the case before it, the rest are
+// new patients.
+patient_case next_case(draw& d, const std::vector<insurer>& insurers, int total_weight, int serial,
+                       const patient_case* previous) {
+    if (previous && d.below(8) == 0) {
+        patient_case c = *previous;
+        c.kind = 1;
+        return c;
+    }
+    return make_case(d, insurers, total_weight, serial);
+}
+
 std::string zor10_data(int cases) {
     draw d{0x5eed1093};
     const auto insurers = make_insurers(d, 37);
     int total_weight = 0;
     for (const auto& i : insurers) total_weight += i.weight;
     std::vector<patient_case> all;
-    for (int n = 0; n < cases; ++n) all.push_back(make_case(d, insurers, total_weight, n));
+    for (int n = 0; n < cases; ++n)
+        all.push_back(next_case(d, insurers, total_weight, n, all.empty() ? nullptr : &all.back()));
     // The case key: insurer number, status, name and first name, compared folded.
     std::sort(all.begin(), all.end(), [&](const patient_case& a, const patient_case& b) {
         const auto key = [&](const patient_case& c) {
@@ -235,8 +248,10 @@ std::string zor04_data(int cases) {
     // Cases by status per insurer: the announced counts of record 0012.
     std::vector<std::array<int, 3>> per_insurer(insurers.size());
     std::string cases_text;
+    patient_case previous;
     for (int n = 0; n < cases; ++n) {
-        patient_case c = make_case(d, insurers, total_weight, n);
+        const patient_case c = next_case(d, insurers, total_weight, n, n > 0 ? &previous : nullptr);
+        previous = c;
         const insurer& ins = insurers[static_cast<std::size_t>(c.insurer)];
         ++per_insurer[static_cast<std::size_t>(c.insurer)][static_cast<std::size_t>(c.status / 2)];
         record r{c.kind == 0 ? "0101" : "0102", {}};

@@ -81,7 +81,7 @@ void prepare(const test_support::sample_files& practice, const std::string& dama
 }
 
 int run_zor10() {
-    return run({"zor10", "-c", "ZOR.CFG"}, zor10::run_zor10);
+    return run({"zor10", "-c", "ZOR.CFG"}, zor10::zor10_main);
 }
 
 int run_zor04(std::string_view keys) {

@@ -14,19 +14,6 @@
 
 namespace {
 
-struct EditorState {
-    const input_form* form = nullptr;
-    const edit_field* field = nullptr;
-    int index = 0;
-    bool running = false;
-    bool must_return = false;  // a command was given: the line editor returns
-    int end_code = 0;
-    int position = 0;
-};
-
-EditorState g_edit;
-std::array<char, edit_buffer_size> g_buffer{};
-
 // The widest field the editor shows.
 constexpr std::size_t edit_width = 80;
 
@@ -37,22 +24,22 @@ constexpr int key_delete_char = 0x7F;
 // A character that is not allowed reaches the handlers as its code plus this; control codes do not.
 constexpr int refused_character_offset = 256;
 
-std::size_t buffer_length() {
-    return up_to_zero(g_buffer).size();
+std::size_t buffer_length(const field_editor& ed) {
+    return up_to_zero(ed.buffer).size();
 }
 
-const fld_desc& current_fld() {
-    return *g_edit.field->fld;
+const fld_desc& current_fld(const field_editor& ed) {
+    return *ed.field->fld;
 }
 
 // The line editor also runs without a form, from its type alone: then no field gives attributes,
 // allowed characters or key rows.
-void set_active_attr() {
-    if (g_edit.field != nullptr) set_active_attr();
+void set_active_attr(const field_editor& ed) {
+    if (ed.field != nullptr) set_attr(ed.field->active_attr);
 }
 
-bool may_be_typed(std::uint8_t ch) {
-    const edit_field* f = g_edit.field;
+bool may_be_typed(const field_editor& ed, std::uint8_t ch) {
+    const edit_field* f = ed.field;
     return f != nullptr && f->allowed != nullptr && bit_test(*f->allowed, ch) != 0;
 }
 
@@ -74,34 +61,34 @@ void print_at(int col, int row, std::string_view text) {
 }
 
 // Hands a key to the current field's handlers; false when no row took it.
-bool call_handler(int key, int start, std::uint16_t type) {
-    int row = edit_find_key(key);
-    if (row < 0 && key != key_field_full && key != key_refused) row = edit_find_key(key_refused);
+bool call_handler(field_editor& ed, int key, int start, std::uint16_t type) {
+    int row = edit_find_key(ed, key);
+    if (row < 0 && key != key_field_full && key != key_refused) row = edit_find_key(ed, key_refused);
     if (row < 0) return false;
     hide_cursor();
-    const std::array<char, edit_buffer_size> saved = g_buffer;
-    std::size_t length = buffer_length();
+    const std::array<char, edit_buffer_size> saved = ed.buffer;
+    std::size_t length = buffer_length(ed);
     if (is_numeric(type)) {
-        if (g_edit.position > start && static_cast<std::size_t>(g_edit.position) < length) {
-            length = static_cast<std::size_t>(g_edit.position);
-            g_buffer[length] = '\0';
+        if (ed.position > start && static_cast<std::size_t>(ed.position) < length) {
+            length = static_cast<std::size_t>(ed.position);
+            ed.buffer[length] = '\0';
         }
         // A text of nothing but its sign column is no number.
         if (length <= (has_sign_column(type) ? 1U : 0U)) {
             length = 0;
-            g_buffer[0] = '\0';
+            ed.buffer[0] = '\0';
         } else {
-            edit_normalise_number(type);
-            length = buffer_length();
+            edit_normalise_number(ed, type);
+            length = buffer_length(ed);
         }
     } else {
-        while (length > 0 && g_buffer[length - 1] == ' ') --length;
+        while (length > 0 && ed.buffer[length - 1] == ' ') --length;
     }
-    std::fill(g_buffer.begin() + static_cast<std::ptrdiff_t>(length), g_buffer.end(), '\0');
-    const edit_handler handler = g_edit.field->keys[row].handler;
-    g_edit.must_return = false;
-    if (handler != nullptr) handler(key);
-    if (!g_edit.must_return) g_buffer = saved;
+    std::fill(ed.buffer.begin() + static_cast<std::ptrdiff_t>(length), ed.buffer.end(), '\0');
+    const edit_handler handler = ed.field->keys[row].handler;
+    ed.must_return = false;
+    if (handler != nullptr) handler(ed, key);
+    if (!ed.must_return) ed.buffer = saved;
     return true;
 }
 
@@ -121,6 +108,7 @@ char upper_letter(char c, bool& push_e, bool umlaut_pairs) {
 
 // The line editor's state while it runs over the current field.
 struct LineEditor {
+    field_editor& ed;
     int row = 0;
     int col = 0;
     int start = 0;  // the first position the cursor may take
@@ -130,25 +118,25 @@ struct LineEditor {
     bool insert = false;
     int pos = 0;
 
-    int length() const { return static_cast<int>(buffer_length()); }
+    int length() const { return static_cast<int>(buffer_length(ed)); }
 
     void redraw_from(int from) const {
-        set_active_attr();
+        set_active_attr(ed);
         print_at(col + from, row,
-                 std::string_view(g_buffer.data() + from, static_cast<std::size_t>(length() - from)));
+                 std::string_view(ed.buffer.data() + from, static_cast<std::size_t>(length() - from)));
     }
 
     // Hands a key to the field's handlers and restores the editor's look unless a command was given.
     void handle(int key) {
-        g_edit.position = pos;
-        if (!call_handler(key, start, type) && key_input_ended()) {
+        ed.position = pos;
+        if (!call_handler(ed, key, start, type) && key_input_ended()) {
             // Nothing takes the keys that the end of input brings: the form ends rather than waits.
-            g_edit.end_code = -1;
-            g_edit.running = false;
-            g_edit.must_return = true;
+            ed.end_code = -1;
+            ed.running = false;
+            ed.must_return = true;
         }
-        if (!g_edit.must_return) {
-            set_active_attr();
+        if (!ed.must_return) {
+            set_active_attr(ed);
             set_cursor_type(insert ? cursor_half : cursor_normal);
         }
     }
@@ -163,7 +151,7 @@ struct LineEditor {
 
     // Removes the character at the cursor and shows the rest moved left.
     void delete_at_cursor() {
-        delete_chars(g_buffer, static_cast<std::size_t>(pos), 1);
+        delete_chars(ed.buffer, static_cast<std::size_t>(pos), 1);
         redraw_from(pos);
         put_string(" ");
     }
@@ -194,7 +182,7 @@ void on_extended_key(LineEditor& e, int code) {
             break;
         case scan_ctrl_end: {
             const int old = e.length();
-            std::fill(g_buffer.begin() + e.pos, g_buffer.end(), '\0');
+            std::fill(e.ed.buffer.begin() + e.pos, e.ed.buffer.end(), '\0');
             goto_xy(e.col + e.pos, e.row);
             put_string(
                 std::string(static_cast<std::size_t>(std::max(0, std::max(old, e.width) - e.pos)), ' '));
@@ -222,18 +210,18 @@ void on_decimal_point(LineEditor& e) {
         return;
     }
     if (e.length() == 0) {
-        g_buffer[0] = '0';
-        g_buffer[1] = '\0';
+        e.ed.buffer[0] = '0';
+        e.ed.buffer[1] = '\0';
     } else if (e.pos < e.length()) {
-        g_buffer[static_cast<std::size_t>(e.pos)] = '\0';
+        e.ed.buffer[static_cast<std::size_t>(e.pos)] = '\0';
     }
     // A lone '-' reads as zero, which has no sign of its own: the sign typed stays for the decimals.
-    const char sign = has_sign_column(e.type) ? g_buffer[0] : '\0';
-    edit_normalise_number(e.type);
-    if (sign == '-') g_buffer[0] = sign;
-    set_active_attr();
+    const char sign = has_sign_column(e.type) ? e.ed.buffer[0] : '\0';
+    edit_normalise_number(e.ed, e.type);
+    if (sign == '-') e.ed.buffer[0] = sign;
+    set_active_attr(e.ed);
     goto_xy(e.col, e.row);
-    window_printf("%*s", {e.width, std::string_view(g_buffer.data(), buffer_length())});
+    window_printf("%*s", {e.width, std::string_view(e.ed.buffer.data(), buffer_length(e.ed))});
     e.pos = std::max(e.start, e.width - static_cast<int>(e.dec));
 }
 
@@ -244,9 +232,9 @@ void on_sign(LineEditor& e, char c) {
         return;
     }
     if (c == '+' && (e.type & fld::sign_shown) == 0) c = ' ';
-    if (g_buffer[0] == '\0') g_buffer[1] = '\0';
-    g_buffer[0] = c;
-    set_active_attr();
+    if (e.ed.buffer[0] == '\0') e.ed.buffer[1] = '\0';
+    e.ed.buffer[0] = c;
+    set_active_attr(e.ed);
     print_at(e.col, e.row, std::string_view(&c, 1));
 }
 
@@ -267,14 +255,14 @@ void on_character(LineEditor& e, char c) {
     if (e.insert) {
         const int last = std::min(len, e.width - 1);
         for (int i = last; i > e.pos; --i)
-            g_buffer[static_cast<std::size_t>(i)] = g_buffer[static_cast<std::size_t>(i - 1)];
-        g_buffer[at] = c;
-        g_buffer[static_cast<std::size_t>(std::min(len + 1, e.width))] = '\0';
+            e.ed.buffer[static_cast<std::size_t>(i)] = e.ed.buffer[static_cast<std::size_t>(i - 1)];
+        e.ed.buffer[at] = c;
+        e.ed.buffer[static_cast<std::size_t>(std::min(len + 1, e.width))] = '\0';
         e.redraw_from(e.pos);
     } else {
-        g_buffer[at] = c;
-        if (e.pos == len) g_buffer[at + 1] = '\0';
-        set_active_attr();
+        e.ed.buffer[at] = c;
+        if (e.pos == len) e.ed.buffer[at + 1] = '\0';
+        set_active_attr(e.ed);
         print_at(e.col + e.pos, e.row, std::string_view(&c, 1));
     }
     ++e.pos;
@@ -288,7 +276,7 @@ void on_key(LineEditor& e, int k) {
         return;
     }
     const auto ch = static_cast<std::uint8_t>(k);
-    if (!may_be_typed(ch)) {
+    if (!may_be_typed(e.ed, ch)) {
         e.handle(k < 0x20 ? k : k + refused_character_offset);
         return;
     }
@@ -304,57 +292,45 @@ void on_key(LineEditor& e, int k) {
 
 }  // namespace
 
-std::span<char, edit_buffer_size> edit_buffer() {
-    return g_buffer;
-}
-
-int edit_position() {
-    return g_edit.position;
-}
-
-void edit_load_field(const edit_field& f) {
+void edit_load_field(field_editor& ed, const edit_field& f) {
     const std::size_t n = shown_width(*f.fld);
-    g_buffer.fill('\0');
-    std::copy_n(f.fld->data, n, g_buffer.begin());
+    ed.buffer.fill('\0');
+    std::copy_n(f.fld->data, n, ed.buffer.begin());
     // The text ends at the field's first zero byte, or at the width shown.
-    g_buffer[up_to_zero(std::span<const char>(g_buffer).first(n)).size()] = '\0';
+    ed.buffer[up_to_zero(std::span<const char>(ed.buffer).first(n)).size()] = '\0';
 }
 
-void edit_store_field(const edit_field& f) {
+void edit_store_field(const field_editor& ed, const edit_field& f) {
     const std::size_t length = flen(*f.fld);
-    const std::size_t n = std::min(length, g_buffer.size());
-    std::copy_n(g_buffer.begin(), n, f.fld->data);
+    const std::size_t n = std::min(length, ed.buffer.size());
+    std::copy_n(ed.buffer.begin(), n, f.fld->data);
     // A field wider than the buffer gets zero bytes for the rest.
     std::fill(f.fld->data + n, f.fld->data + length, '\0');
 }
 
-void edit_show_field(const edit_field& f, int attribute) {
+void edit_show_field(const field_editor& ed, const edit_field& f, int attribute) {
     set_attr(attribute);
     goto_xy(f.col, f.row);
-    window_printf(
-        "%-*s", {static_cast<int>(shown_width(*f.fld)), std::string_view(g_buffer.data(), buffer_length())});
+    window_printf("%-*s", {static_cast<int>(shown_width(*f.fld)),
+                           std::string_view(ed.buffer.data(), buffer_length(ed))});
 }
 
 void show_field_text(const edit_field& f) {
-    const auto saved = g_buffer;
-    edit_load_field(f);
-    edit_show_field(f, f.normal_attr);
-    g_buffer = saved;
+    field_editor shown;
+    edit_load_field(shown, f);
+    edit_show_field(shown, f, f.normal_attr);
 }
 
 void edit_show_all(const input_form& form) {
-    const auto saved = g_buffer;
     for (const edit_field* f : form.fields) {
         if (f == nullptr) break;
-        edit_load_field(*f);
-        edit_show_field(*f, f->normal_attr);
+        show_field_text(*f);
     }
-    g_buffer = saved;
 }
 
-int getfldnr(const edit_field& f) {
-    if (g_edit.form != nullptr) {
-        const auto& fields = g_edit.form->fields;
+int getfldnr(const field_editor& ed, const edit_field& f) {
+    if (ed.form != nullptr) {
+        const auto& fields = ed.form->fields;
         for (std::size_t i = 0; i < fields.size() && fields[i] != nullptr; ++i) {
             if (fields[i] == &f) return static_cast<int>(i);
         }
@@ -367,116 +343,115 @@ bool edit_toggle_insert(bool insert) {
     return !insert;
 }
 
-int edit_find_key(int key) {
-    if (g_edit.field == nullptr || g_edit.field->keys == nullptr) return -1;
-    for (int i = 0; g_edit.field->keys[i].key != 0; ++i) {
-        if (g_edit.field->keys[i].key == key) return i;
+int edit_find_key(const field_editor& ed, int key) {
+    if (ed.field == nullptr || ed.field->keys == nullptr) return -1;
+    for (int i = 0; ed.field->keys[i].key != 0; ++i) {
+        if (ed.field->keys[i].key == key) return i;
     }
     return -1;
 }
 
-int edit_sign_start() {
-    if (g_edit.field == nullptr || !has_sign_column(current_fld().type)) return 0;
-    if (g_buffer[0] == '\0') {
-        g_buffer[0] = ' ';
-        g_buffer[1] = '\0';
+int edit_sign_start(field_editor& ed) {
+    if (ed.field == nullptr || !has_sign_column(current_fld(ed).type)) return 0;
+    if (ed.buffer[0] == '\0') {
+        ed.buffer[0] = ' ';
+        ed.buffer[1] = '\0';
     }
     return 1;
 }
 
-void edit_normalise_number(std::uint16_t type) {
-    const std::size_t length = buffer_length();
-    for (std::size_t i = 1; i < length && g_buffer[i] == ' '; ++i) g_buffer[i] = '0';
+void edit_normalise_number(field_editor& ed, std::uint16_t type) {
+    const std::size_t length = buffer_length(ed);
+    for (std::size_t i = 1; i < length && ed.buffer[i] == ' '; ++i) ed.buffer[i] = '0';
     // The whole text is read, its sign column with it: "-0012.5" is -12.5, a lone "-" plus zero.
-    const double value = leading_real({g_buffer.data(), length});
+    const double value = leading_real({ed.buffer.data(), length});
     std::array<char, 64> text{};
     const std::string_view formatted = format_number(value, text, type);
-    const std::size_t n = std::min(formatted.size(), g_buffer.size() - 1);
-    g_buffer.fill('\0');
-    std::copy_n(formatted.begin(), n, g_buffer.begin());
+    const std::size_t n = std::min(formatted.size(), ed.buffer.size() - 1);
+    ed.buffer.fill('\0');
+    std::copy_n(formatted.begin(), n, ed.buffer.begin());
 }
 
 namespace {
 
 // The current field, shown as it is stored, gives way to another: the one named (edit_goto) or the
 // one `value` places further, clamped to the form's fields (edit_move).
-void change_field(int command, const edit_args& args) {
-    if (g_edit.form == nullptr || g_edit.field == nullptr) return;
-    show_field_text(*g_edit.field);
-    const auto& fields = g_edit.form->fields;
+void change_field(field_editor& ed, int command, const edit_args& args) {
+    if (ed.form == nullptr || ed.field == nullptr) return;
+    show_field_text(*ed.field);
+    const auto& fields = ed.form->fields;
     int count = 0;
     while (static_cast<std::size_t>(count) < fields.size() &&
            fields[static_cast<std::size_t>(count)] != nullptr)
         ++count;
     if (command == edit_goto) {
         if (args.field != nullptr) {
-            g_edit.index = getfldnr(*args.field);
-            g_edit.field = args.field;
+            ed.index = getfldnr(ed, *args.field);
+            ed.field = args.field;
         }
     } else if (count > 0) {
-        g_edit.index = std::clamp(g_edit.index + args.value, 0, count - 1);
-        g_edit.field = fields[static_cast<std::size_t>(g_edit.index)];
+        ed.index = std::clamp(ed.index + args.value, 0, count - 1);
+        ed.field = fields[static_cast<std::size_t>(ed.index)];
     }
 }
 
 }  // namespace
 
-int edit_command(int command, const edit_args& args) {
+int edit_command(field_editor& ed, int command, const edit_args& args) {
     int result = 0;
     switch (command) {
         case edit_run_form:
-            if (args.form != nullptr) result = edit_form(*args.form, args.field);
+            if (args.form != nullptr) result = edit_form(ed, *args.form, args.field);
             break;
         case edit_goto:
         case edit_move:
-            change_field(command, args);
+            change_field(ed, command, args);
             break;
         case edit_store:
-            if (g_edit.field != nullptr) {
-                edit_store_field(*g_edit.field);
-                edit_show_field(*g_edit.field, g_edit.field->normal_attr);
+            if (ed.field != nullptr) {
+                edit_store_field(ed, *ed.field);
+                edit_show_field(ed, *ed.field, ed.field->normal_attr);
             }
             break;
         case edit_end:
-            g_edit.end_code = args.value;
-            g_edit.running = false;
+            ed.end_code = args.value;
+            ed.running = false;
             break;
         default:
             break;
     }
-    g_edit.must_return = true;
+    ed.must_return = true;
     return result;
 }
 
-int edit_form(const input_form& form, const edit_field* start) {
-    const EditorState previous = g_edit;
-    const auto previous_buffer = g_buffer;
-    g_edit = EditorState{};
-    g_edit.form = &form;
+int edit_form(field_editor& ed, const input_form& form, const edit_field* start) {
+    const field_editor previous = ed;
+    ed = field_editor{};
+    ed.form = &form;
     if (form.fields.empty() || form.fields[0] == nullptr) {
-        g_edit = previous;
+        ed = previous;
         return 0;
     }
-    g_edit.field = start != nullptr ? start : form.fields[0];
-    g_edit.index = getfldnr(*g_edit.field);
-    g_edit.running = true;
-    while (g_edit.running) {
-        const edit_field& f = *g_edit.field;
-        edit_load_field(f);
-        edit_show_field(f, f.active_attr);
-        g_edit.must_return = false;
-        edit_line(f.row, f.col, edit_sign_start(), f.fld->type);
+    ed.field = start != nullptr ? start : form.fields[0];
+    ed.index = getfldnr(ed, *ed.field);
+    ed.running = true;
+    while (ed.running) {
+        const edit_field& f = *ed.field;
+        edit_load_field(ed, f);
+        edit_show_field(ed, f, f.active_attr);
+        ed.must_return = false;
+        edit_line(ed, f.row, f.col, edit_sign_start(ed), f.fld->type);
     }
-    const int code = g_edit.end_code;
-    g_edit = previous;
-    g_edit.must_return = false;
-    if (previous.form != nullptr) g_edit.running = true;
-    g_buffer = previous_buffer;
+    const int code = ed.end_code;
+    ed = previous;
+    ed.must_return = false;
+    if (previous.form != nullptr) ed.running = true;
     return code;
 }
 
-void edit_line(int row, int col, int start, std::uint16_t type) {
-    LineEditor e{.row = row,
+void edit_line(field_editor& ed, int row, int col, int start, std::uint16_t type) {
+    LineEditor e{.ed = ed,
+                 .row = row,
                  .col = col,
                  .start = start,
                  .type = type,
@@ -484,7 +459,7 @@ void edit_line(int row, int col, int start, std::uint16_t type) {
                  .dec = fld::decimals(type),
                  .pos = start};
     set_cursor_type(cursor_normal);
-    while (!g_edit.must_return) {
+    while (!ed.must_return) {
         goto_xy(col + e.pos, row);
         const int k = get_key();
         if (k == key::extended)

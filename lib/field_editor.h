@@ -9,8 +9,9 @@
 
 #include "lib/field.h"
 
-// A key handler: called with the key code while the editor runs.
-using edit_handler = void (*)(int key);
+struct field_editor;
+// A key handler: called with the running editor and the key code.
+using edit_handler = void (*)(field_editor& editor, int key);
 // A row of a field's key table; a row with key 0 ends it. Key codes: an extended key by its scan code;
 // a control character not in the allowed set by its own code; any other character not in the allowed
 // set as code + 256; key_field_full when the field's last position has just been filled; key_refused
@@ -45,22 +46,32 @@ struct input_form {
 // The edit buffer's size: a field edited or shown holds at most 80 characters on the screen.
 inline constexpr std::size_t edit_buffer_size = 82;
 
-// Shows the field's bytes (at most 80) in its normal attribute; the edit buffer is kept. Reads only
-// fld, row, col and normal_attr.
+// The editor: the form running and its current field with its index, the edit buffer, and what a key
+// handler's commands tell the line editor. Its owner passes it to every operation; forms nest in one
+// editor.
+struct field_editor {
+    const input_form* form = nullptr;
+    const edit_field* field = nullptr;
+    int index = 0;
+    bool running = false;
+    bool must_return = false;  // a command was given: the line editor returns
+    int end_code = 0;
+    int position = 0;  // the cursor position in the edit buffer when a handler is called
+    std::array<char, edit_buffer_size> buffer{};
+};
+
+// Shows the field's bytes (at most 80) in its normal attribute. Reads only fld, row, col and
+// normal_attr, and no editor's edit buffer.
 void show_field_text(const edit_field& f);
 // Prints the edit buffer at the field's place in `attribute`, padded to the smaller of flen and 80.
-void edit_show_field(const edit_field& f, int attribute);
-// Loads and shows every field in its normal attribute; the edit buffer is kept.
+void edit_show_field(const field_editor& editor, const edit_field& f, int attribute);
+// Shows every field in its normal attribute.
 void edit_show_all(const input_form& form);
 // The field's bytes into the edit buffer, terminated / the edit buffer's first flen bytes into it.
-void edit_load_field(const edit_field& f);
-void edit_store_field(const edit_field& f);
-// The edit buffer (for key handlers and tests).
-std::span<char, edit_buffer_size> edit_buffer();
-// The cursor position in the edit buffer when the handler was called.
-int edit_position();
+void edit_load_field(field_editor& editor, const edit_field& f);
+void edit_store_field(const field_editor& editor, const edit_field& f);
 // The field's index in the current form; a field not in it ends the program with "getfldnr".
-int getfldnr(const edit_field& f);
+int getfldnr(const field_editor& editor, const edit_field& f);
 
 // Commands of key handlers; every command makes the line editor return.
 inline constexpr int edit_run_form = 0;  // form, start field: a nested edit_form; returns its end code
@@ -73,20 +84,20 @@ struct edit_args {
     const edit_field* field = nullptr;
     int value = 0;
 };
-int edit_command(int command, const edit_args& args = {});
+int edit_command(field_editor& editor, int command, const edit_args& args = {});
 
 // Runs the form from `start` (null: its first field) until a handler ends it; returns the end code.
 // Forms nest: the previous form, field and edit buffer are restored afterwards.
-int edit_form(const input_form& form, const edit_field* start);
+int edit_form(field_editor& editor, const input_form& form, const edit_field* start);
 // The line editor over the edit buffer at viewport row/col, from position `start`, for a field of
-// `type`.
-void edit_line(int row, int col, int start, std::uint16_t type);
+// `type`. Without a current field it takes the width from the type and has no key rows.
+void edit_line(field_editor& editor, int row, int col, int start, std::uint16_t type);
 // Returns the opposite mode (true = insert) and sets its cursor shape.
 bool edit_toggle_insert(bool insert);
 // The row of the current field's key table for `key`, or -1.
-int edit_find_key(int key);
+int edit_find_key(const field_editor& editor, int key);
 // 1 for a numeric field with a sign column (the first position the cursor may take), else 0.
-int edit_sign_start();
+int edit_sign_start(field_editor& editor);
 // The edit buffer's number normalised: leading blanks from the second character become '0', then read
 // and written back with format_number.
-void edit_normalise_number(std::uint16_t type);
+void edit_normalise_number(field_editor& editor, std::uint16_t type);

@@ -27,17 +27,12 @@ struct DeviceName {
 constexpr DeviceName device_table[] = {
     {"stdin", 0}, {"stdout", 1}, {"stderr", 2}, {"stdaux", 3}, {"stdprn", 4},
 };
+constexpr int last_standard_handle = 4;
 constexpr int own_file_handle = 5;
 constexpr int caller_file_handle = 6;
 
-std::optional<std::string> g_output_override;
+// The loaded printer table, the one of the process.
 std::optional<printer_table> g_printer;
-
-// What a handler fills while a line prints, for form_put_field.
-struct PrintContext {
-    std::span<char> item;
-};
-PrintContext g_print;
 
 // The zero-terminated text at `offset`, when it and its terminator lie inside the file.
 std::optional<std::string> text_at(std::span<const std::uint8_t> data, std::size_t offset) {
@@ -187,9 +182,9 @@ std::optional<form_file> parse_form_file(std::vector<std::uint8_t> image) {
     return form;
 }
 
-form_output form_open_output(std::string_view name, bool append) {
+form_output form_open_output(std::string_view name, bool append, std::string_view override_path) {
     form_output out;
-    const std::string_view target = g_output_override ? std::string_view(*g_output_override) : name;
+    const std::string_view target = override_path.empty() ? name : override_path;
     for (const DeviceName& d : device_table) {
         if (equal_ignoring_ascii_case(d.name, target)) {
             out.handle = d.handle;
@@ -202,11 +197,12 @@ form_output form_open_output(std::string_view name, bool append) {
 }
 
 std::unique_ptr<print_form> form_open(std::string_view path, std::span<const form_handler> handlers,
-                                      form_write_error_fn on_write_error, int handle, void* context) {
+                                      form_write_error_fn on_write_error, int handle, void* context,
+                                      std::string_view output_override) {
     auto form = open_with(path, handlers, on_write_error, context);
     if (!form) return nullptr;
     if (handle == form_create_output || handle == form_append_output) {
-        form->own = form_open_output(form->form.output_name, handle == form_append_output);
+        form->own = form_open_output(form->form.output_name, handle == form_append_output, output_override);
         if (form->own.handle < 0) return nullptr;
         form->owned = true;
         form->handle = form->own.handle;
@@ -217,6 +213,7 @@ std::unique_ptr<print_form> form_open(std::string_view path, std::span<const for
     } else {
         return nullptr;
     }
+    form->line_at_a_time = form->handle <= last_standard_handle || form->out->is_device();
     return form;
 }
 
@@ -226,6 +223,7 @@ std::unique_ptr<print_form> form_open(std::string_view path, std::span<const for
     if (!form) return nullptr;
     form->handle = caller_file_handle;
     form->out = &output;
+    form->line_at_a_time = output.is_device();
     return form;
 }
 
@@ -278,9 +276,7 @@ std::bitset<line_buffer_size> fill_items(const print_form& form, const form_line
         const std::span<char> dest = std::span<char>(buffer).subspan(item.column, item.width);
         const form_handler_fn handler = form.bound[item.placeholder];
         if (handler != nullptr) {
-            g_print.item = dest;
             handler(dest, item.argument, form.context);
-            g_print.item = {};
             for (std::size_t k = item.column; k < static_cast<std::size_t>(item.column) + item.width; ++k)
                 from_data.set(k);
         } else if (form.form.fill != ' ') {
@@ -309,7 +305,8 @@ int form_print_line(print_form& form, int line_number) {
     const form_line& line = *lines[static_cast<std::size_t>(line_number)];
     if (line.length == 0) return 0;
 
-    std::array<char, line_buffer_size> buffer{};
+    // Only the template's bytes are used: the rest of the buffer is never read.
+    std::array<char, line_buffer_size> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     const auto* tmpl = form.form.image.data() + line.template_offset;
     std::copy_n(reinterpret_cast<const char*>(tmpl), line.length, buffer.begin());
     const std::bitset<line_buffer_size> from_data = fill_items(form, line, buffer);
@@ -324,7 +321,8 @@ int form_print_line(print_form& form, int line_number) {
 
     criterr_occurred = 0;
     const bool written = form.out != nullptr &&
-                         form.out->write(std::span<const char>(buffer.data(), length)) && form.out->flush();
+                         form.out->write(std::span<const char>(buffer.data(), length)) &&
+                         (!form.line_at_a_time || form.out->flush());
     if (!written) {
         if (form.on_write_error != nullptr) form.on_write_error(form.context);
         return -1;
@@ -332,14 +330,14 @@ int form_print_line(print_form& form, int line_number) {
     return 0;
 }
 
-int form_put_field(const fld_desc& f) {
-    const std::size_t n = std::min<std::size_t>(g_print.item.size(), flen(f));
+int form_put_field(std::span<char> item, const fld_desc& f) {
+    const std::size_t n = std::min<std::size_t>(item.size(), flen(f));
     for (std::size_t i = 0; i < n; ++i) {
         if (f.data[i] == '\0') {
-            g_print.item[i] = ' ';
+            item[i] = ' ';
             break;
         }
-        g_print.item[i] = f.data[i];
+        item[i] = f.data[i];
     }
     return 0;
 }
@@ -347,17 +345,10 @@ int form_put_field(const fld_desc& f) {
 int form_close(std::unique_ptr<print_form> form) {
     if (!form) return 0;
     int result = 0;
-    if (form->owned && form->handle > 4 && !form->own.file.close()) result = -1;
+    if (form->owned && form->handle > last_standard_handle && !form->own.file.close()) result = -1;
+    if (form->handle == caller_file_handle && form->out != nullptr && !form->out->flush()) result = -1;
     form.reset();
     return result;
-}
-
-int form_set_output(std::string_view path) {
-    if (path.empty())
-        g_output_override.reset();
-    else
-        g_output_override = std::string(path);
-    return 0;
 }
 
 std::optional<printer_table> parse_printer_table(std::span<const std::uint8_t> bytes) {
@@ -394,7 +385,14 @@ std::size_t printer_translate(std::span<char, 256> line, std::size_t length,
     if (!g_printer) return length;
     const printer_table& table = *g_printer;
     length = std::min(length, line.size());
-    std::array<char, line_buffer_size> out{};
+    // Without escapes every byte maps to one byte, in place.
+    if (std::find(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(length),
+                  static_cast<char>(escape_byte)) == line.begin() + static_cast<std::ptrdiff_t>(length)) {
+        for (std::size_t k = 0; k < length; ++k)
+            line[k] = static_cast<char>(table.map[static_cast<std::uint8_t>(line[k])]);
+        return length;
+    }
+    std::array<char, line_buffer_size> out;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::size_t produced = 0;
     for (std::size_t k = 0; k < length && produced < out.size(); ++k) {
         auto b = static_cast<std::uint8_t>(line[k]);

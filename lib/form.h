@@ -94,10 +94,10 @@ struct form_output {
     }
 };
 
-// Opens an output: the override path (form_set_output) takes the place of `name` when set; a device
-// name of the table (stdin .. stdprn, any case) is its standard handle; anything else is a file opened
-// for writing, created when missing, appended to with `append`, else truncated.
-form_output form_open_output(std::string_view name, bool append);
+// Opens an output: a non-empty `override_path` takes the place of `name`; a device name of the table
+// (stdin .. stdprn, any case) is its standard handle; anything else is a file opened for writing,
+// created when missing, appended to with `append`, else truncated.
+form_output form_open_output(std::string_view name, bool append, std::string_view override_path = {});
 
 // An open form.
 struct print_form {
@@ -107,17 +107,23 @@ struct print_form {
     bool owned = false;                  // form_close closes `own`
     int handle = -1;                     // 0-4 standard handle, 5 own file, 6 the caller's file
     std::int16_t line = 0;               // lines ended by '\n' since the last '\f'
+    bool line_at_a_time = true;          // each line is sent as it is printed (a device, a standard handle)
     std::vector<form_handler_fn> bound;  // per placeholder row; null when unbound
     form_write_error_fn on_write_error = nullptr;
     void* context = nullptr;
 };
 
+// Lines printed to a file on a disk gather in its buffer and are written when it is full and when the
+// form is closed; to a device, a pipe or a standard handle each line is sent as it is printed, so that
+// a printer prints as the list is made. A write that fails, the buffer's too, fails the line that met it.
+//
 // Loads and checks the form, opens its output and binds the placeholders. `handle` is
-// form_create_output, form_append_output or a standard handle 0-4. Null when the form is missing,
-// unreadable, malformed, or its output cannot be opened.
+// form_create_output, form_append_output or a standard handle 0-4; a non-empty `output_override` is
+// opened in place of the form's own output name. Null when the form is missing, unreadable, malformed,
+// or its output cannot be opened.
 std::unique_ptr<print_form> form_open(std::string_view path, std::span<const form_handler> handlers,
-                                      form_write_error_fn on_write_error, int handle,
-                                      void* context = nullptr);
+                                      form_write_error_fn on_write_error, int handle, void* context = nullptr,
+                                      std::string_view output_override = {});
 // The same, printing to a file the caller keeps owning.
 std::unique_ptr<print_form> form_open(std::string_view path, std::span<const form_handler> handlers,
                                       form_write_error_fn on_write_error, host::File& output,
@@ -133,14 +139,14 @@ int form_line_counter(print_form& form, int n);
 int form_print_section(print_form& form, std::string_view name);
 // Prints one line of the form by its line number (a line of one of its sections). 0 or -1.
 int form_print_line(print_form& form, int line_number);
-// Inside a handler: copies the field's value into the item being filled, at most the smaller of the
-// item's width and flen, up to a zero byte written as a blank; the rest keeps the template's bytes.
-int form_put_field(const fld_desc& f);
-// Closes the output when the form opened it and it is not a standard handle, and frees the form.
-// -1 when closing the output failed.
+// Inside a handler: copies the field's value into the item being filled (the handler's `dest`), at
+// most the smaller of the item's width and flen, up to a zero byte written as a blank; the rest keeps
+// the template's bytes.
+int form_put_field(std::span<char> item, const fld_desc& f);
+// Closes the output when the form opened it and it is not a standard handle, and frees the form; a file
+// of the caller's is flushed and stays open. -1 when closing or flushing the output failed, now or in
+// an earlier write.
 int form_close(std::unique_ptr<print_form> form);
-// Sets the output override; an empty path removes it.
-int form_set_output(std::string_view path);
 
 // The printer translation table: 16 unused bytes, the output byte for each of the 256 byte values,
 // then escape entries {code 1..255, n, n bytes}, ended by a code 0 (or by the file's end).
@@ -150,6 +156,9 @@ struct printer_table {
     std::array<bool, 256> has_escape{};
 };
 
+// The printer table is the process's one table: loaded once at start-up, every line of every form
+// passes through it until the program ends.
+//
 // Loads the table (an empty name: no table, 0). -1, and no table afterwards, when the file cannot be
 // loaded, is too short, or an entry leaves the file.
 int load_printer_table(std::string_view name);

@@ -18,7 +18,6 @@ constexpr std::uint32_t ticks_per_clock_minute = 8 * 137;
 
 int g_pushback = none;      // the character put back for the next read
 int g_pending_scan = none;  // the scan code of the extended key read last
-bool g_enhanced = false;
 bool g_last_was_end = false;
 int g_clock_row = 0;
 int g_clock_col = 0;
@@ -113,22 +112,10 @@ int set_typematic(int delay, int rate) {
     if ((delay & 0xFF) != typematic_report_only) {
         const auto d = static_cast<std::int8_t>(delay);
         const auto r = static_cast<std::int8_t>(rate);
-        if (!g_enhanced || d < 0 || d > 3 || r < 0 || r > 31) return -1;
+        if (!enhanced_kbd() || d < 0 || d > 3 || r < 0 || r > 31) return -1;
         host::set_typematic(d, r);
     }
     return host::typematic_delay() * 256 | host::typematic_rate();
-}
-
-int detect_keyboard() {
-    return host::enhanced_keyboard() ? 2 : 0;
-}
-
-bool enhanced_kbd() {
-    return g_enhanced;
-}
-
-void set_enhanced_kbd(bool on) {
-    g_enhanced = on;
 }
 
 void set_idle_clock(int row, int col) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lib/keyboard_type.h"
+
 // Key codes as get_key returns them.
 namespace key {
 inline constexpr int extended = 0;  // the next get_key returns the scan code
@@ -72,11 +74,6 @@ bool key_input_ended();
 // the first setting. Delay FFh only reports. Out-of-range values, or a keyboard without the enhanced
 // functions, return -1 and change nothing.
 int set_typematic(int delay, int rate);
-// 0 when the extended keyboard functions are missing, 1 when present, 2 with a 101/102-key keyboard.
-int detect_keyboard();
-// Whether get_key uses the enhanced keyboard functions (settled by init_screen).
-bool enhanced_kbd();
-void set_enhanced_kbd(bool on);
 
 // The clock shown while get_key waits ("09:41", characters only, attributes kept), in five consecutive
 // cells of the 80-column screen from a 1-based row and column; row 0 (the default) shows none. For keys

@@ -1,6 +1,6 @@
 #include "lib/screen.h"
 
-#include "lib/keyboard.h"
+#include "lib/keyboard_type.h"
 #include "platform/screen.h"
 
 namespace {

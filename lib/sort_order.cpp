@@ -11,17 +11,7 @@ namespace {
 constexpr std::size_t code_bytes = 16;
 constexpr std::size_t name_offset = 16;
 constexpr std::size_t name_max = 32;
-constexpr std::size_t body_size = sort_order_record_size - sort_order_header_size;
 constexpr std::size_t text_size = 60;
-
-struct SortOrderState {
-    std::array<std::uint8_t, body_size> body{};
-    bool loaded = false;
-    sort_def current;
-    int number = 0;
-};
-
-SortOrderState g_order;
 
 bool read_exactly(host::File& file, std::span<std::uint8_t> out, bool& at_end) {
     const std::size_t got = file.read(std::span<char>(reinterpret_cast<char*>(out.data()), out.size()));
@@ -42,11 +32,11 @@ int sort_def::code_count() const {
     return n;
 }
 
-int load_sort_order(std::int16_t code, std::string_view path, std::string& name) {
+int load_sort_order(sort_order& order, std::int16_t code, std::string_view path, std::string& name) {
     host::File file = host::open_file(path, host::Mode::read, false);
     if (!file) return -1;
     std::array<std::uint8_t, sort_order_header_size> header{};
-    std::array<std::uint8_t, body_size> body{};
+    std::array<std::uint8_t, sort_order_body_size> body{};
     for (;;) {
         bool at_end = false;
         // A partial record at the end of the file serves no code.
@@ -59,35 +49,23 @@ int load_sort_order(std::int16_t code, std::string_view path, std::string& name)
         const auto* first = header.data() + name_offset;
         const auto* end = std::find(first, first + name_max, 0);
         name.assign(reinterpret_cast<const char*>(first), static_cast<std::size_t>(end - first));
-        g_order.body = body;
-        g_order.loaded = true;
+        order.body = body;
+        order.loaded = true;
         return 0;
     }
 }
 
-int select_sort_order(int k) {
+int select_sort_order(sort_order& order, int k) {
     if (k >= 0 && k < sort_def_count) {
-        std::copy_n(g_order.body.begin() + static_cast<std::ptrdiff_t>(sort_def_size) * k, sort_def_size,
-                    g_order.current.bytes.begin());
-        g_order.number = k;
+        std::copy_n(order.body.begin() + static_cast<std::ptrdiff_t>(sort_def_size) * k, sort_def_size,
+                    order.current.bytes.begin());
+        order.number = k;
     }
-    return g_order.current.compare_length();
+    return order.current.compare_length();
 }
 
-const sort_def& current_sort_def() {
-    return g_order.current;
-}
-
-int current_sort_number() {
-    return g_order.number;
-}
-
-int sort_status_flag() {
-    return g_order.current.status_in_link() ? 1 : 0;
-}
-
-void show_sort_order() {
+void show_sort_order(const sort_order& order) {
     goto_xy(1, 1);
     set_attr(cell_attr());
-    put_string(g_order.current.text());
+    put_string(order.current.text());
 }

@@ -52,19 +52,28 @@ struct sort_def {
     bool status_in_link() const { return (bytes[285] & 1) != 0; }
 };
 
+inline constexpr std::size_t sort_order_body_size = sort_order_record_size - sort_order_header_size;
+
+// What load_sort_order found for a practice: the four definitions of the record that serves its code,
+// and the definition selected of them (its copy and its number). Its owner passes it along.
+struct sort_order {
+    std::array<std::uint8_t, sort_order_body_size> body{};
+    bool loaded = false;
+    sort_def current;
+    int number = 0;
+
+    // The current definition's status flag (bit 0 of byte 285), as 0 or 1.
+    int status_flag() const { return current.status_in_link() ? 1 : 0; }
+};
+
 // Searches the file for the first whole record serving `code` (a code byte read as signed equal to
-// it); keeps its four definitions and puts its name (at most 32 characters) into `name`. 0 found, -1
-// when the file cannot be opened or read, or no record serves the code.
-int load_sort_order(std::int16_t code, std::string_view path, std::string& name);
+// it); keeps its four definitions in `order` and puts its name (at most 32 characters) into `name`. 0
+// found, -1 when the file cannot be opened or read, or no record serves the code.
+int load_sort_order(sort_order& order, std::int16_t code, std::string_view path, std::string& name);
 
 // Makes definition k (0-3) of the loaded record current and returns its compare length. A k outside
 // 0-3 keeps the current definition (and returns its compare length).
-int select_sort_order(int k);
-
-// The current definition, its number and its status flag (bit 0 of byte 285, as 0 or 1).
-const sort_def& current_sort_def();
-int current_sort_number();
-int sort_status_flag();
+int select_sort_order(sort_order& order, int k);
 
 // Writes the current definition's text at (1, 1) of the viewport, in the attribute of the cell there.
-void show_sort_order();
+void show_sort_order(const sort_order& order);

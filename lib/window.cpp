@@ -78,7 +78,7 @@ std::string_view frame_spec(char digit) {
 
 namespace {
 
-int open_frame_window(win_desc& desc, char digit) {
+int open_frame_window(const win_desc& desc, char digit) {
     win_rec rec;
     rec.style = digit - '0';
     rec.area.row = desc.row;
@@ -100,7 +100,7 @@ int open_frame_window(win_desc& desc, char digit) {
     return 1;
 }
 
-int open_mask_window(win_desc& desc) {
+int open_mask_window(const win_desc& desc) {
     const std::string_view spec = desc.spec;
     win_rec rec;
     const bool loaded = !spec.empty() && static_cast<std::uint8_t>(spec[0]) == mask_marker
@@ -119,7 +119,7 @@ int open_mask_window(win_desc& desc) {
 
 }  // namespace
 
-int rahmen(win_desc& desc) {
+int rahmen(const win_desc& desc) {
     const std::string_view spec = desc.spec;
     if (spec.empty() || spec[0] != '*') return open_mask_window(desc);
     const char digit = spec.size() > 1 ? spec[1] : '\0';
@@ -127,15 +127,15 @@ int rahmen(win_desc& desc) {
     return open_frame_window(desc, digit);
 }
 
-void close_window() {
+win_desc close_window() {
     win_rec* top = top_window();
-    if (top == nullptr) return;
-    if (top->desc != nullptr) {
-        if (top->desc->col != 0) top->desc->col = top->area.col;
-        if (top->desc->row != 0) top->desc->row = top->area.row;
-    }
+    if (top == nullptr) return {};
+    win_desc desc = top->desc;
+    if (desc.col != 0) desc.col = top->area.col;
+    if (desc.row != 0) desc.row = top->area.row;
     swap_window();
     pop_window();
+    return desc;
 }
 
 void pop_window() {
@@ -169,8 +169,8 @@ int move_window(int dy, int dx) {
     return 1;
 }
 
-win_rec& push_window(win_rec rec, win_desc& desc) {
-    rec.desc = &desc;
+win_rec& push_window(win_rec rec, const win_desc& desc) {
+    rec.desc = desc;
     rec.saved = get_window();
     g_windows.push_back(std::move(rec));
     return g_windows.back();
@@ -282,7 +282,7 @@ void draw_shadow(const win_rec& rec) {
         goto_xy(x, h);
         shadow_cell(saved_cell(rec, x, h), ch_upper_half);
     }
-    if (rec.desc != nullptr) set_attr(rec.desc->attribute);
+    set_attr(rec.desc.attribute);
 }
 
 void shadow_cell(const host::Cell& saved, std::uint8_t ch) {

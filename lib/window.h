@@ -35,7 +35,8 @@ std::string_view frame_spec(char digit);
 // What rahmen opens. `spec` is a frame code "*d", an in-memory mask (its first byte FFh, as
 // encode_mask makes it) or the name of a mask file. Row and column are the 1-based screen position of
 // the top-left cell; for a mask, 0 keeps the mask file's own position (1 for an in-memory mask).
-// Height, width and attribute serve frame windows only. close_window writes a moved position back.
+// Height, width and attribute serve frame windows only. An open window keeps a copy of it, and
+// close_window hands that copy back with the window's last position.
 struct win_desc {
     std::string_view spec;
     std::uint8_t row = 1;
@@ -62,12 +63,12 @@ inline win_desc mask_desc(std::string_view spec, int row, int col, std::span<con
     return win_desc{spec, static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col), 0, 0, 0x07, fields};
 }
 
-// One open window: its frame digit 0..9 (-1 for a mask), the descriptor it came from, the viewport
-// before it, and its screen area. The cells hold what lies under a shown window, or the window's own
+// One open window: its frame digit 0..9 (-1 for a mask), a copy of the descriptor it came from, the
+// viewport before it, and its screen area. The cells hold what lies under a shown window, or the window's own
 // picture while it is hidden or not yet shown.
 struct win_rec {
     int style = -1;
-    win_desc* desc = nullptr;
+    win_desc desc;
     WindowCorners saved;
     ScreenArea area;
 };
@@ -90,10 +91,12 @@ inline constexpr std::int64_t mask_file_max = 65499;
 // Opens a window; 1 when open, 0 when a mask file cannot be used (missing, unmeasurable, longer than
 // 65,499 bytes or shorter than its size requires) or an in-memory mask is malformed, and then nothing
 // has changed. A frame digit outside '0'..'9' is fatal ("rahmen").
-int rahmen(win_desc& desc);
-// Takes the top window away: writes its position back into the descriptor (where the descriptor's row
-// and column are non-zero), restores screen and viewport, and pops it. Nothing when none is open.
-void close_window();
+int rahmen(const win_desc& desc);
+// Takes the top window away: restores screen and viewport and pops it. Returns the window's descriptor
+// with its position written back where the descriptor's row and column are non-zero, so that a window
+// that was moved opens again where it was left; nothing happens, and an empty descriptor is returned,
+// when no window is open.
+win_desc close_window();
 // Forgets the top window and leaves its picture on the screen; nothing when none is open.
 void pop_window();
 // Exchanges the viewport with the top window's saved corners and its cells with the screen: a shown
@@ -103,7 +106,7 @@ void swap_window();
 // or rows 1..24, else 1.
 int move_window(int dy, int dx);
 // Records the descriptor and the current viewport in the record and puts it on top of the stack.
-win_rec& push_window(win_rec rec, win_desc& desc);
+win_rec& push_window(win_rec rec, const win_desc& desc);
 // The top window, or null.
 win_rec* top_window();
 // The number of open windows.

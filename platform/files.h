@@ -64,6 +64,10 @@ class File {
     // Flushes and closes; false when any write of this handle failed or the close itself failed.
     bool close();
 
+    // A device, a pipe or a terminal rather than a file on a disk: something that takes the bytes as
+    // they come.
+    bool is_device() const;
+
     // A read or write failed (it stays so); the end of the input was reached.
     bool error() const { return error_; }
     bool eof() const { return eof_; }
@@ -182,6 +186,10 @@ struct FoundFile {
     std::uint16_t dos_time = 0;
 };
 std::vector<FoundFile> find_files(std::string_view dos_pattern, bool with_directories = false);
+// The same search of plain files, but a drive that is not ready finds nothing at once, without the
+// critical-error hook: for a look ahead that the user did not ask for, such as guarding what a search
+// will read.
+std::vector<FoundFile> find_files_unasked(std::string_view dos_pattern);
 
 // The host path that a DOS path reaches (for messages in tests and tools only).
 std::string host_path(std::string_view dos_path);

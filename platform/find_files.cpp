@@ -70,9 +70,9 @@ std::pair<std::uint16_t, std::uint16_t> dos_stamp(time_t when) {
     return {date, time};
 }
 
-}  // namespace
-
-std::vector<FoundFile> find_files(std::string_view dos_pattern, bool with_directories) {
+// The search behind both entry points; `ask` says whether a drive that is not ready goes to the
+// critical-error hook.
+std::vector<FoundFile> search(std::string_view dos_pattern, bool with_directories, bool ask) {
     std::vector<FoundFile> found;
     if (detail::file_operation_fails()) return found;
     std::size_t split = 0;
@@ -82,8 +82,9 @@ std::vector<FoundFile> find_files(std::string_view dos_pattern, bool with_direct
     const std::string_view dir_part = dos_pattern.substr(0, split);
     const auto pattern = fcb_name(dos_pattern.substr(split), true);
     if (!pattern) return found;
-    const detail::Resolved r = detail::resolve_asking(dir_part.empty() ? "." : dir_part);
-    if (!r.drive_ready) return found;
+    const std::string_view dir = dir_part.empty() ? "." : dir_part;
+    const detail::Resolved r = ask ? detail::resolve_asking(dir) : detail::resolve(dir);
+    if (!r.drive_ready || r.drive_fault) return found;
     DIR* d = opendir(r.path.c_str());
     if (d == nullptr) return found;
     while (const dirent* e = readdir(d)) {
@@ -109,6 +110,16 @@ std::vector<FoundFile> find_files(std::string_view dos_pattern, bool with_direct
         return a.name < b.name;
     });
     return found;
+}
+
+}  // namespace
+
+std::vector<FoundFile> find_files(std::string_view dos_pattern, bool with_directories) {
+    return search(dos_pattern, with_directories, true);
+}
+
+std::vector<FoundFile> find_files_unasked(std::string_view dos_pattern) {
+    return search(dos_pattern, false, false);
 }
 
 }  // namespace host

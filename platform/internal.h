@@ -52,7 +52,7 @@ void hold_output(const FileId& id, int fd);
 // The output is gone (removed): its hold ends.
 void drop_output(const FileId& id);
 // Takes the lock of an output through `fd` without waiting; false when another open file holds it, as
-// the run that created the file does. A file system without locks holds nothing, and the lock is taken.
+// the run that created the file does. On a file system without locks nothing is held: true.
 bool lock_output(int fd);
 
 // Hands the terminal back (mode, cursor, alternate screen). Async-signal-safe; does nothing when the

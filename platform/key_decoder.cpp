@@ -18,7 +18,13 @@ constexpr std::uint8_t esc = 1, backspace = 14, tab = 15, enter = 28;
 constexpr std::uint8_t f1 = 59, f11 = 133, f12 = 134;  // F1-F10 are 59-68
 constexpr std::uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79, down = 80,
                        page_down = 81, insert = 82, del = 83;
+// The cursor block with Ctrl.
+constexpr std::uint8_t ctrl_left = 0x73, ctrl_right = 0x74, ctrl_end = 0x75, ctrl_page_down = 0x76,
+                       ctrl_home = 0x77, ctrl_page_up = 0x84;
 }  // namespace scan
+
+// The modifier parameter of the xterm-style sequences (1 + Shift 1 + Alt 2 + Ctrl 4) for Ctrl alone.
+constexpr std::string_view ctrl_modifier = "5";
 
 constexpr BiosKey extended(std::uint8_t code) {
     return {0, code};
@@ -119,6 +125,39 @@ std::optional<BiosKey> final_key(char f) {
     }
 }
 
+// The key of the cursor block with Ctrl, for the keys that have one in the BIOS; nothing for others
+// (Ctrl-Up and Ctrl-Down among them).
+std::optional<BiosKey> with_ctrl(std::optional<BiosKey> plain) {
+    if (!plain || plain->ch != 0) return std::nullopt;
+    struct Pair {
+        std::uint8_t plain;
+        std::uint8_t ctrl;
+    };
+    static constexpr std::array<Pair, 6> pairs = {{
+        {scan::left, scan::ctrl_left},
+        {scan::right, scan::ctrl_right},
+        {scan::end, scan::ctrl_end},
+        {scan::page_down, scan::ctrl_page_down},
+        {scan::home, scan::ctrl_home},
+        {scan::page_up, scan::ctrl_page_up},
+    }};
+    for (const Pair& p : pairs) {
+        if (p.plain == plain->scan) return extended(p.ctrl);
+    }
+    return std::nullopt;
+}
+
+// A CSI sequence with its parameters "<n>;<modifier>" (xterm, tmux): Ctrl alone gives the key with Ctrl,
+// every other modifier no key.
+std::optional<BiosKey> modified_key(std::string_view params, char f) {
+    const auto semicolon = params.find(';');
+    if (semicolon == std::string_view::npos || params.substr(semicolon + 1) != ctrl_modifier)
+        return std::nullopt;
+    const std::string_view n = params.substr(0, semicolon);
+    if (f == '~') return with_ctrl(tilde_key(n));
+    return n == "1" ? with_ctrl(final_key(f)) : std::nullopt;
+}
+
 // ESC [ ... : start is the index after the '['.
 Decoded decode_csi(std::string_view s, std::size_t start, bool more) {
     std::size_t i = start;
@@ -136,8 +175,12 @@ Decoded decode_csi(std::string_view s, std::size_t start, bool more) {
     const char f = s[i];
     if (f < 0x40 || f > 0x7E) return drop(i);  // broken off: drop what belonged to it
     std::optional<BiosKey> key;
-    if (f == '~') {
+    if (params.find(';') != std::string_view::npos) {
+        key = modified_key(params, f);
+    } else if (f == '~') {
         key = tilde_key(params);
+    } else if (f == '^') {
+        key = with_ctrl(tilde_key(params));  // rxvt: ESC [ 5^ is Ctrl-PgUp
     } else if (f == 'Z' && params.empty()) {
         key = extended(scan::tab);
     } else if (params.empty() || params == "1") {
@@ -152,8 +195,15 @@ Decoded decode_ss3(std::string_view s, bool more) {
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;  // an old modifier form: ESC O 5 P
     if (i >= s.size()) return more ? Decoded{0, std::nullopt, true} : drop(s.size());
     const char f = s[i];
-    if (i > 2) return drop(i + 1);
+    if (i > 2) {
+        const std::optional<BiosKey> key =
+            s.substr(2, i - 2) == ctrl_modifier ? with_ctrl(final_key(f)) : std::nullopt;
+        return key ? take(i + 1, *key) : drop(i + 1);
+    }
     if (f == 'M') return take(3, enter_key);
+    // rxvt's Ctrl-Left and Ctrl-Right.
+    if (f == 'd') return take(3, extended(scan::ctrl_left));
+    if (f == 'c') return take(3, extended(scan::ctrl_right));
     constexpr std::string_view keypad = "pqrstuvwxyjkmnol";
     constexpr std::string_view keypad_chars = "0123456789*+-./,";
     if (const auto k = keypad.find(f); k != std::string_view::npos) {

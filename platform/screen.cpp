@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/internal.h"
 #include "platform/testing.h"
@@ -42,6 +43,13 @@ int last_cursor_row = -1;
 int last_cursor_col = -1;
 timespec last_frame{};
 detail::Encoding picture_encoding = detail::Encoding::utf8;
+
+// What a test watches the picture with (testing::watch_screen).
+void (*screen_watch)() = nullptr;
+
+// The PictureHold objects alive, and whether screen_changed() was called while one was.
+int picture_holds = 0;
+bool held_change = false;
 
 // Console texts written while the picture is shown; they appear once the terminal is given back.
 std::string held_console;
@@ -165,6 +173,11 @@ void scroll(bool down, int top, int left, int bottom, int right, int n, std::uin
 }
 
 void screen_changed() {
+    if (picture_holds > 0) {
+        held_change = true;
+        return;
+    }
+    if (screen_watch != nullptr) screen_watch();
     if (!picture) return;
     // The coarse monotonic clock is read from memory the kernel shares, without a system call.
     timespec t{};
@@ -271,6 +284,7 @@ bool place_cursor(std::string& out, const Frame& frame) {
 }  // namespace
 
 void present() {
+    if (screen_watch != nullptr) screen_watch();
     if (!picture || !on_terminal) return;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame);
     std::string out;
@@ -369,7 +383,41 @@ void detail::write_held_console_texts() {
     write_fd(console_fd, held_console);
 }
 
+PictureHold::PictureHold() {
+    ++picture_holds;
+}
+
+PictureHold::PictureHold(PictureHold&& other) noexcept : active_(std::exchange(other.active_, false)) {}
+
+PictureHold& PictureHold::operator=(PictureHold&& other) noexcept {
+    if (this != &other) {
+        end();
+        active_ = std::exchange(other.active_, false);
+    }
+    return *this;
+}
+
+PictureHold::~PictureHold() {
+    end();
+}
+
+void PictureHold::end() {
+    if (!active_) return;
+    active_ = false;
+    // A reset of the host between the start and the end of a hold has dropped it already.
+    if (picture_holds == 0 || --picture_holds > 0 || !held_change) return;
+    held_change = false;
+    screen_changed();
+}
+
+void testing::watch_screen(void (*watch)()) {
+    screen_watch = watch;
+}
+
 void detail::reset_screen() {
+    screen_watch = nullptr;
+    picture_holds = 0;
+    held_change = false;
     screen_cells.fill(Cell{});
     cursor_pos = {};
     shape = {};

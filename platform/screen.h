@@ -59,6 +59,24 @@ void screen_changed();
 // Shows the changed cells now. Called before every wait for a key, and at exit.
 void present();
 
+// Holds the picture back while the cells are between two whole states, such as the fields of one
+// update written one after another: while any hold lives, screen_changed() sends nothing, and when the
+// last one ends, a change made meanwhile is sent as screen_changed() sends it. present() is not held.
+// Movable; the hold ends when it is destroyed.
+class PictureHold {
+  public:
+    PictureHold();
+    PictureHold(PictureHold&& other) noexcept;
+    PictureHold& operator=(PictureHold&& other) noexcept;
+    PictureHold(const PictureHold&) = delete;
+    PictureHold& operator=(const PictureHold&) = delete;
+    ~PictureHold();
+
+  private:
+    void end();
+    bool active_ = true;
+};
+
 // Writes a console text (usage, configuration and start-up errors, the fatal stop): code page 437, shown
 // in the cells at the cursor like a console write, and written in the locale's encoding to standard
 // error, where it stays readable after the program has ended. Line feeds start a new line.

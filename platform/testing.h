@@ -33,6 +33,10 @@ void fail_file_operation(long n);
 // How many file operations have been made since the last reset().
 long file_operations();
 
+// Calls `watch` at every screen_changed() and present(), with the cells as they would be sent to a
+// terminal then; nullptr ends it.
+void watch_screen(void (*watch)());
+
 // Back to the state at program start: empty screen, no keys, real clock, default memory, no failure,
 // no outputs held.
 void reset();

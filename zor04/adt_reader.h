@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "platform/files.h"
 #include "zor04/record.h"
@@ -22,6 +23,9 @@ struct AdtReader {
     bool stream_ended = false;           // the file has no more bytes, or a byte 1Ah ended it
     std::array<char, 2048> held_back{};  // empty when its first byte is 0
     std::size_t held_back_length = 0;
+    // The data files of the set that the run reads: while the run lasts, none of its outputs may
+    // overwrite, replace or remove them.
+    std::vector<host::InputGuard> set_guards;
 };
 
 // Everything a walk reads and writes; owned by the run. The reporter's position and record must be

@@ -1,5 +1,6 @@
 #include "lib/screen.h"
 #include "lib/video.h"
+#include "platform/files.h"
 #include "zor04/field_handlers.h"
 #include "zor04/lines.h"
 #include "zor04/main_screen.h"
@@ -20,13 +21,22 @@ void reset_run(Program& program) {
     forget_unread_line(program.reader);
 }
 
+// The run is done with its inputs and its outputs, the protocol's new name included: another run may
+// have them now.
+void end_run(Program& program) {
+    end_set_guards(program.reader);
+    host::release_outputs();
+}
+
 int check_set(Program& program, CheckContext& context) {
     reset_check_state(context);
     draw_main_screen();
     show_drive_letter(program.settings.drive_letter(), attr::normal);
     enter_check_window(false);
-    if (!open_protocol(program.protocol)) return 0;
     DisketteWalk walk = program.walk();
+    // The protocol is opened before the set is found, and must not overwrite one of its files.
+    guard_diskette_set(walk);
+    if (!open_protocol(program.protocol)) return 0;
     if (!find_first_adt_file(walk)) {
         window_printf("Bitte Diskette mit ADT-Datei 01 einlegen.");
         return 2;
@@ -57,10 +67,12 @@ int run_check(Program& program) {
             // The program ends here: the protocol keeps what was printed, under its own name.
             program.exit_code = aborted.exit_code;
             drop_protocol(program.protocol);
+            end_run(program);
             return result;
         }
     }
     close_protocol(program.reporter, program.protocol);
+    end_run(program);
     show_status_line();
     show_check_done();
     return result;

@@ -1,7 +1,9 @@
 #include "zor04/diskettes.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "lib/cp437.h"
 #include "lib/format.h"
@@ -18,6 +20,8 @@ namespace {
 
 // The extensions of the billing kinds, in the order the search tries them.
 constexpr std::array<std::string_view, 4> kind_extensions{"ges", "rvo", "ekk", "skt"};
+// A diskette number has two digits.
+constexpr int max_diskette_number = 99;
 
 std::int16_t kind_of_extension(std::string_view ext) {
     for (std::size_t k = 0; k < kind_extensions.size(); ++k) {
@@ -35,6 +39,26 @@ std::int32_t set_code(const host::FoundFile& found) {
     const std::int32_t s = static_cast<std::int32_t>(found.size % 789);
     const std::int32_t t = found.dos_time % 913;
     return (d * 1000 + s) * 1000 + t;
+}
+
+// The file of diskette 01 on the drive: of the first extension with a match, the first match. Only a
+// search the user asked for (`ask`) puts a drive that is not ready to the critical-error prompt.
+std::optional<host::FoundFile> find_diskette_01(char drive, bool ask) {
+    // Without a drive letter the patterns are empty and find nothing.
+    if (drive == '\0') return std::nullopt;
+    for (const std::string_view ext : kind_extensions) {
+        std::array<char, 32> pattern{};
+        format_to(pattern, "%c:?01?????.%s", {drive, ext});
+        auto found = ask ? host::find_files(pattern.data()) : host::find_files_unasked(pattern.data());
+        if (!found.empty()) return std::move(found.front());
+    }
+    return std::nullopt;
+}
+
+// Guards a data file of the set, when the name reaches one.
+void guard_data_file(AdtReader& reader, std::string_view name) {
+    host::InputGuard guard = host::guard_input(name);
+    if (guard.guards()) reader.set_guards.push_back(std::move(guard));
 }
 
 // Reads a key; an extended key is read whole, and its scan code is returned as its negative.
@@ -57,6 +81,8 @@ void open_diskette_file(DisketteWalk& walk, std::string_view name) {
             throw RunAborted{};
         }
     }
+    // A diskette put in later than the run began is an input as well.
+    guard_data_file(walk.reader, name);
 }
 
 // A key pressed during the walk offers to end it.
@@ -140,20 +166,31 @@ std::array<char, 66> make_adt_file_name(const adt_name& name) {
 bool find_first_adt_file(DisketteWalk& walk) {
     walk.position.diskette_set_code = 0;
     const char drive = walk.settings.drive_letter();
-    // Without a drive letter the patterns are empty and find nothing.
-    if (drive == '\0') return false;
-    for (const std::string_view ext : kind_extensions) {
-        std::array<char, 32> pattern{};
-        format_to(pattern, "%c:?01?????.%s", {drive, ext});
-        const auto found = host::find_files(pattern.data());
-        if (found.empty()) continue;
-        walk.position.diskette_set_code = set_code(found.front());
-        walk.position.name.drive = drive;
-        parse_adt_file_name(found.front().name, walk.position.name, walk.settings);
-        window_printf("Dateiname: %s\n", {found.front().name});
-        return true;
+    const std::optional<host::FoundFile> found = find_diskette_01(drive, true);
+    if (!found) return false;
+    walk.position.diskette_set_code = set_code(*found);
+    walk.position.name.drive = drive;
+    parse_adt_file_name(found->name, walk.position.name, walk.settings);
+    window_printf("Dateiname: %s\n", {found->name});
+    return true;
+}
+
+void guard_diskette_set(DisketteWalk& walk) {
+    const char drive = walk.settings.drive_letter();
+    const std::optional<host::FoundFile> found = find_diskette_01(drive, false);
+    if (!found) return;
+    adt_name set;
+    set.drive = drive;
+    // A name that the search found has no drive part, so the drive setting stays.
+    if (!parse_adt_file_name(found->name, set, walk.settings)) return;
+    for (int n = 1; n <= max_diskette_number; ++n) {
+        set.diskette_number = static_cast<std::int16_t>(n);
+        guard_data_file(walk.reader, make_adt_file_name(set).data());
     }
-    return false;
+}
+
+void end_set_guards(AdtReader& reader) {
+    reader.set_guards.clear();
 }
 
 int walk_diskette_set(DisketteWalk& walk, const RecordStep& step) {

@@ -28,6 +28,13 @@ inline constexpr int walk_file_ended = -2;  // a file ended without 0021 or 0023
 // False when there is none.
 bool find_first_adt_file(DisketteWalk& walk);
 
+// Guards the data files of the set on the drive, the set that find_first_adt_file would find, before
+// the run makes any output; says nothing.
+void guard_diskette_set(DisketteWalk& walk);
+
+// Ends the guards of the set's data files, at the end of a run.
+void end_set_guards(AdtReader& reader);
+
 // Reads the whole set from diskette 1 on: counters and the diskette number start afresh. Returns
 // walk_set_complete, or walk_file_ended; every other end is a fatal message (RunAborted).
 int walk_diskette_set(DisketteWalk& walk, const RecordStep& step);

@@ -177,8 +177,9 @@ std::span<const form_handler, placeholder_count> placeholder_table() {
 
 // The form only hands the context back to the handlers, which read it.
 std::unique_ptr<print_form> open_placeholder_form(std::string_view path, int handle,
-                                                  const PlaceholderSource& source) {
-    return form_open(path, table, nullptr, handle, const_cast<PlaceholderSource*>(&source));
+                                                  const PlaceholderSource& source,
+                                                  std::string_view output_override) {
+    return form_open(path, table, nullptr, handle, const_cast<PlaceholderSource*>(&source), output_override);
 }
 std::unique_ptr<print_form> open_placeholder_form(std::string_view path, host::File& output,
                                                   const PlaceholderSource& source) {

@@ -53,9 +53,11 @@ inline constexpr std::size_t placeholder_count = 29;
 std::span<const form_handler, placeholder_count> placeholder_table();
 
 // Opens a form whose placeholders read `source`, which must outlive the form; to a standard handle or
-// form_create_output, or to a file the caller keeps owning. Null as form_open.
+// form_create_output (then to `output_override` in place of the form's own output when that is not
+// empty), or to a file the caller keeps owning. Null as form_open.
 std::unique_ptr<print_form> open_placeholder_form(std::string_view path, int handle,
-                                                  const PlaceholderSource& source);
+                                                  const PlaceholderSource& source,
+                                                  std::string_view output_override = {});
 std::unique_ptr<print_form> open_placeholder_form(std::string_view path, host::File& output,
                                                   const PlaceholderSource& source);
 

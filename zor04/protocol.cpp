@@ -41,7 +41,9 @@ bool open_protocol_form(Protocol& protocol) {
     protocol.closing = false;
     const Settings& settings = protocol.settings;
     if (settings.protocol.empty()) {
-        protocol.form = open_placeholder_form(settings.form.view(), form_create_output, protocol.source);
+        // The form's own output, or the "ListDevice" in its place.
+        protocol.form = open_placeholder_form(settings.form.view(), form_create_output, protocol.source,
+                                              settings.list_device.view());
     } else {
         protocol.file = host::open_file(settings.protocol.view(), host::Mode::create_update, true);
         if (!protocol.file.is_open()) return false;
@@ -167,7 +169,11 @@ void close_protocol(Reporter& reporter, Protocol& protocol) {
         });
         print_section(protocol, "pfuss");
     }
-    form_close(std::move(protocol.form));
+    // The last lines may still wait in the file's buffer: a failed final write fails as a line does.
+    if (form_close(std::move(protocol.form)) != 0 && !protocol.write_failed) {
+        protocol.write_failed = true;
+        show_cannot_create(protocol);
+    }
     const Settings& settings = protocol.settings;
     if (!settings.protocol.empty() && protocol.file.is_open()) {
         protocol.file.close();

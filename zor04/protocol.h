@@ -28,6 +28,9 @@ struct rejection_lines {
 // The protocol of a check run: its form and file while open, and what the close repeats. It prints
 // through the page state that it shares with the lists and names the practice; it lists no cases.
 struct Protocol {
+    Protocol(const Settings& settings_in, form_state& page_in, const PracticeData& practice_in)
+        : settings(settings_in), page(page_in), practice(practice_in) {}
+
     const Settings& settings;
     form_state& page;
     const PracticeData& practice;

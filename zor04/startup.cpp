@@ -45,6 +45,24 @@ std::array<cfg_key, 11> zor04_config_keys(Settings& s) {
     }};
 }
 
+// The files that start-up reads and every run reads again: while the program runs, none of its
+// outputs may overwrite, replace or remove them.
+struct StartupInputs {
+    host::InputGuard configuration;
+    host::InputGuard printer_table;
+    host::InputGuard sort_order;
+    host::InputGuard form;
+};
+
+host::InputGuard guard_setting(std::string_view path) {
+    return path.empty() ? host::InputGuard{} : host::guard_input(path);
+}
+
+StartupInputs guard_startup_inputs(const cfg_tag& tag, const Settings& settings) {
+    return {host::guard_input(tag.name_view()), guard_setting(settings.printer_table.view()),
+            guard_setting(settings.sort_order.view()), guard_setting(settings.form.view())};
+}
+
 // A start-up failure: its line on the console and one key; the program ends with exit code 1.
 int fail_start(std::string_view text) {
     std::string line(text);
@@ -135,9 +153,8 @@ int zor04_main(int argc, char** argv, ListsAction run_lists) {
     }
     if (!host::file_exists(settings.sort_order.view()))
         return fail_start("Sortierfolge nicht gefunden (<─┘)"_cp437.view());
-    // An empty value also drops the override of an earlier run in the same process.
-    form_set_output(settings.list_device.view());
     if (const int failed = load_table_block(program->tables); failed != 0) return failed;
+    const StartupInputs inputs = guard_startup_inputs(tag, settings);
     report_message(program->reporter, 0);
     init_screen();
     install_critical_error_handler();

@@ -9,6 +9,7 @@
 #include "lib/numbers.h"
 #include "lib/text.h"
 #include "platform/files.h"
+#include "zor10/tevql04/record.h"
 
 namespace zor10 {
 
@@ -130,15 +131,19 @@ char lookup_block74_code(const block74_table& table, char letter, std::int16_t v
     return '0';
 }
 
+void clear_case_rec(case_rec& c) {
+    c = case_rec{};
+}
+
 int case_class_of(std::int16_t record_type, std::int16_t f4239) {
     switch (record_type) {
-        case 101:
+        case rectype::case_k:
             return f4239 == 0 ? 0 : -1;
-        case 102:
+        case rectype::case_u:
             return f4239 >= 20 && f4239 <= 26 ? f4239 - 19 : -1;
-        case 103:
+        case rectype::case_b:
             return f4239 == 30 ? 8 : f4239 == 31 ? 9 : -1;
-        case 104:
+        case rectype::case_nv:
             return f4239 >= 41 && f4239 <= 45 ? f4239 - 31 : -1;
         default:
             return -1;
@@ -292,7 +297,12 @@ void unconvert_case_key(const block74_table& table, case_rec& c, const case_key&
     struct kind {
         std::int16_t type, first_class, first_4239;
     };
-    static constexpr std::array<kind, 4> kinds{{{101, 0, 0}, {102, 1, 20}, {103, 8, 30}, {104, 10, 41}}};
+    static constexpr std::array<kind, 4> kinds{{
+        {rectype::case_k, 0, 0},
+        {rectype::case_u, 1, 20},
+        {rectype::case_b, 8, 30},
+        {rectype::case_nv, 10, 41},
+    }};
     for (const kind& k : kinds) {
         if (cls < k.first_class) break;
         c.record_type = k.type;

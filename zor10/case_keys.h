@@ -82,6 +82,9 @@ struct case_rec {
     std::int16_t compare_len = 0;
 };
 
+// Empties the case at the start of its record.
+void clear_case_rec(case_rec& c);
+
 // The four blocks of section "74" and the one in force. Block 0 holds until a package header selects
 // another.
 struct block74_table {

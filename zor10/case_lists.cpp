@@ -4,7 +4,6 @@
 #include <string>
 
 #include "lib/format.h"
-#include "zor10/checker.h"
 #include "zor10/insurer_ops.h"
 #include "zor10/messages.h"
 #include "zor10/reporter.h"
@@ -45,19 +44,19 @@ std::string format_insurer_line(std::string_view key, std::string_view name, con
 
 namespace {
 
-int write_case_list(checker& c, int channel, int mode) {
-    reports& out = c.out;
+int write_case_list(insurer_context& c, std::string_view file_name, int channel, int mode) {
+    reports& out = c.messages.outputs;
     out.totals = list_totals{};
-    if (open_channel(out, channel, c.cfg.case_lists(), mode) != 0) {
-        emit_error(c, msg::cannot_open_file, {c.cfg.case_lists()});
-        emit_error(c, msg::list_file, {c.cfg.case_lists()});
-        c.ds.report_failed = true;
+    if (open_channel(out, channel, file_name, mode) != 0) {
+        emit_error(c.messages, msg::cannot_open_file, {file_name});
+        emit_error(c.messages, msg::list_file, {file_name});
+        c.messages.failures.any = true;
         return -1;
     }
-    const bool subgroup_first = get_block74_flag2(c.keys) != 0;
+    const bool subgroup_first = get_block74_flag2(c.case_layouts) != 0;
     std::string line;
     do {
-        const kas_rec& k = c.kas.rec;
+        const kas_rec& k = c.index.rec;
         const side_counts& s = channel == ambulant_channel ? k.ambulant : k.stationary;
         const std::int32_t all = s.m + s.f + s.r;
         if (all == 0) continue;
@@ -71,21 +70,23 @@ int write_case_list(checker& c, int channel, int mode) {
         write_channel(out, channel, line, true);
     } while (next_insurer(c, 1) == 0);
     close_channel(out, channel);
-    report_file_failures(c);
+    report_file_failures(c.messages);
     return 0;
 }
 
 }  // namespace
 
-int write_case_lists(checker& c) {
-    if (c.cfg.case_lists().empty() || c.ds.ambulant_cases + c.ds.stationary_cases == 0) return 0;
+int write_case_lists(insurer_context& c, std::string_view file_name, std::int32_t ambulant_cases,
+                     std::int32_t stationary_cases) {
+    if (file_name.empty() || ambulant_cases + stationary_cases == 0) return 0;
     bool written = false;
-    if (c.ds.ambulant_cases != 0 && next_insurer(c, 0) == 0) {
-        if (write_case_list(c, ambulant_channel, mode_create) != 0) return -1;
+    if (ambulant_cases != 0 && next_insurer(c, 0) == 0) {
+        if (write_case_list(c, file_name, ambulant_channel, mode_create) != 0) return -1;
         written = true;
     }
-    if (c.ds.stationary_cases != 0 && next_insurer(c, 0) == 0) {
-        if (write_case_list(c, stationary_channel, written ? mode_append : mode_create) != 0) return -1;
+    if (stationary_cases != 0 && next_insurer(c, 0) == 0) {
+        if (write_case_list(c, file_name, stationary_channel, written ? mode_append : mode_create) != 0)
+            return -1;
     }
     return 0;
 }

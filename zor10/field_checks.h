@@ -5,22 +5,25 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
+
+#include "zor10/check_context.h"
+#include "zor10/grammar.h"
 
 namespace zor10 {
 
-struct checker;
-
-using field_check = void (*)(checker& c, std::string_view content, std::string_view name);
-extern const std::array<field_check, 17> check_table;
+// A field check gets the content of the current field and the field's label for its messages.
+using field_check = void (*)(check_context& c, std::string_view content, std::string_view name);
+extern const std::array<field_check, field_check_count> check_table;
 
 // Checks the content of the current field against the current field rule's descriptor and runs its
 // field checks.
-void check_content(checker& c);
+void check_content(check_context& c);
 
 // At the end of a data set: the declared package length against the summed record lengths (message 20).
-void check_package_total(checker& c);
+void check_package_total(check_context& c);
 // The running count of cases with equal keys against the count kept by check 16 (message 54).
-void check_part_total(checker& c, std::int32_t count);
+void check_part_total(check_context& c, std::int32_t count);
 
 }  // namespace zor10

@@ -8,26 +8,26 @@ namespace zor10 {
 
 namespace {
 
-constexpr std::size_t head_size = 24;
-constexpr std::size_t rectype_size = 8;
 constexpr std::size_t rule_size = 14;
 constexpr std::size_t desc_size = 12;
 constexpr std::int16_t list_end = -1;
 
-// Byte offsets of the words of the section head and of each kind of row.
-namespace head_at {
+// The sizes of the section head and of each kind of row, and the byte offsets of their words.
+namespace sf_section {
+inline constexpr std::size_t size = 24;
 inline constexpr std::size_t desc_table = 8;
 inline constexpr std::size_t desc_count = 10;
 inline constexpr std::size_t rectype_table = 12;
 inline constexpr std::size_t rule_table = 16;
 inline constexpr std::size_t list_area = 20;
 inline constexpr std::size_t name_area = 22;
-}  // namespace head_at
-namespace rectype_at {
+}  // namespace sf_section
+namespace rectype_row {
+inline constexpr std::size_t size = 8;
 inline constexpr std::size_t first_rule = 2;
 inline constexpr std::size_t rule_count = 4;
 inline constexpr std::size_t successors = 6;
-}  // namespace rectype_at
+}  // namespace rectype_row
 namespace rule_word {
 inline constexpr std::size_t desc = 2;
 inline constexpr std::size_t once = 6;
@@ -54,7 +54,7 @@ std::size_t list_pos(const grammar& g, std::uint16_t index) {
 }
 
 std::size_t row_pos(const grammar& g, int row) {
-    return g.rectype_at + rectype_size * static_cast<std::size_t>(row);
+    return g.rectype_at + rectype_row::size * static_cast<std::size_t>(row);
 }
 
 std::size_t rule_pos(const grammar& g, int first, int index) {
@@ -130,7 +130,7 @@ field_desc decode_desc(const grammar& g, int row) {
 bool rectype_list_fits(const grammar& g, std::uint16_t index, std::vector<int>& rows) {
     return list_fits(g, index, [&](std::int16_t v) {
         if (v == may_end_mark) return true;
-        if (v < 0 || !fits(g, row_pos(g, v), rectype_size)) return false;
+        if (v < 0 || !fits(g, row_pos(g, v), rectype_row::size)) return false;
         rows.push_back(v);
         return true;
     });
@@ -138,8 +138,8 @@ bool rectype_list_fits(const grammar& g, std::uint16_t index, std::vector<int>& 
 
 bool row_fits(grammar& g, int row, std::vector<int>& next, std::vector<bool>& desc_checked, int& max_rules) {
     const std::size_t at = row_pos(g, row);
-    const int first = word(g.section, at + rectype_at::first_rule);
-    const int count = word(g.section, at + rectype_at::rule_count);
+    const int first = word(g.section, at + rectype_row::first_rule);
+    const int count = word(g.section, at + rectype_row::rule_count);
     if (first < 0 || count < 0 ||
         !fits(g, rule_pos(g, first, 0), rule_size * static_cast<std::size_t>(count)))
         return false;
@@ -157,15 +157,15 @@ bool row_fits(grammar& g, int row, std::vector<int>& next, std::vector<bool>& de
                                   [&](std::int16_t v) { return v == may_end_mark || (v >= 0 && v < count); });
         if (!ok) return false;
     }
-    return rectype_list_fits(g, static_cast<std::uint16_t>(word(g.section, at + rectype_at::successors)),
+    return rectype_list_fits(g, static_cast<std::uint16_t>(word(g.section, at + rectype_row::successors)),
                              next);
 }
 
 void enter_row(grammar& g, int row) {
     const std::size_t at = row_pos(g, row);
     g.row = row;
-    g.rules_first = word(g.section, at + rectype_at::first_rule);
-    g.rules_count = word(g.section, at + rectype_at::rule_count);
+    g.rules_first = word(g.section, at + rectype_row::first_rule);
+    g.rules_count = word(g.section, at + rectype_row::rule_count);
     g.rule = 0;
     std::fill_n(g.occurrences.begin(), g.rules_count, std::int16_t{0});
 }
@@ -207,7 +207,7 @@ bool rows_fit(grammar& g, int& max_rules) {
     std::vector<bool> desc_checked(static_cast<std::size_t>(g.desc_count), false);
     std::vector<int> todo;
     if (!rectype_list_fits(
-            g, static_cast<std::uint16_t>(word(g.section, row_pos(g, 0) + rectype_at::successors)), todo))
+            g, static_cast<std::uint16_t>(word(g.section, row_pos(g, 0) + rectype_row::successors)), todo))
         return false;
     while (!todo.empty()) {
         const int row = todo.back();
@@ -225,16 +225,16 @@ bool rows_fit(grammar& g, int& max_rules) {
 
 int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
     g = grammar{};
-    if (section.size() < head_size) return -1;
+    if (section.size() < sf_section::size) return -1;
     g.section = section;
-    g.desc_at = static_cast<std::uint16_t>(word(section, head_at::desc_table));
-    g.desc_count = static_cast<std::uint16_t>(word(section, head_at::desc_count));
-    g.rectype_at = static_cast<std::uint16_t>(word(section, head_at::rectype_table));
-    g.rule_at = static_cast<std::uint16_t>(word(section, head_at::rule_table));
-    g.list_at = static_cast<std::uint16_t>(word(section, head_at::list_area));
-    g.name_at = static_cast<std::uint16_t>(word(section, head_at::name_area));
+    g.desc_at = static_cast<std::uint16_t>(word(section, sf_section::desc_table));
+    g.desc_count = static_cast<std::uint16_t>(word(section, sf_section::desc_count));
+    g.rectype_at = static_cast<std::uint16_t>(word(section, sf_section::rectype_table));
+    g.rule_at = static_cast<std::uint16_t>(word(section, sf_section::rule_table));
+    g.list_at = static_cast<std::uint16_t>(word(section, sf_section::list_area));
+    g.name_at = static_cast<std::uint16_t>(word(section, sf_section::name_area));
     if (!fits(g, g.desc_at, desc_size * static_cast<std::size_t>(g.desc_count))) return -1;
-    if (!fits(g, row_pos(g, 0), rectype_size)) return -1;
+    if (!fits(g, row_pos(g, 0), rectype_row::size)) return -1;
     // Only the descriptors checked here are ever read: the rest stay empty.
     g.descs.assign(static_cast<std::size_t>(g.desc_count), field_desc{});
     int max_rules = 0;
@@ -254,7 +254,7 @@ void reset_grammar(grammar& g) {
 
 int enter_record_type(grammar& g, int type) {
     for (std::size_t at = list_pos(
-             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + rectype_at::successors)));
+             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + rectype_row::successors)));
          ; at += 2) {
         const std::int16_t v = word(g.section, at);
         if (v == list_end) return -1;
@@ -268,7 +268,7 @@ int enter_record_type(grammar& g, int type) {
 
 int may_end_data(const grammar& g) {
     for (std::size_t at = list_pos(
-             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + rectype_at::successors)));
+             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + rectype_row::successors)));
          ; at += 2) {
         const std::int16_t v = word(g.section, at);
         if (v == list_end) return -1;
@@ -320,7 +320,7 @@ int count_occurrences(const grammar& g, int field) {
     return -1;
 }
 
-rule_view rule_at(const grammar& g, int index) {
+field_rule rule_at(const grammar& g, int index) {
     const std::size_t at = rule_pos(g, g.rules_first, index);
     return {word(g.section, at), word(g.section, at + rule_word::desc), word(g.section, at + rule_word::once),
             word(g.section, at + rule_word::kind)};

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zor10/messages.h"
+
 namespace zor10 {
 
 // The value in a successor list that lets the data set or the record end there.
@@ -96,13 +98,13 @@ template <class Report>
 int check_required(const grammar& g, Report&& report);
 
 // The rule rows of the current record type, for check_required.
-struct rule_view {
+struct field_rule {
     std::int16_t field;
     std::int16_t desc;
     std::int16_t once;
     std::int16_t kind;
 };
-rule_view rule_at(const grammar& g, int index);
+field_rule rule_at(const grammar& g, int index);
 // A descriptor row the loader checked, as decoded when the section was bound.
 const field_desc& desc_at(const grammar& g, int row);
 
@@ -110,14 +112,14 @@ template <class Report>
 int check_required(const grammar& g, Report&& report) {
     int missing = 0;
     for (int i = 0; i < g.rules_count; ++i) {
-        const rule_view r = rule_at(g, i);
+        const field_rule r = rule_at(g, i);
         if (r.kind != kind_mandatory) continue;
         const int n = g.occurrences[static_cast<std::size_t>(i)];
         if (n == 0) {
-            report(required_finding{21, desc_at(g, r.desc).name});
+            report(required_finding{msg::field_missing, desc_at(g, r.desc).name});
             ++missing;
         } else if (r.once == 1 && n != 1) {
-            report(required_finding{22, desc_at(g, r.desc).name});
+            report(required_finding{msg::field_not_once, desc_at(g, r.desc).name});
         }
     }
     return missing;

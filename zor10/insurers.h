@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/files.h"
@@ -45,6 +46,9 @@ struct kas_rec {
     std::uint16_t first_block = 0;
     std::array<char, 40> name{};
 };
+// In the file: key, the two kept values, the ambulant and the stationary counts, the first block and
+// the name.
+static_assert(4 + 1 + 1 + 2 * 4 * 4 + 2 + std::tuple_size_v<decltype(kas_rec::name)> == kas_rec_size);
 
 // One block of an insurer's IK chain, as "zor10ik.tmp" holds it.
 struct ik_block {
@@ -54,9 +58,11 @@ struct ik_block {
     std::uint16_t count = 0;
     std::array<std::int32_t, iks_per_block> iks{};
 };
+// In the file: key, number, next, count and the IK numbers.
+static_assert(4 + 2 + 2 + 2 + 4 * iks_per_block == ik_block_size);
 
 struct insurer_index {
-    std::vector<kas_index_entry> index;  // sorted by key, at most max_insurers
+    std::vector<kas_index_entry> kas_index;  // sorted by key, at most max_insurers
     host::File kas_file;
     host::File ik_file;
     std::string kas_path;

@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv) {
     host::start_program(argc, argv);
-    host::exit_program(zor10::run_zor10(argc, argv));
+    host::exit_program(zor10::zor10_main(argc, argv));
 }

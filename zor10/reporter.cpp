@@ -1,36 +1,36 @@
 #include "zor10/reporter.h"
 
 #include "lib/cp437.h"
-#include "zor10/checker.h"
 #include "zor10/messages.h"
+#include "zor10/position.h"
 #include "zor10/status_screen.h"
 
 namespace zor10 {
 
 namespace {
 
-void show_title(checker& c, int which) {
-    record_title& t = c.out.titles[static_cast<std::size_t>(which)];
+void show_title(const reports& out, int which) {
+    const record_title& t = out.titles[static_cast<std::size_t>(which)];
     if (t.pending) msgwin_printf("%s", {t.view()});
 }
 
-void print_title(checker& c, int which) {
-    record_title& t = c.out.titles[static_cast<std::size_t>(which)];
+void print_title(reports& out, int which) {
+    const record_title& t = out.titles[static_cast<std::size_t>(which)];
     if (!t.pending) return;
-    if (get_channel_line(c.out, protocol_channel) > 7) write_channel(c.out, protocol_channel, "", true);
-    write_channel(c.out, protocol_channel, t.view(), true);
+    if (get_channel_line(out, protocol_channel) > 7) write_channel(out, protocol_channel, "", true);
+    write_channel(out, protocol_channel, t.view(), true);
 }
 
-void mark_title_done(checker& c, int which) {
-    c.out.titles[static_cast<std::size_t>(which)].pending = false;
+void mark_title_done(reports& out, int which) {
+    out.titles[static_cast<std::size_t>(which)].pending = false;
 }
 
-int emit_from(checker& c, const msg_table& table, std::string_view section, int n,
+int emit_from(message_context& m, const msg_table& table, std::string_view section, int n,
               std::span<const FormatArg> args) {
     if (!table.has_text(n)) {
         msgwin_printf("Ungültige Fehlernummer (%d)"_cp437, {n});
         // A message the table lacks leaves the data less checked than it should be.
-        c.errors.note_table_fault(section);
+        m.counts.note_table_fault(section);
         wait_escape();
         return -1;
     }
@@ -41,17 +41,17 @@ int emit_from(checker& c, const msg_table& table, std::string_view section, int 
     std::array<char, prefix_buffer_size> prefix{};
     std::size_t prefix_length = 0;
     if ((row.flags & mf::position) != 0) {
-        const std::int32_t line = c.rec.start_line + c.rec.current_field;
+        const std::int32_t line = m.current_record.start_line + m.current_record.current_field;
         prefix_length =
-            format_to(prefix, table.text(0), {static_cast<std::int16_t>(c.volume_number()), line});
+            format_to(prefix, table.text(0), {static_cast<std::int16_t>(volume_number(m.run_state)), line});
         // The prefix format ends with a character that is dropped; the one before it becomes a blank.
         if (prefix_length > 0) prefix[--prefix_length] = '\0';
         if (prefix_length > 0) prefix[prefix_length - 1] = ' ';
     }
 
-    c.errors.err_classes = static_cast<std::int16_t>(c.errors.err_classes | row.err_class);
-    c.errors.record_bits = static_cast<std::int16_t>(c.errors.record_bits | row.record_bits);
-    if (row.err_class != 0) ++c.errors.err_count;
+    m.counts.err_classes = static_cast<std::int16_t>(m.counts.err_classes | row.err_class);
+    m.counts.record_bits = static_cast<std::int16_t>(m.counts.record_bits | row.record_bits);
+    if (row.err_class != 0) ++m.counts.err_count;
 
     const int which = (row.flags & mf::prev_title) != 0 ? previous_title : current_title;
     const std::string_view all(text.data(), length);
@@ -61,58 +61,61 @@ int emit_from(checker& c, const msg_table& table, std::string_view section, int 
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         start = lf + 1;
         if ((row.flags & mf::window) != 0) {
-            if ((row.flags & mf::title) != 0) show_title(c, which);
+            if ((row.flags & mf::title) != 0) show_title(m.outputs, which);
             msgwin_printf("%s", {line});
         }
         if ((row.flags & mf::protocol) != 0) {
-            if ((row.flags & mf::title) != 0) print_title(c, which);
+            if ((row.flags & mf::title) != 0) print_title(m.outputs, which);
             if ((row.flags & mf::position) != 0) {
-                write_channel(c.out, protocol_channel, std::string_view(prefix.data(), prefix_length), false);
+                write_channel(m.outputs, protocol_channel, std::string_view(prefix.data(), prefix_length),
+                              false);
                 // Later lines are indented by the prefix's width.
                 std::fill_n(prefix.begin(), prefix_length, ' ');
             }
-            write_channel(c.out, protocol_channel, line, true);
+            write_channel(m.outputs, protocol_channel, line, true);
         }
-        if ((row.flags & mf::title) != 0) mark_title_done(c, which);
+        if ((row.flags & mf::title) != 0) mark_title_done(m.outputs, which);
     }
-    if (!c.reporting) report_file_failures(c);
+    if (!m.failures.reporting) report_file_failures(m);
     return 0;
 }
 
 }  // namespace
 
-int emit_error(checker& c, int n, std::span<const FormatArg> args) {
-    return emit_from(c, c.er, "ER", n, args);
+int emit_error(message_context& m, int n, std::span<const FormatArg> args) {
+    return emit_from(m, m.error_messages, "ER", n, args);
 }
 
-int emit_bv_error(checker& c, int n) {
-    emit_from(c, c.bv, "BV", n, {});
+int emit_bv_error(message_context& m, int n) {
+    emit_from(m, m.rule_messages, "BV", n, {});
     return 0;
 }
 
-void report_file_failures(checker& c) {
-    c.reporting = true;
+void report_file_failures(message_context& m) {
+    report_failures& f = m.failures;
+    reports& out = m.outputs;
+    f.reporting = true;
     // Message 7 may itself fail to reach the protocol; that failure is reported in turn, once.
     for (bool again = true; again;) {
         again = false;
-        for (std::size_t channel = 0; channel < c.out.unreported_failure.size(); ++channel) {
-            if (!c.out.unreported_failure[channel]) continue;
-            c.out.unreported_failure[channel] = false;
-            c.ds.report_failed = true;
+        for (std::size_t channel = 0; channel < out.unreported_failure.size(); ++channel) {
+            if (!out.unreported_failure[channel]) continue;
+            out.unreported_failure[channel] = false;
+            f.any = true;
             // Both case summaries go into one file, which is reported once.
             const std::size_t file = channel == protocol_channel ? 0 : 1;
-            if (c.ds.failed_files[file]) continue;
-            c.ds.failed_files[file] = true;
-            emit_error(c, msg::cannot_open_file, {c.out.channels[channel].path});
+            if (f.reported[file]) continue;
+            f.reported[file] = true;
+            emit_error(m, msg::cannot_open_file, {out.channels[channel].path});
             again = true;
         }
     }
-    c.reporting = false;
+    f.reporting = false;
 }
 
-field_label label_of(const checker& c, int field) {
+field_label label_of(const grammar& g, int field) {
     field_label l;
-    const field_label_result r = get_field_label(c.sf, field);
+    const field_label_result r = get_field_label(g, field);
     if (r.found) {
         l.name = r.text;
         l.named = true;
@@ -122,25 +125,17 @@ field_label label_of(const checker& c, int field) {
     return l;
 }
 
-void bind_rule_reporter(checker& c) {
-    reporter& r = c.rule_reporter;
-    r.owner = &c;
-    r.counts = &c.errors;
+void bind_rule_reporter(reporter& r, message_context& m) {
+    r.owner = &m;
+    r.counts = &m.counts;
     r.emit = [](void* owner, int message, std::span<const FormatArg> args) {
-        return emit_error(*static_cast<checker*>(owner), message, args);
+        return emit_error(*static_cast<message_context*>(owner), message, args);
     };
     r.emit_bv = [](void* owner, int message) {
-        return emit_bv_error(*static_cast<checker*>(owner), message);
+        return emit_bv_error(*static_cast<message_context*>(owner), message);
     };
-    r.field_label = [](void* owner, int field) -> std::string_view {
-        // Names live in the rule-table file; numbers without a name in a ring of texts.
-        static std::array<std::array<char, 8>, 16> ring{};
-        static std::size_t next = 0;
-        const field_label l = label_of(*static_cast<checker*>(owner), field);
-        if (l.named) return l.name;
-        auto& slot = ring[next++ % ring.size()];
-        slot = l.digits;
-        return std::string_view(slot.data());
+    r.label_of = [](void* owner, int field) {
+        return label_of(*static_cast<message_context*>(owner), field);
     };
 }
 

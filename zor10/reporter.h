@@ -10,10 +10,36 @@
 #include <string_view>
 
 #include "lib/format.h"
+#include "zor10/grammar.h"
+#include "zor10/reports.h"
+#include "zor10/tevql04/record.h"
+#include "zor10/tevql04/rule_file.h"
 
 namespace zor10 {
 
-struct checker;
+// The report files whose failure was reported; kept for one data set.
+struct report_failures {
+    // A report file failed to be written or closed: the data set counts as aborted.
+    bool any = false;
+    // The protocol (0) and the case-summary file (1) once their failure was reported.
+    std::array<bool, 2> reported{};
+    // Set while a message is being reported, so that a failure it causes is reported after it.
+    bool reporting = false;
+};
+
+// What raising a message reads and adds to: the message tables and the field names, the line that a
+// message names (the current record's line in the volume that run_state counts), the counts, and the
+// report channels with the record titles. The run owns the parts; every check reports through this.
+struct message_context {
+    const msg_table& error_messages;  // section "ER"
+    const msg_table& rule_messages;   // section "BV"
+    const grammar& record_grammar;
+    const record& current_record;
+    const int& run_state;
+    error_counts& counts;
+    reports& outputs;
+    report_failures& failures;
+};
 
 // Message buffers: a formatted message and a formatted position prefix are cut to these.
 inline constexpr std::size_t message_buffer_size = 2048;
@@ -21,29 +47,23 @@ inline constexpr std::size_t prefix_buffer_size = 40;
 
 // Raises message n of section "ER"; 0, or -1 when n has no message (then "Ungültige Fehlernummer"
 // waits for Esc in the window and nothing is counted).
-int emit_error(checker& c, int n, std::span<const FormatArg> args);
-inline int emit_error(checker& c, int n, std::initializer_list<FormatArg> args = {}) {
-    return emit_error(c, n, std::span<const FormatArg>(args.begin(), args.size()));
+int emit_error(message_context& m, int n, std::span<const FormatArg> args);
+inline int emit_error(message_context& m, int n, std::initializer_list<FormatArg> args = {}) {
+    return emit_error(m, n, std::span<const FormatArg>(args.begin(), args.size()));
 }
 // Raises message n of section "BV", without arguments.
-int emit_bv_error(checker& c, int n);
+int emit_bv_error(message_context& m, int n);
 
 // Reports a failed write or close of a report file once, with message 7 and its name.
-void report_file_failures(checker& c);
+void report_file_failures(message_context& m);
 
 // A field's name for a message: its name text from the grammar, or its number as four digits.
-struct field_label {
-    std::string_view name;
-    bool named = false;
-    std::array<char, 8> digits{};
+field_label label_of(const grammar& g, int field);
+inline field_label label_of(const message_context& m, int field) {
+    return label_of(m.record_grammar, field);
+}
 
-    std::string_view view() const { return named ? name : std::string_view(digits.data()); }
-    operator std::string_view() const { return view(); }      // NOLINT(google-explicit-constructor)
-    operator FormatArg() const { return FormatArg(view()); }  // NOLINT(google-explicit-constructor)
-};
-field_label label_of(const checker& c, int field);
-
-// Fills the rule interpreter's reporting interface.
-void bind_rule_reporter(checker& c);
+// Fills the rule interpreter's reporting interface, which raises and names fields through `m`.
+void bind_rule_reporter(reporter& r, message_context& m);
 
 }  // namespace zor10

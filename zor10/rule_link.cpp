@@ -1,26 +1,23 @@
 #include "zor10/rule_link.h"
 
-#include "zor10/checker.h"
-#include "zor10/tevql04/rules.h"
-
 namespace zor10 {
 
-int rules_bind(checker& c) {
-    if (load_sect_bv(c.file, c.rules) != 0) return -1;
-    c.bv = c.rules.bv.messages;
+int rules_bind(const rule_file& file, rule_engine& engine, msg_table& rule_messages) {
+    if (load_sect_bv(file, engine) != 0) return -1;
+    rule_messages = engine.bv.messages;
     return 0;
 }
 
-void rules_reset_dataset(checker& c) {
-    reset_rules_data_set(c.rules);
+void rules_reset_dataset(rule_engine& engine) {
+    reset_rules_data_set(engine);
 }
 
-void rules_check_record(checker& c, int record_type) {
-    check_rules(c.rules, c.rec, c.rule_reporter, record_type);
+void rules_check_record(rule_engine& engine, record& rec, const reporter& out, int record_type) {
+    check_rules(engine, rec, out, record_type);
 }
 
-void rules_add_suffix_letter(checker& c, char letter) {
-    add_suffix_letter(c.rules.suffixes, c.rule_reporter, letter);
+void rules_add_suffix_letter(rule_engine& engine, const reporter& out, char letter) {
+    add_suffix_letter(engine.suffixes, out, letter);
 }
 
 }  // namespace zor10

@@ -7,17 +7,13 @@ namespace zor10 {
 
 namespace {
 
-// Each section starts with its tag and its length, which counts from the tag.
-constexpr std::size_t section_head = 4;
-
+// The sections follow each other from the file's first byte exactly to its last.
 bool chain_fits(std::span<const std::uint8_t> all) {
     std::size_t pos = 0;
     while (pos < all.size()) {
-        if (all.size() - pos < section_head) return false;
-        bool ok = true;
-        const std::size_t length = le16_at(all, pos + 2, ok);
-        if (length < section_head || length > all.size() - pos) return false;
-        pos += length;
+        const std::span<const std::uint8_t> section = rule_section_at(all, pos);
+        if (section.empty()) return false;
+        pos += section.size();
     }
     return true;
 }

@@ -4,16 +4,13 @@
 // for any start-up failure.
 #pragma once
 
+#include "zor10/checker.h"
+#include "zor10/data_set.h"
+
 namespace zor10 {
 
-struct checker;
-
-inline constexpr int exit_accepted = 0;
-inline constexpr int exit_rejected = 1;
-inline constexpr int exit_aborted = 2;
-
 // The whole program; returns its exit code.
-int run_zor10(int argc, char** argv);
+int zor10_main(int argc, char** argv);
 
 // Removes the insurer index's temporary files, closes the case summaries' hook and restores the screen.
 void end_program(checker& c);

@@ -23,67 +23,70 @@ void warn(std::string_view text) {
     err.flush();
 }
 
-// The option scanner: one option character per call, '?' for an unknown option or a missing argument,
-// -1 when the options are exhausted.
+// The option scanner: get_option gives one option character per call, '?' for an unknown option or a
+// missing argument, -1 when the options are exhausted.
 struct option_scanner {
     int argc;
     char** argv;
-    int index = 0;
-    int pos = -1;
-    std::string_view arg;
+    // The argument being scanned, and the position of the next option character in it (-1: take the
+    // next argument).
+    int opt_index = 0;
+    int opt_pos = -1;
+    // The argument of the last option that takes one.
+    std::string_view opt_arg{};
     // Whether an unknown option or a missing argument is reported on the error stream.
     bool opt_warn = true;
 
-    int next(std::string_view options) {
+    // Steps to the next option character `c` (0 for a lone "-") in its argument `current`; false when
+    // the options are exhausted.
+    bool next_option_char(std::string_view& current, char& c) {
+        if (opt_pos != -1) {
+            current = argv[opt_index];
+            ++opt_pos;
+            if (static_cast<std::size_t>(opt_pos) < current.size()) {
+                c = current[static_cast<std::size_t>(opt_pos)];
+                return true;
+            }
+        }
+        opt_pos = 1;
+        ++opt_index;
+        if (opt_index >= argc) return false;
+        current = argv[opt_index];
+        if (current.empty() || current[0] != '-') return false;
+        c = current.size() < 2 ? '\0' : current[1];
+        if (c == '-') {
+            ++opt_index;
+            return false;
+        }
+        return true;
+    }
+
+    int get_option(std::string_view options) {
         std::string_view current;
         char c = 0;
-        bool have = false;
-        if (pos != -1) {
-            current = argv[index];
-            ++pos;
-            if (static_cast<std::size_t>(pos) < current.size()) {
-                c = current[static_cast<std::size_t>(pos)];
-                have = true;
-            }
-        }
-        if (!have) {
-            pos = 1;
-            ++index;
-            if (index >= argc) return -1;
-            current = argv[index];
-            if (current.empty() || current[0] != '-') return -1;
-            if (current.size() < 2) {
-                c = 0;
-            } else {
-                c = current[1];
-                if (c == '-') {
-                    ++index;
-                    return -1;
-                }
-            }
-        }
+        if (!next_option_char(current, c)) return -1;
         const std::size_t at = c == 0 ? std::string_view::npos : options.find(c);
         int result = c;
         // ':' is found in the option string like a letter: "-:" is an option that nothing reads.
         if (at == std::string_view::npos) {
             result = '?';
         } else if (at + 1 < options.size() && options[at + 1] == ':') {
-            const auto rest = current.substr(static_cast<std::size_t>(pos) + 1);
+            const auto rest = current.substr(static_cast<std::size_t>(opt_pos) + 1);
             if (!rest.empty()) {
-                arg = rest;
-                pos = -1;
-            } else if (index + 1 < argc && argv[index + 1][0] != '-') {
-                ++index;
-                arg = argv[index];
-                pos = -1;
+                opt_arg = rest;
+                opt_pos = -1;
+            } else if (opt_index + 1 < argc && argv[opt_index + 1][0] != '-') {
+                ++opt_index;
+                opt_arg = argv[opt_index];
+                opt_pos = -1;
             } else {
                 result = '?';
             }
         }
         if (result == '?') {
-            const auto rest = current.substr(std::min(current.size(), static_cast<std::size_t>(pos)));
+            const auto rest = current.substr(std::min(current.size(), static_cast<std::size_t>(opt_pos)));
             if (opt_warn) warn(format_text("warning : ignoring unknown flag '%s'\n", {rest}));
-            pos = -1;
+            opt_pos = -1;
         }
         return result;
     }
@@ -92,23 +95,23 @@ struct option_scanner {
 }  // namespace
 
 int parse_options(settings& s, int argc, char** argv) {
-    s.single_file = {};
+    s.single_file_arg = {};
     s.single_file_mode = false;
     if (argc <= 1) return 0;
-    option_scanner scan{argc, argv, 0, -1, {}};
+    option_scanner scan{argc, argv};
     bool failed = false;
     for (;;) {
-        const int c = scan.next("c:f:");
+        const int c = scan.get_option("c:f:");
         if (c == -1) break;
         if (c == 'c') {
-            if (!s.tag.set_name(scan.arg)) {
+            if (!s.tag.set_name(scan.opt_arg)) {
                 // A console text, so that its German letters are readable wherever it is shown.
                 host::console_write(
                     std::string_view("Name der Konfigurationsdatei zu lang (höchstens 65 Zeichen)\n"_cp437));
                 failed = true;
             }
         } else if (c == 'f') {
-            s.single_file = scan.arg;
+            s.single_file_arg = scan.opt_arg;
             s.single_file_mode = true;
         } else if (c == '?') {
             failed = true;
@@ -119,7 +122,7 @@ int parse_options(settings& s, int argc, char** argv) {
 
 int read_settings(settings& s) {
     config_values& v = s.values;
-    const std::array<cfg_key, 16> table{
+    const std::array<cfg_key, 16> cfg_table_zor10{
         row("Laufwerk", v.drive),
         row("ArztNr", v.physician),
         row("Zeilen_pro_Seite", v.page_lines),
@@ -137,7 +140,7 @@ int read_settings(settings& s) {
         row("Starttaste", v.start_key),
         cfg_key{},
     };
-    if (read_config(table, s.tag) != 0) return -1;
+    if (read_config(cfg_table_zor10, s.tag) != 0) return -1;
     s.no_display = leading_int(value_of(v.no_display)) != 0;
     if (!value_of(v.start_key).empty()) s.start_key = leading_int(value_of(v.start_key));
     const int lines = leading_int(value_of(v.page_lines));

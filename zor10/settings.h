@@ -53,7 +53,7 @@ struct settings {
     int start_key = default_start_key;
     bool no_display = false;
     // The argument of -f, empty in search mode.
-    std::string_view single_file;
+    std::string_view single_file_arg;
     bool single_file_mode = false;
     int page_lines = default_page_lines;
 

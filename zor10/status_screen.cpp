@@ -85,12 +85,20 @@ constexpr std::array<MaskAttr, 5> mask_legend{{
 // Opening the display also blanks row 25 in black on white.
 constexpr std::array<mess_field, 1> status_line{{{"", 25, 1, 80, 0x70, std::nullopt}}};
 
+// Holds the picture back until the update that begins here is whole.
+void hold_picture() {
+    status_display& d = display();
+    if (!d.hold) d.hold.emplace();
+}
+
 constexpr int msgwin_col = 4;
 constexpr int msgwin_row = 15;
 
 // Writes the text from the 1-based screen column and row in the values' attribute, through the screen
 // output: a text that passes column 80 goes on at the start of the next row. A text is never a format.
+// The host hears of it with the rest of its update (show_values).
 void put_value(int col, int row, std::string_view text) {
+    hold_picture();
     const WindowCorners corners = get_window();
     const int saved = get_attr();
     set_window(1, 1, host::screen_cols, host::screen_rows);
@@ -99,7 +107,6 @@ void put_value(int col, int row, std::string_view text) {
     put_string(text);
     set_attr(saved);
     set_window(corners);
-    host::screen_changed();
 }
 
 void put_number(int col, int row, std::string_view format, std::int32_t n) {
@@ -140,6 +147,8 @@ void start_screen() {
 void draw_status_screen() {
     status_display& d = display();
     if (d.off) return;
+    // The display goes to the terminal with the drive, which the caller shows next.
+    hold_picture();
     static win_desc desc;
     desc = win_desc{status_mask(), 1, 1, 0, 0, 0x07, status_line};
     rahmen(desc);
@@ -149,7 +158,6 @@ void draw_status_screen() {
     pop_window();
     hide_cursor();
     for (auto& line : d.lines) line.fill(0);
-    host::screen_changed();
 }
 
 void end_screen() {
@@ -159,7 +167,7 @@ void end_screen() {
     clear_window();
     set_cursor_type(cursor_normal);
     goto_xy(1, 1);
-    host::present();
+    present_screen();
 }
 
 void msgwin_printf(std::string_view format, std::span<const FormatArg> args) {
@@ -173,6 +181,11 @@ void msgwin_printf(std::string_view format, std::span<const FormatArg> args) {
     }
     format_to(d.lines[j], format, args);
     redraw_msgwin();
+    show_values();
+}
+
+void show_values() {
+    display().hold.reset();
 }
 
 void show_physician(std::string_view name) {
@@ -182,12 +195,15 @@ void show_quarter(std::string_view quarter) {
     if (!display().off) put_value(21, 8, quarter);
 }
 void show_drive(std::string_view drive) {
-    if (!display().off) put_value(21, 9, drive);
+    if (display().off) return;
+    put_value(21, 9, drive);
+    show_values();
 }
 void show_file_name(std::string_view name) {
     if (display().off) return;
     if (name.size() <= 31) {
         put_value(64, 8, name);
+        show_values();
         return;
     }
     std::array<char, 29> shortened{};
@@ -195,6 +211,7 @@ void show_file_name(std::string_view name) {
     std::copy_n("...", 3, shortened.begin() + 13);
     std::copy_n(name.end() - 13, 13, shortened.begin() + 16);
     put_value(64, 8, std::string_view(shortened.data(), shortened.size()));
+    show_values();
 }
 void show_cases(std::int32_t n) {
     put_number(28, 10, "%6ld", n);
@@ -218,16 +235,17 @@ void show_status(int status) {
     if (display().off) return;
     static constexpr std::array<std::string_view, 3> texts{"OK", "abgelehnt", "Abbruch"};
     if (status >= 0 && status < 3) put_value(64, 12, texts[static_cast<std::size_t>(status)]);
+    show_values();
 }
 
 void wait_escape() {
-    host::present();
+    present_screen();
     while (get_key() != key::esc) {
     }
 }
 
 void wait_enter() {
-    host::present();
+    present_screen();
     for (;;) {
         const int k = get_key();
         if (k == key::enter) return;
@@ -236,9 +254,8 @@ void wait_enter() {
     }
 }
 
-int read_start_key() {
-    host::present();
-    const int start = display().start_key;
+int read_start_key(int start) {
+    present_screen();
     for (;;) {
         const int k = get_key();
         if (k == key::extended) {
@@ -251,9 +268,9 @@ int read_start_key() {
     }
 }
 
-int wait_start_key() {
+int wait_start_key(int start) {
     for (;;) {
-        const int k = read_start_key();
+        const int k = read_start_key(start);
         if (k == key_leave || k == key_start) return k;
     }
 }

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "lib/format.h"
+#include "platform/screen.h"
 
 namespace zor10 {
 
@@ -27,12 +29,14 @@ inline constexpr int status_ok = 0;
 inline constexpr int status_rejected = 1;
 inline constexpr int status_aborted = 2;
 
-// The display, which exists once.
+// The display, which exists once, as the screen does. Whether it is shown at all is set once at
+// start-up ("keine_Anzeige").
 struct status_display {
     bool off = false;
-    int start_key = 0;
     std::uint8_t value_attr = 0x30;
     std::array<std::array<char, msgwin_line_size>, msgwin_lines> lines{};
+    // Held from the first field of an update to its show_values, so that the terminal gets it whole.
+    std::optional<host::PictureHold> hold;
 };
 status_display& display();
 
@@ -49,6 +53,9 @@ inline void msgwin_printf(std::string_view format, std::initializer_list<FormatA
     msgwin_printf(format, std::span<const FormatArg>(args.begin(), args.size()));
 }
 
+// The value operations write their field. The terminal is sent whole pictures: a line of the message
+// window, the drive, the file name and the status each make one; the fields that form one picture with
+// others (the header data, the counters) reach the host at the next show_values.
 void show_physician(std::string_view name);
 void show_quarter(std::string_view quarter);
 void show_drive(std::string_view drive);
@@ -60,14 +67,17 @@ void show_faulty(std::int32_t n);
 void show_faulty_pct(std::int32_t n);
 void show_spare_count(std::int32_t n);
 void show_status(int status);
+// Tells the host that the fields written since the last picture form a whole one.
+void show_values();
 
 // Reads keys until Esc, or until Enter; also with the display off.
 void wait_escape();
 void wait_enter();
-// key_leave for Esc, key_start for the start key (with start key 0, any extended key).
-int read_start_key();
+// key_leave for Esc, key_start for the start key `start` (256 + a scan code for an extended key; with
+// 0, any extended key).
+int read_start_key(int start);
 // Repeats read_start_key until Esc (key_leave) or the start key (key_start) comes.
-int wait_start_key();
+int wait_start_key(int start);
 // -1 when a disk error was answered with abort, 1 when one occurred and was retried, else 0.
 int poll_disk_error();
 

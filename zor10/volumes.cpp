@@ -6,10 +6,8 @@
 #include "lib/numbers.h"
 #include "lib/text.h"
 #include "platform/files.h"
-#include "zor10/case_lists.h"
-#include "zor10/checker.h"
-#include "zor10/insurer_ops.h"
 #include "zor10/messages.h"
+#include "zor10/position.h"
 #include "zor10/reporter.h"
 #include "zor10/status_screen.h"
 
@@ -19,37 +17,19 @@ namespace {
 
 constexpr std::array<std::string_view, 4> extensions{"GES", "PKA", "EKK", "SKT"};
 
-void build_volume_path(checker& c, int volume) {
-    auto& name = c.vol.input_name;
+// The name of volume `volume` and its path below the drive.
+void build_volume_path(volume_state& v, int volume, std::string_view drive) {
+    auto& name = v.input_name;
     if (volume <= 99) {
         name[1] = static_cast<char>('0' + volume / 10);
         name[2] = static_cast<char>('0' + volume % 10);
     }
-    c.vol.input_path = std::string(c.cfg.drive()) + std::string(c.vol.name());
-    // The page heads show the name of the volume in hand.
-    c.out.input_name = std::string(c.vol.name());
-}
-
-// The data set starts at its first volume: header data, protocol, insurer index.
-int start_data_set(checker& c) {
-    if (const int header = prescan_header(c.out, c.vol.input); header != 0) {
-        if (header != prescan_unreadable) emit_error(c, msg::header_incomplete);
-        return -1;
-    }
-    show_physician(c.out.header.practice);
-    show_quarter(c.out.header.quarter);
-    if (open_channel(c.out, protocol_channel, c.cfg.protocol(), mode_create) != 0) {
-        if (!c.out.channels[protocol_channel].open())
-            emit_error(c, msg::cannot_open_file, {c.cfg.protocol()});
-        return -1;
-    }
-    if (open_insurer_temp(c) != 0) return -1;
-    return hook_open();
+    v.input_path = std::string(drive) + std::string(v.name());
 }
 
 }  // namespace
 
-int group_of_name(std::string_view name) {
+int get_group_of_name(std::string_view name) {
     if (name.size() <= 3) return 0;
     const std::string_view ext = name.substr(name.size() - 3);
     for (std::size_t k = 0; k < extensions.size(); ++k) {
@@ -58,21 +38,22 @@ int group_of_name(std::string_view name) {
     return 0;
 }
 
-int find_input_file(checker& c) {
-    const std::string_view physician = c.cfg.physician();
+int find_input_file(const settings& config, volume_state& v) {
+    const std::string_view physician = config.physician();
     const std::string_view digits = physician.size() > 2 ? physician.substr(2, 5) : std::string_view();
     const std::int32_t number = leading_long(digits);
     for (;;) {
         bool restart = false;
         for (int k = 0; k < 8 && !restart; ++k) {
             const char prefix = k < 4 ? 'X' : 'S';
-            std::array<char, input_name_length + 1> name{};
-            format_to(name, "%c01%05ld.%s", {prefix, number, extensions[static_cast<std::size_t>(k % 4)]});
-            const std::string path = std::string(c.cfg.drive()) + name.data();
+            std::array<char, input_name_length + 1> adt_file_name{};
+            format_to(adt_file_name, "%c01%05ld.%s",
+                      {prefix, number, extensions[static_cast<std::size_t>(k % 4)]});
+            const std::string path = std::string(config.drive()) + adt_file_name.data();
             if (host::file_exists(path)) {
-                c.vol.input_name = name;
-                c.vol.charset_check = prefix == 'X';
-                c.vol.billing_kind = k % 4;
+                v.input_name = adt_file_name;
+                v.charset_check = prefix == 'X';
+                v.billing_kind = k % 4;
                 return 0;
             }
             const int disk = poll_disk_error();
@@ -83,39 +64,30 @@ int find_input_file(checker& c) {
     }
 }
 
-int open_volume(checker& c) {
-    volume_state& v = c.vol;
+int open_volume_file(volume_state& v, int& run_state, const settings& config, message_context& m) {
     v.pushed = false;
     v.line_count = 0;
-    ++c.run_state;
-    build_volume_path(c, c.run_state);
+    ++run_state;
+    build_volume_path(v, run_state, config.drive());
+    // The page heads show the name of the volume in hand.
+    m.outputs.input_name = std::string(v.name());
     v.input = host::open_file(v.input_path, host::Mode::read, false);
     while (!v.input) {
-        if (c.run_state >= single_file_base) return -1;
-        emit_error(c, msg::insert_volume, {v.name()});
-        if (wait_start_key() == key_leave) return -1;
+        if (single_file_mode(run_state)) return -1;
+        emit_error(m, msg::insert_volume, {v.name()});
+        if (wait_start_key(config.start_key) == key_leave) return -1;
         v.input = host::open_file(v.input_path, host::Mode::read, false);
     }
     show_file_name(v.name());
-    if (c.run_state == 1 || c.run_state >= single_file_base) {
-        if (start_data_set(c) != 0) {
-            close_channel(c.out, protocol_channel);
-            close_volume(c);
-            remove_insurer_temp(c);
-            hook_close();
-            return -1;
-        }
-    }
     return 0;
 }
 
-void close_volume(checker& c) {
-    if (c.vol.input) c.vol.input.close();
-    c.vol.input = host::File{};
+void close_volume(volume_state& v) {
+    if (v.input) v.input.close();
+    v.input = host::File{};
 }
 
-bool read_data_line(checker& c, std::string_view& line) {
-    volume_state& v = c.vol;
+bool read_data_line(volume_state& v, std::string_view& line) {
     if (v.pushed) {
         v.pushed = false;
         const std::size_t n = std::min(v.pushback_length, v.line.size() - 1);
@@ -134,8 +106,7 @@ bool read_data_line(checker& c, std::string_view& line) {
     return true;
 }
 
-bool push_back_line(checker& c, std::string_view line) {
-    volume_state& v = c.vol;
+bool push_back_line(volume_state& v, std::string_view line) {
     if (v.pushed) return false;
     const std::size_t n = std::min(line.size(), v.pushback.size() - 1);
     std::copy_n(line.begin(), n, v.pushback.begin());

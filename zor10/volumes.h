@@ -1,26 +1,57 @@
 // Finding the first volume of a data set by its name pattern, opening volume after volume (with the
-// insert prompt when one is missing) and starting the data set at its first volume, and the line
-// reader with one line of push-back through which the record reader reads a volume.
+// insert prompt when one is missing), and the line reader with one line of push-back through which the
+// record reader reads a volume.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "platform/files.h"
+#include "zor10/settings.h"
 
 namespace zor10 {
 
-struct checker;
+struct message_context;
 
-// 0 when the first volume of a data set was found (name, character check and billing kind set); -1
-// when none was found or a disk error was answered with abort.
-int find_input_file(checker& c);
+// Longest line the line reader returns (a longer one arrives in pieces), and the push-back buffer.
+inline constexpr std::size_t data_line_size = 1024;
+inline constexpr std::size_t pushback_size = 2048;
+
+// The volume in hand: its name and file, the line reader's count and push-back, and what its name says
+// about the data set (billing kind, whether the character set is checked). Lives for one volume, except
+// the name, whose volume digits the next volume overwrites.
+struct volume_state {
+    host::File input;
+    std::int32_t line_count = 0;
+    std::array<char, pushback_size> pushback{};
+    std::size_t pushback_length = 0;
+    bool pushed = false;
+    std::array<char, input_name_length + 1> input_name{};
+    std::string input_path;
+    bool end_of_volume = false;
+    int billing_kind = 0;
+    bool charset_check = false;
+    std::array<char, data_line_size> line{};
+
+    std::string_view name() const { return {input_name.data(), std::string_view(input_name.data()).size()}; }
+};
+
+// 0 when the first volume of a data set was found under the drive of `config` (name, character check
+// and billing kind set); -1 when none was found or a disk error was answered with abort.
+int find_input_file(const settings& config, volume_state& v);
 // The billing kind of a data file name's extension: GES 0, PKA 1, EKK 2, SKT 3, any other 0.
-int group_of_name(std::string_view name);
-// Opens the next volume and, at the first, starts the data set; 0, or -1.
-int open_volume(checker& c);
-void close_volume(checker& c);
+int get_group_of_name(std::string_view name);
+// Counts the next volume in `run_state` and opens its file below the drive of `config`, asking for it
+// through the message window until it comes or the operator leaves with Esc instead of the start key;
+// 0, or -1 when the operator left or a single file is missing.
+int open_volume_file(volume_state& v, int& run_state, const settings& config, message_context& m);
+void close_volume(volume_state& v);
 
 // The next line (the pushed-back one first), at most data_line_size - 1 characters; false at the end.
-bool read_data_line(checker& c, std::string_view& line);
+bool read_data_line(volume_state& v, std::string_view& line);
 // Pushes a line back; false when one is already pushed back.
-bool push_back_line(checker& c, std::string_view line);
+bool push_back_line(volume_state& v, std::string_view line);
 
 }  // namespace zor10

@@ -26,29 +26,29 @@ std::vector<Seen> g_seen;
 int g_inner_code = -99;
 std::string g_after_inner;
 
-std::string buffer_text() {
-    const auto b = edit_buffer();
+std::string buffer_text(const field_editor& ed) {
+    const auto& b = ed.buffer;
     return std::string(b.data());
 }
 
-void record_key(int key) {
+void record_key(field_editor& ed, int key) {
     g_keys.push_back(key);
-    g_seen.push_back({key, buffer_text(), edit_position(), (host::cursor_shape().first & 0x20) != 0});
+    g_seen.push_back({key, buffer_text(ed), ed.position, (host::cursor_shape().first & 0x20) != 0});
 }
-void store_and_end(int key) {
+void store_and_end(field_editor& ed, int key) {
     g_keys.push_back(key);
-    edit_command(edit_store);
-    edit_command(edit_end, {.value = 7});
+    edit_command(ed, edit_store);
+    edit_command(ed, edit_end, {.value = 7});
 }
-void store_and_end_3(int key) {
+void store_and_end_3(field_editor& ed, int key) {
     g_keys.push_back(key);
-    edit_command(edit_store);
-    edit_command(edit_end, {.value = 3});
+    edit_command(ed, edit_store);
+    edit_command(ed, edit_end, {.value = 3});
 }
-void store_and_next(int key) {
+void store_and_next(field_editor& ed, int key) {
     g_keys.push_back(key);
-    edit_command(edit_store);
-    edit_command(edit_move, {.value = 1});
+    edit_command(ed, edit_store);
+    edit_command(ed, edit_move, {.value = 1});
 }
 
 char_set chars(std::string_view allowed) {
@@ -74,10 +74,12 @@ class Editor : public testing::Test {
     }
     void TearDown() override { host::testing::reset(); }
 
+    field_editor editor;
+
     int run(const edit_field& f, std::string_view keys) {
         host::testing::set_keys(keys);
         const edit_field* fields[] = {&f, nullptr};
-        return edit_form(input_form{fields}, nullptr);
+        return edit_form(editor, input_form{fields}, nullptr);
     }
 
     // Screen row r (1-based), columns 1..n.
@@ -139,7 +141,7 @@ TEST_F(Editor, EditsInPlace) {
 
 // Makes the next key an extended one, so that the character typed after it arrives as a scan code
 // (as the BIOS delivers Ctrl-End: 0, then 75h).
-void extended_next(int) {
+void extended_next(field_editor&, int) {
     unget_key(0);
 }
 
@@ -151,7 +153,7 @@ TEST_F(Editor, CtrlEndCutsTheTextAtTheCursor) {
     host::testing::set_keys("abcdef\x1b[H\x1b[C\x1b[C\x1bOPu");
     const edit_field* fields[] = {&f, nullptr};
     // The form ends at the end of the input; what Ctrl-End left is on the screen.
-    EXPECT_EQ(edit_form(input_form{fields}, nullptr), -1);
+    EXPECT_EQ(edit_form(editor, input_form{fields}, nullptr), -1);
     EXPECT_EQ(shown(1, 8), "ab      ");
     EXPECT_EQ(run(f, "abcdef\x1b[H\x1b[C\x1b[C\x1bOPux\n"), 7);
     EXPECT_EQ(std::string(bytes.data(), 8), std::string("abx\0\0\0\0\0", 8));
@@ -271,7 +273,7 @@ TEST_F(Editor, TheLineEditorRunsWithoutAFormFromItsTypeAlone) {
     for (int c = 0; c < 8; ++c) host::cell(0, c).ch = '#';
     unget_key(0);  // Ctrl-End arrives as 0 and then 75h
     host::testing::set_keys("uab\n");
-    edit_line(1, 1, 0, fld::text_type(5));
+    edit_line(editor, 1, 1, 0, fld::text_type(5));
     EXPECT_EQ(shown(1, 8), "     ###");
 }
 
@@ -286,7 +288,7 @@ TEST_F(Editor, HandlersMoveBetweenFields) {
     host::testing::set_keys(
         "ab\x1b[Ccd\x1b[C"
         "e\n");
-    EXPECT_EQ(edit_form(input_form{fields}, nullptr), 7);
+    EXPECT_EQ(edit_form(editor, input_form{fields}, nullptr), 7);
     EXPECT_EQ(std::string(first.data()), "ab");
     // Right at the end of the last field stays in it, and editing starts again at its first position.
     EXPECT_EQ(std::string(second.data()), "ed");
@@ -301,12 +303,12 @@ struct Nest {
 const edit_field* g_jump_to = nullptr;
 const input_form* g_inner = nullptr;
 
-void run_inner(int) {
-    g_inner_code = edit_command(edit_run_form, {.form = g_inner});
-    g_after_inner = buffer_text();
+void run_inner(field_editor& ed, int) {
+    g_inner_code = edit_command(ed, edit_run_form, {.form = g_inner});
+    g_after_inner = buffer_text(ed);
 }
-void jump(int) {
-    edit_command(edit_goto, {.field = g_jump_to});
+void jump(field_editor& ed, int) {
+    edit_command(ed, edit_goto, {.field = g_jump_to});
 }
 
 TEST_F(Editor, FormsNestAndHandlersJump) {
@@ -331,7 +333,7 @@ TEST_F(Editor, FormsNestAndHandlersJump) {
     // again from its stored bytes, takes "b" and Enter; in the second field F3 jumps to the third,
     // where "c" and F4 end the form.
     host::testing::set_keys("a\x1bOQz\nb\n\x1bORc\x1bOS");
-    EXPECT_EQ(edit_form(input_form{outer_fields}, nullptr), 7);
+    EXPECT_EQ(edit_form(editor, input_form{outer_fields}, nullptr), 7);
     EXPECT_EQ(g_inner_code, 3);
     EXPECT_EQ(g_after_inner, "a");  // the outer edit buffer is back after the inner form
     EXPECT_EQ(std::string(n.a.data()), "b");
@@ -350,7 +352,7 @@ TEST_F(Editor, AJumpOutOfTheFormEndsTheProgram) {
     const edit_field stranger{&d, 2, 1, 0x07, 0x70, &letters, keys};
     g_jump_to = &stranger;
     EXPECT_EXIT(run(f, "\x1bOR"), testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(getfldnr(f), testing::ExitedWithCode(1), "");  // no form is running
+    EXPECT_EXIT(getfldnr(editor, f), testing::ExitedWithCode(1), "");  // no form is running
 }
 
 TEST_F(Editor, ShowingFieldsKeepsTheEditBuffer) {
@@ -360,7 +362,7 @@ TEST_F(Editor, ShowingFieldsKeepsTheEditBuffer) {
     const fld_desc d2{two.data(), fld::text_type(3)};
     const edit_field f1{&d1, 1, 2, 0x1E, 0x70, &letters, end_keys};
     const edit_field f2{&d2, 2, 2, 0x4F, 0x70, &letters, end_keys};
-    auto buffer = edit_buffer();
+    auto& buffer = editor.buffer;
     std::fill(buffer.begin(), buffer.end(), '\0');
     buffer[0] = 'q';
     for (auto& cell : host::cells()) cell.ch = '.';
@@ -371,7 +373,7 @@ TEST_F(Editor, ShowingFieldsKeepsTheEditBuffer) {
     edit_show_all(input_form{fields});
     EXPECT_EQ(shown(2, 5), ".abc.");
     EXPECT_EQ(host::cell(1, 1).attr, 0x4F);
-    EXPECT_EQ(buffer_text(), "q");
+    EXPECT_EQ(buffer_text(editor), "q");
 }
 
 TEST_F(Editor, EndOfInputEndsTheForm) {

@@ -28,9 +28,9 @@ void number_handler(std::span<char> dest, std::uint16_t argument, void*) {
     std::copy_n(text.begin(), std::min(text.size(), dest.size()), dest.begin());
 }
 // The context's text and its terminator as a field, through form_put_field.
-void text_handler(std::span<char>, std::uint16_t, void* context) {
+void text_handler(std::span<char> dest, std::uint16_t, void* context) {
     auto* text = static_cast<std::string*>(context);
-    form_put_field({text->data(), fld::text_type(static_cast<unsigned>(text->size() + 1))});
+    form_put_field(dest, {text->data(), fld::text_type(static_cast<unsigned>(text->size() + 1))});
 }
 
 const form_handler handlers[] = {{"d_num", number_handler}, {"d_text", text_handler}};
@@ -52,12 +52,8 @@ class Form : public testing::Test {
     void SetUp() override {
         host::testing::reset();
         load_printer_table("");
-        form_set_output("");
     }
-    void TearDown() override {
-        load_printer_table("");
-        form_set_output("");
-    }
+    void TearDown() override { load_printer_table(""); }
     std::unique_ptr<print_form> open(const form_source& source, int handle = form_create_output) {
         write_file(dir / "form.frm", build_form(source).bytes);
         return form_open("form.frm", handlers, nullptr, handle, &text);
@@ -112,15 +108,13 @@ TEST_F(Form, OutputIsCreatedAppendedOrOverridden) {
     form_close(std::move(form));
     EXPECT_EQ(read_file(dir / "out.txt"), "Seite   7\n");
 
-    form_set_output("liste.prn");
-    form = open(sample_form());
+    form = form_open("form.frm", handlers, nullptr, form_create_output, &text, "liste.prn");
     ASSERT_NE(form, nullptr);
     form_print_line(*form, 0);
     form_close(std::move(form));
     EXPECT_EQ(read_file(dir / "liste.prn"), "Seite   7\n");
     EXPECT_EQ(read_file(dir / "out.txt"), "Seite   7\n");
 
-    form_set_output("");
     form_source f = sample_form();
     f.output = "nodir/sub/x.txt";
     EXPECT_EQ(open(f), nullptr);  // output not creatable
@@ -129,6 +123,7 @@ TEST_F(Form, OutputIsCreatedAppendedOrOverridden) {
 TEST_F(Form, DeviceNamesAreStandardHandlesThatStayOpen) {
     const std::string printer = (dir / "printer.out").string();
     setenv("ZOR_PRN", printer.c_str(), 1);
+    std::string printed;
     for (const char* name : {"stdprn", "STDPRN", "StdPrn"}) {
         form_source f = sample_form();
         f.output = name;
@@ -137,6 +132,9 @@ TEST_F(Form, DeviceNamesAreStandardHandlesThatStayOpen) {
         EXPECT_EQ(form->handle, 4);
         EXPECT_EQ(form->out, &host::standard_handle(4));
         EXPECT_EQ(form_print_line(*form, 0), 0);
+        // The printer takes each line as it is printed.
+        printed += "Seite   7\n";
+        EXPECT_EQ(read_file(printer), printed);
         EXPECT_EQ(form_close(std::move(form)), 0);
     }
     EXPECT_EQ(read_file(printer), "Seite   7\nSeite   7\nSeite   7\n");
@@ -243,18 +241,46 @@ TEST_F(Form, PrinterTableIsCheckedWhenLoaded) {
     EXPECT_EQ(printer_translate(line, 2), 2u);  // no table after a failed load
 }
 
-TEST_F(Form, WriteErrorsReachTheCaller) {
+// Lines to a file gather in its buffer; a write that fails, when the buffer is full or at the close,
+// fails the line or the close that met it, and reaches the caller as a failed line does.
+TEST_F(Form, LinesToAFileGatherAndAFailedWriteFailsWhereItIsMet) {
     write_file(dir / "form.frm", build_form(sample_form()).bytes);
     static int calls = 0;
     calls = 0;
-    auto form = form_open(
-        "form.frm", handlers, [](void*) { ++calls; }, form_create_output, &text);
+    const auto on_error = [](void*) { ++calls; };
+    const std::string line = "Seite   7\n";
+
+    auto form = form_open("form.frm", handlers, on_error, form_create_output, &text);
     ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form_print_line(*form, 0), 0);
+    EXPECT_EQ(read_file(dir / "out.txt"), "") << "a line to a file waits in the buffer";
     host::testing::fail_file_operation(1);
-    EXPECT_EQ(form_print_line(*form, 0), -1);
+    int printed = 1;
+    while (printed < 100000 && form_print_line(*form, 0) == 0) ++printed;
     host::testing::fail_file_operation(0);
+    EXPECT_LT(printed, 100000) << "the full buffer's write never failed";
+    EXPECT_GT(printed, 1) << "a line failed although the buffer had room";
     EXPECT_EQ(calls, 1);
-    form_close(std::move(form));
+    EXPECT_EQ(form_close(std::move(form)), -1);
+
+    // The last lines are written at the close, which reports their failure.
+    form = form_open("form.frm", handlers, on_error, form_create_output, &text);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form_print_line(*form, 0), 0);
+    host::testing::fail_file_operation(1);
+    EXPECT_EQ(form_close(std::move(form)), -1);
+    host::testing::fail_file_operation(0);
+
+    // A file of the caller's is flushed at the close, and stays open.
+    host::File own = host::open_file("own.txt", host::Mode::write, false);
+    form = form_open("form.frm", handlers, on_error, own, &text);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form_print_line(*form, 0), 0);
+    EXPECT_EQ(read_file(dir / "own.txt"), "");
+    EXPECT_EQ(form_close(std::move(form)), 0);
+    EXPECT_EQ(read_file(dir / "own.txt"), line);
+    EXPECT_TRUE(own.is_open());
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(Form, MalformedFormsAreRefused) {

@@ -37,6 +37,7 @@ class SortOrder : public testing::Test {
   protected:
     ScratchDir dir;
     std::string name;
+    sort_order order;
 };
 
 TEST_F(SortOrder, FirstRecordServingTheCodeWins) {
@@ -49,56 +50,56 @@ TEST_F(SortOrder, FirstRecordServingTheCodeWins) {
     records[1].defs[1].link = std::string("\0B", 2);
     write_file(dir / "sort.cfg", build_sort_order(records));
 
-    ASSERT_EQ(load_sort_order(17, "sort.cfg", name), 0);
+    ASSERT_EQ(load_sort_order(order, 17, "sort.cfg", name), 0);
     EXPECT_EQ(name, "Zweiter");
-    EXPECT_EQ(select_sort_order(2), -1);
+    EXPECT_EQ(select_sort_order(order, 2), -1);
     const std::string expected = build_sort_def(records[1].defs[2]);
-    EXPECT_EQ(std::string(current_sort_def().bytes.begin(), current_sort_def().bytes.end()), expected);
-    EXPECT_EQ(current_sort_number(), 2);
-    EXPECT_EQ(sort_status_flag(), 1);
-    EXPECT_EQ(current_sort_def().text(), "Zweiter Definition 2");
+    EXPECT_EQ(std::string(order.current.bytes.begin(), order.current.bytes.end()), expected);
+    EXPECT_EQ(order.number, 2);
+    EXPECT_EQ(order.status_flag(), 1);
+    EXPECT_EQ(order.current.text(), "Zweiter Definition 2");
 
-    EXPECT_EQ(select_sort_order(1), 11);
-    EXPECT_EQ(sort_status_flag(), 0);
-    EXPECT_FALSE(current_sort_def().linking());  // byte 220 is 0 although 221 is set
-    EXPECT_EQ(select_sort_order(0), 10);
-    EXPECT_TRUE(current_sort_def().linking());
-    EXPECT_EQ(current_sort_def().link_chars(0), (std::array<char, 2>{'A', 'B'}));
-    EXPECT_EQ(current_sort_def().kind(3), 1);
-    ASSERT_EQ(current_sort_def().code_count(), 3);
-    EXPECT_EQ(current_sort_def().code(2).code, '}');
-    EXPECT_EQ(current_sort_def().code(2).width, 20);
+    EXPECT_EQ(select_sort_order(order, 1), 11);
+    EXPECT_EQ(order.status_flag(), 0);
+    EXPECT_FALSE(order.current.linking());  // byte 220 is 0 although 221 is set
+    EXPECT_EQ(select_sort_order(order, 0), 10);
+    EXPECT_TRUE(order.current.linking());
+    EXPECT_EQ(order.current.link_chars(0), (std::array<char, 2>{'A', 'B'}));
+    EXPECT_EQ(order.current.kind(3), 1);
+    ASSERT_EQ(order.current.code_count(), 3);
+    EXPECT_EQ(order.current.code(2).code, '}');
+    EXPECT_EQ(order.current.code(2).width, 20);
 
     // Outside 0-3 the current definition stays.
-    EXPECT_EQ(select_sort_order(4), 10);
-    EXPECT_EQ(select_sort_order(-1), 10);
-    EXPECT_EQ(current_sort_number(), 0);
+    EXPECT_EQ(select_sort_order(order, 4), 10);
+    EXPECT_EQ(select_sort_order(order, -1), 10);
+    EXPECT_EQ(order.number, 0);
 }
 
 TEST_F(SortOrder, CodesAreSignedBytes) {
     write_file(dir / "sort.cfg", build_sort_order({record({-16}, "Minus")}));
-    EXPECT_EQ(load_sort_order(-16, "sort.cfg", name), 0);
-    EXPECT_EQ(load_sort_order(240, "sort.cfg", name), -1);
+    EXPECT_EQ(load_sort_order(order, -16, "sort.cfg", name), 0);
+    EXPECT_EQ(load_sort_order(order, 240, "sort.cfg", name), -1);
 }
 
 TEST_F(SortOrder, NothingServesTheCode) {
     write_file(dir / "sort.cfg", build_sort_order({record({1}, "A"), record({2}, "B")}));
-    EXPECT_EQ(load_sort_order(5, "sort.cfg", name), -1);
+    EXPECT_EQ(load_sort_order(order, 5, "sort.cfg", name), -1);
     write_file(dir / "empty.cfg", "");
-    EXPECT_EQ(load_sort_order(1, "empty.cfg", name), -1);
-    EXPECT_EQ(load_sort_order(1, "missing.cfg", name), -1);
+    EXPECT_EQ(load_sort_order(order, 1, "empty.cfg", name), -1);
+    EXPECT_EQ(load_sort_order(order, 1, "missing.cfg", name), -1);
     // A partial record at the end serves nothing.
     const std::string whole = build_sort_order({record({1}, "A"), record({5}, "B")});
     write_file(dir / "cut.cfg", whole.substr(0, whole.size() - 1));
-    EXPECT_EQ(load_sort_order(5, "cut.cfg", name), -1);
-    EXPECT_EQ(load_sort_order(1, "cut.cfg", name), 0);
+    EXPECT_EQ(load_sort_order(order, 5, "cut.cfg", name), -1);
+    EXPECT_EQ(load_sort_order(order, 1, "cut.cfg", name), 0);
 }
 
 TEST_F(SortOrder, NameFillsItsWholeArea) {
     std::string bytes = build_sort_order({record({9}, "x")});
     bytes.replace(16, 32, std::string(32, 'N'));
     write_file(dir / "sort.cfg", bytes);
-    ASSERT_EQ(load_sort_order(9, "sort.cfg", name), 0);
+    ASSERT_EQ(load_sort_order(order, 9, "sort.cfg", name), 0);
     EXPECT_EQ(name, std::string(32, 'N'));
 }
 
@@ -107,10 +108,10 @@ TEST_F(SortOrder, ShowsTheTextInTheCellsAttribute) {
     init_screen();
     set_window(11, 3, 70, 10);
     write_file(dir / "sort.cfg", build_sort_order({record({9}, "Anzeige")}));
-    ASSERT_EQ(load_sort_order(9, "sort.cfg", name), 0);
-    select_sort_order(3);
+    ASSERT_EQ(load_sort_order(order, 9, "sort.cfg", name), 0);
+    select_sort_order(order, 3);
     host::cell(2, 10).attr = 0x1E;
-    show_sort_order();
+    show_sort_order(order);
     std::string shown;
     for (int c = 10; c < 10 + 20; ++c) {
         shown += static_cast<char>(host::cell(2, c).ch);

@@ -137,13 +137,29 @@ TEST_F(Windows, MovedWindowReopensWhereItWasLeft) {
     EXPECT_EQ(move_window(15, 0), 0);
     EXPECT_EQ(move_window(0, -13), 0);
     EXPECT_EQ(get_window(), (WindowCorners{13, 7, 20, 10}));
-    close_window();
+    desc = close_window();
     EXPECT_TRUE(same(snapshot(), before));
     EXPECT_EQ(desc.row, 7);
     EXPECT_EQ(desc.col, 13);
     ASSERT_EQ(rahmen(desc), 1);
     EXPECT_EQ(get_window(), (WindowCorners{13, 7, 20, 10}));
     close_window();
+}
+
+TEST_F(Windows, AnOpenWindowKeepsItsOwnCopyOfTheDescriptor) {
+    pattern_screen();
+    const auto before = snapshot();
+    {
+        win_desc desc = frame_desc(frame_single, 5, 10, 4, 8, 0x07);
+        ASSERT_EQ(rahmen(desc), 1);
+        desc.row = 20;  // the caller's descriptor changes and is gone
+    }
+    ASSERT_EQ(move_window(1, 1), 1);
+    const win_desc left = close_window();
+    EXPECT_EQ(left.row, 6);
+    EXPECT_EQ(left.col, 11);
+    EXPECT_EQ(left.height, 4);
+    EXPECT_TRUE(same(snapshot(), before));
 }
 
 TEST_F(Windows, MoveTakesItsPlaceFromTheViewport) {
@@ -158,7 +174,7 @@ TEST_F(Windows, MoveTakesItsPlaceFromTheViewport) {
     EXPECT_EQ(top_window()->area.col, 13);
     EXPECT_EQ(top_window()->area.row, 7);
     EXPECT_EQ(chars_at(7, 13, 1), "┌"_cp437.view());
-    close_window();
+    desc = close_window();
     EXPECT_EQ(desc.col, 13);
     EXPECT_EQ(desc.row, 7);
     for (const auto& cell : host::cells()) ASSERT_EQ(cell.ch, '.');

@@ -249,6 +249,22 @@ TEST(Files, AFullDiskIsAShortWriteReportedAndNotACriticalError) {
     EXPECT_TRUE(hook_calls.empty());
 }
 
+TEST(Files, DevicesPipesAndStandardHandlesAreToldFromFiles) {
+    HostState state;
+    ScratchDir dir;
+    host::File file = host::open_file("f.txt", host::Mode::write, false);
+    EXPECT_FALSE(file.is_device());
+    EXPECT_TRUE(host::standard_handle(4).is_device());
+    if (access("/dev/null", W_OK) == 0) {
+        EXPECT_TRUE(host::open_file("/dev/null", host::Mode::write, false).is_device());
+    }
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(host::open_file("fifo", host::Mode::write, false).is_device());
+    ::close(reader);
+}
+
 TEST(Files, EveryFileOperationCanBeMadeToFail) {
     ScratchDir dir;
     HostState state;

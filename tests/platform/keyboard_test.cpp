@@ -59,6 +59,35 @@ TEST(Keys, TerminalSequencesBecomeBiosKeys) {
     host::testing::reset();
 }
 
+TEST(Keys, CtrlWithTheCursorBlockBecomesItsBiosKeyAndOtherModifiedKeysAreDropped) {
+    struct Row {
+        const char* bytes;
+        const char* keys;
+    };
+    // Ctrl-Left 73h, Ctrl-Right 74h, Ctrl-End 75h, Ctrl-PgDn 76h, Ctrl-Home 77h, Ctrl-PgUp 84h.
+    const Row rows[] = {
+        // xterm, tmux and screen, PuTTY in its xterm mode.
+        {"\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[6;5~\x1b[1;5H\x1b[5;5~", "0/115 0/116 0/117 0/118 0/119 0/132 "},
+        {"\x1b[1;5~\x1b[4;5~\x1b[7;5~\x1b[8;5~", "0/119 0/117 0/119 0/117 "},
+        {"\x1bO5D\x1bO5F", "0/115 0/117 "},  // the older xterm form
+        // rxvt.
+        {"\x1bOd\x1bOc\x1b[8^\x1b[6^\x1b[7^\x1b[5^", "0/115 0/116 0/117 0/118 0/119 0/132 "},
+        // Shift, Alt, Ctrl with Shift, Ctrl-Up and Ctrl-Down, Ctrl with other keys: dropped whole.
+        {"\x1b[1;2Dx", "120/45 "},
+        {"\x1b[1;3Fx", "120/45 "},
+        {"\x1b[1;6Hx", "120/45 "},
+        {"\x1b[5;2~x", "120/45 "},
+        {"\x1b[1;5A\x1b[1;5Bx", "120/45 "},
+        {"\x1bOa\x1bObx", "120/45 "},
+        {"\x1b[2;5~\x1b[3^\x1b[1;5P\x1b[11^\x1b[15;5~x", "120/45 "},
+        {"\x1b[2;5Dx", "120/45 "},
+        {"\x1b[1;5", ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(keys_of(r.bytes), r.keys) << testing::PrintToString(std::string(r.bytes));
+    host::testing::reset();
+}
+
 TEST(Keys, PipedKeysAreAnswersAndTheEndIsFinal) {
     host::testing::set_keys("\x1bOQ\x1bOQ\x1b");
     EXPECT_FALSE(host::key_waiting());  // keys from a pipe never interrupt

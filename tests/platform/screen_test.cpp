@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "lib/cp437.h"
 #include "platform/clock.h"
@@ -89,6 +90,33 @@ TEST(Screen, ConsoleTextsAreWrittenInTheLocalesCode) {
         host::console_write("ü½\n"_cp437.view());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.codeset;
     }
+    host::testing::reset();
+}
+
+int pictures = 0;
+
+TEST(Screen, AHeldPictureGoesOutOnceWhenTheLastHoldEnds) {
+    host::testing::reset();
+    pictures = 0;
+    host::testing::watch_screen([] { ++pictures; });
+    {
+        host::PictureHold outer;
+        {
+            const host::PictureHold inner;
+            host::screen_changed();
+            host::screen_changed();
+        }
+        host::PictureHold moved = std::move(outer);
+        host::screen_changed();
+        EXPECT_EQ(pictures, 0);
+        host::present();  // a wait for a key shows what there is
+        EXPECT_EQ(pictures, 1);
+    }
+    EXPECT_EQ(pictures, 2);
+    { const host::PictureHold unchanged; }
+    EXPECT_EQ(pictures, 2);
+    host::screen_changed();
+    EXPECT_EQ(pictures, 3);
     host::testing::reset();
 }
 

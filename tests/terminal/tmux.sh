@@ -18,7 +18,13 @@ term_start() {
     trap term_stop EXIT
 }
 
-term_stop() { tm kill-server 2>/dev/null || true; }
+# Ends the terminal and removes its socket, which tmux leaves behind.
+term_stop() {
+    local socket
+    socket=$(tm display-message -p '#{socket_path}' 2>/dev/null) || socket=""
+    tm kill-server 2>/dev/null || true
+    [ -z "$socket" ] || rm -f "$socket"
+}
 
 # The screen as text; with -e also with its colours as escape sequences.
 term_screen() { tm capture-pane -p -t "$TMUX_SESSION" "$@"; }

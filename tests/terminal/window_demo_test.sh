@@ -12,7 +12,12 @@ fail() {
 }
 
 work=$(mktemp -d)
+cleanup() {
+    term_stop
+    rm -rf "$work"
+}
 term_start 80 25 "$work" "$bin/window_demo"
+trap cleanup EXIT
 # A second window of the same terminal shows the modes of one that no program has touched.
 tm new-window -d -t "$TMUX_SESSION" -n untouched 'sleep 600'
 untouched_modes=$(tm display-message -p -t "$TMUX_SESSION:untouched" \
@@ -50,5 +55,4 @@ code=$(term_exit_code)
 [[ "$code" == 0 ]] || fail "exit code $code"
 modes=$(term_modes)
 [[ "$modes" == "$untouched_modes" ]] || fail "terminal modes $modes, untouched $untouched_modes"
-rm -rf "$work"
 echo "window demo: ok"

@@ -1,12 +1,18 @@
 // A whole run of a small clean practice (start-up, F2 check, F2 lists, Esc) with one failing file
-// operation: the first of the run, then the second, and so on past the last. Every run is a process of
+// operation: the first of the run, then the second, and so on past the last; and the same run under a
+// file-size limit that makes every write past it short, as a full disk does. Every run is a process of
 // its own that ends through the program's way out. Each time the program must end by itself, leave the
 // diskette and its tables as they were, leave no work file behind, and either write its outputs whole
 // or say that it did not: the protocol as the clean run wrote it unless the check said that it could
 // not be written or that it stopped, "Daten ohne Fehler geprüft" only after every case was read, and
 // "Alle Listen sind erstellt." only over lists as the clean run wrote them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -97,18 +103,33 @@ struct Outcome {
     std::vector<std::string> left;   // names that are neither inputs nor outputs
 };
 
-// Runs ZOR04 on a fresh copy of the practice. The clean run (`fail_at` 0) runs here and counts the file
-// operations; every other run is a process of its own.
-Outcome run_once(const test_support::sample_files& practice, long fail_at) {
+// Starts the program as a shell would after "ulimit -f" with SIGXFSZ ignored: no file of the process
+// grows past `bytes`, and a write beyond is short. Standard output is no terminal.
+void start_with_file_size_limit(std::uint64_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    char name[] = "zor04";
+    char* argv[] = {name, nullptr};
+    host::start_program(1, argv);
+}
+
+// Runs ZOR04 on a fresh copy of the practice, with file operation `fail_at` failing or no file growing
+// past `size_limit` (0: no limit). The clean run (both 0) runs here and counts the file operations;
+// every other run is a process of its own.
+Outcome run_once(const test_support::sample_files& practice, long fail_at, std::uint64_t size_limit = 0) {
     test_support::ScratchDir dir;
     test_support::write_sample(dir.path(), practice);
     Outcome out;
-    if (fail_at == 0) {
+    if (fail_at == 0 && size_limit == 0) {
         out.end.exit_code = start_zor04(0);
         out.operations = host::testing::file_operations();
     } else {
         out.end = test_support::run_in_child(
-            [fail_at] {
+            [fail_at, size_limit] {
+                if (size_limit != 0) start_with_file_size_limit(size_limit);
                 host::exit_program(start_zor04(fail_at));
                 return -1;
             },
@@ -134,53 +155,85 @@ Outcome run_once(const test_support::sample_files& practice, long fail_at) {
     return out;
 }
 
+// The clean run of the practice, which every faulty one is held against.
+Outcome clean_run(const test_support::sample_files& practice) {
+    Outcome clean = run_once(practice, 0);
+    EXPECT_EQ(clean.verdicts, checked | all_counted | all_lists_made);
+    EXPECT_TRUE(clean.left.empty()) << test_support::joined(clean.left);
+    EXPECT_FALSE(clean.first_name_kept);
+    EXPECT_FALSE(clean.protocol.empty());
+    for (const auto& bytes : clean.lists) EXPECT_FALSE(bytes.empty());
+    EXPECT_GT(clean.operations, 10);
+    return clean;
+}
+
+// What every faulty run must do: end by itself with a code of its own, leave no work file, and write
+// its outputs whole or say that it did not. A protocol that stayed under its first name unannounced
+// counts in `renames_lost`.
+void expect_sound_end(const Outcome& o, const Outcome& clean, const std::string& what, int& renames_lost) {
+    const std::string stopped = "Datentest wegen schwerwiegendem Fehler abgebrochen!";
+    ASSERT_FALSE(o.end.hung) << what << ": the program does not end";
+    EXPECT_EQ(o.end.signal, 0) << what << ": ended by signal " << o.end.signal;
+    // 1 for every way out of the menu and every start-up failure, 2 after an internal failure.
+    EXPECT_TRUE(o.exit_code == 1 || o.exit_code == 2) << what << ": " << o.exit_code;
+    EXPECT_TRUE(o.left.empty()) << what << " leaves " << test_support::joined(o.left);
+
+    if (!(o.verdicts & checked)) {
+        // Start-up ended the program with its message, or no diskette was found: nothing is written.
+        EXPECT_TRUE(o.protocol.empty() && !o.first_name_kept) << what;
+        for (const auto& bytes : o.lists) EXPECT_TRUE(bytes.empty()) << what;
+    } else if (!(o.verdicts & protocol_failed)) {
+        if (o.protocol.empty() && o.first_name_kept) {
+            ++renames_lost;
+        } else if (o.protocol.find(stopped) == std::string::npos) {
+            EXPECT_EQ(o.protocol, clean.protocol) << "a damaged protocol unannounced, " << what;
+            EXPECT_TRUE(o.verdicts & all_counted)
+                << "a protocol without fault over a check that did not read every case, " << what;
+        }
+    }
+    if (o.verdicts & all_lists_made) {
+        for (std::size_t k = 0; k < list_names.size(); ++k) {
+            EXPECT_EQ(o.lists[k], clean.lists[k])
+                << "\"Alle Listen sind erstellt.\" over a damaged " << list_names[k] << ", " << what;
+        }
+    }
+}
+
 TEST(FaultSweep, EveryFailingFileOperationEndsTheRunWithoutHarmOrAFalseAllListsMade) {
     const auto practice = test_support::zor04_sample(10);
-    const Outcome clean = run_once(practice, 0);
-    ASSERT_EQ(clean.verdicts, checked | all_counted | all_lists_made);
-    ASSERT_TRUE(clean.left.empty()) << test_support::joined(clean.left);
-    ASSERT_FALSE(clean.first_name_kept);
-    ASSERT_FALSE(clean.protocol.empty());
-    for (const auto& bytes : clean.lists) ASSERT_FALSE(bytes.empty());
-    ASSERT_GT(clean.operations, 10);
-    const std::string stopped = "Datentest wegen schwerwiegendem Fehler abgebrochen!";
+    const Outcome clean = clean_run(practice);
+    ASSERT_FALSE(testing::Test::HasFailure());
 
+    // Known fault, not yet mended: when giving the closed protocol the data file's extension fails,
+    // nothing is said and the protocol stays under its first name (PROT.TXT).
     int renames_lost = 0;
     for (long n = 1; n <= clean.operations + 1; ++n) {
-        const Outcome o = run_once(practice, n);
-        ASSERT_FALSE(o.end.hung) << "operation " << n << " failing: the program does not end";
-        EXPECT_EQ(o.end.signal, 0) << "operation " << n << " failing: ended by signal " << o.end.signal;
-        // 1 for every way out of the menu and every start-up failure, 2 after an internal failure.
-        EXPECT_TRUE(o.exit_code == 1 || o.exit_code == 2) << "operation " << n << " failing: " << o.exit_code;
-        EXPECT_TRUE(o.left.empty()) << "operation " << n << " failing leaves "
-                                    << test_support::joined(o.left);
-
-        if (!(o.verdicts & checked)) {
-            // Start-up ended the program with its message, or no diskette was found: nothing is written.
-            EXPECT_TRUE(o.protocol.empty() && !o.first_name_kept) << "operation " << n << " failing";
-            for (const auto& bytes : o.lists) EXPECT_TRUE(bytes.empty()) << "operation " << n << " failing";
-        } else if (!(o.verdicts & protocol_failed)) {
-            // Known fault, not yet mended: when giving the closed protocol the data file's extension
-            // fails, nothing is said and the protocol stays under its first name (PROT.TXT).
-            if (o.protocol.empty() && o.first_name_kept) {
-                ++renames_lost;
-            } else if (o.protocol.find(stopped) == std::string::npos) {
-                EXPECT_EQ(o.protocol, clean.protocol)
-                    << "a damaged protocol unannounced, operation " << n << " failing";
-                EXPECT_TRUE(o.verdicts & all_counted)
-                    << "a protocol without fault over a check that did not read every case, operation " << n
-                    << " failing";
-            }
-        }
-        if (o.verdicts & all_lists_made) {
-            for (std::size_t k = 0; k < list_names.size(); ++k) {
-                EXPECT_EQ(o.lists[k], clean.lists[k]) << "\"Alle Listen sind erstellt.\" over a damaged "
-                                                      << list_names[k] << ", operation " << n << " failing";
-            }
-        }
+        expect_sound_end(run_once(practice, n), clean, "operation " + std::to_string(n) + " failing",
+                         renames_lost);
     }
     // The rename is one operation of the run; any other silent loss of the protocol is a new fault.
     EXPECT_LE(renames_lost, 1);
+}
+
+// A full disk at every size from a few bytes to past the largest output: each write past the limit is
+// short, and the run ends by itself as for any failed write, never by the signal of the limit.
+TEST(FaultSweep, AFileSizeLimitEndsTheRunWithoutHarmOrAFalseAllListsMade) {
+    const auto practice = test_support::zor04_sample(10);
+    const Outcome clean = clean_run(practice);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    std::uint64_t largest = clean.protocol.size();
+    for (const auto& bytes : clean.lists) largest = std::max<std::uint64_t>(largest, bytes.size());
+
+    int renames_lost = 0;
+    int limits = 0;
+    for (std::uint64_t limit = 10; limit <= largest + 1; limit += limit / 5 + 1, ++limits) {
+        expect_sound_end(run_once(practice, 0, limit), clean, std::to_string(limit) + " bytes at most",
+                         renames_lost);
+    }
+    EXPECT_EQ(run_once(practice, 0, largest).verdicts, clean.verdicts) << "the largest output fits exactly";
+    EXPECT_GE(limits, 24);
+    // Nothing fails a rename here.
+    EXPECT_EQ(renames_lost, 0);
 }
 
 }  // namespace

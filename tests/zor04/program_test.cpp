@@ -196,35 +196,50 @@ TEST_F(Program, ACheckInTheSameMenuKeepsNeitherThePositionNorTheRecordOfTheCheck
     EXPECT_TRUE(std::filesystem::exists(dir / "PROT.TXT"));
 }
 
-TEST_F(Program, StartUpRefusals) {
+TEST_F(Program, StartUpRefusalsAreSaidOnStandardError) {
     const std::string long_name = std::string(66, 'A');
     struct Case {
         const char* what;
         std::string config;
         std::vector<std::string> args;
-        std::string_view text;  // on the screen; empty: nothing of the configuration is shown
+        std::string_view text;         // on the screen; empty: nothing of the configuration is shown
+        std::vector<std::string> err;  // parts of standard error, in the locale's encoding
     };
     const std::string konfig = cp437_string("Konfigurationsfehler (<─┘)"_cp437);
+    const std::string usage = "Aufruf:  ZOR04 CFG-Datei\n";
     const std::vector<Case> cases{
-        {"no argument", config(), {"zor04"}, {}},
-        {"two arguments", config(), {"zor04", "ZOR.CFG", "x"}, {}},
-        {"missing file", config(), {"zor04", "NONE.CFG"}, konfig},
-        {"unknown key", config("Farbe=blau\r\n"), {"zor04", "ZOR.CFG"}, konfig},
-        {"name longer than 65", config(), {"zor04", long_name}, konfig},
+        {"no argument", config(), {"zor04"}, {}, {usage}},
+        {"two arguments", config(), {"zor04", "ZOR.CFG", "x"}, {}, {usage}},
+        {"missing file", config(), {"zor04", "NONE.CFG"}, konfig, {"NONE.CFG", "Konfigurationsfehler ("}},
+        {"unknown key",
+         config("Farbe=blau\r\n"),
+         {"zor04", "ZOR.CFG"},
+         konfig,
+         {"Farbe", "Fehler in : ZOR.CFG", "Konfigurationsfehler ("}},
+        {"name longer than 65", config(), {"zor04", long_name}, konfig, {"Konfigurationsfehler ("}},
         {"printer table missing",
          config("Druckertreiber=C:\\NONE.DRV\r\n"),
          {"zor04", "ZOR.CFG"},
-         "Druckertreiber nicht gefunden (<─┘)"_cp437},
+         "Druckertreiber nicht gefunden (<─┘)"_cp437,
+         {"Druckertreiber nicht gefunden ("}},
         {"sort order missing",
          config("SortierCFG=C:\\NONE.CFG\r\n"),
          {"zor04", "ZOR.CFG"},
-         "Sortierfolge nicht gefunden (<─┘)"_cp437},
+         "Sortierfolge nicht gefunden (<─┘)"_cp437,
+         {"Sortierfolge nicht gefunden ("}},
     };
     for (const Case& c : cases) {
         host::testing::reset();
         init_screen();
         write_file(dir / "ZOR.CFG", c.config);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(run("", c.args), 1) << c.what;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        // Standard output keeps only what a form prints there.
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.what;
+        for (const std::string& part : c.err)
+            EXPECT_NE(err.find(part), std::string::npos) << c.what << ": " << err;
         if (c.text.empty()) {
             EXPECT_FALSE(shown("Konfigurationsfehler")) << c.what;
         } else {

@@ -178,11 +178,31 @@ TEST_F(Protocol, FormThatCannotBeOpenedIsReported) {
 TEST_F(Protocol, WriteErrorEndsTheRunOnceAndTheCloseGoesThrough) {
     ASSERT_TRUE(open());
     record(10, adt_line("8000", "0010"));
+    // The lines gather in the file's buffer: the failure comes with the write of the full buffer.
     host::testing::fail_file_operation(1);
-    EXPECT_THROW(report(1, 46, {"a"}), zor04::RunAborted);
+    bool aborted = false;
+    for (std::int32_t n = 1; n < 100000 && !aborted; ++n) {
+        try {
+            report(n, 46, {"a"});
+        } catch (const zor04::RunAborted&) {
+            aborted = true;
+        }
+    }
     host::testing::fail_file_operation(0);
+    EXPECT_TRUE(aborted);
     EXPECT_NO_THROW(report(2, 46, {"b"}));
     EXPECT_NO_THROW(close());
+    EXPECT_EQ(count_of_text(screen_text(), "Protokolldatei PROT.TXT läßt sich nicht erstellen"_cp437.view()),
+              1u);
+}
+
+TEST_F(Protocol, AFailedWriteOfTheLastLinesAtTheCloseIsReported) {
+    ASSERT_TRUE(open());
+    record(10, adt_line("8000", "0010"));
+    report(1, 46, {"a"});
+    host::testing::fail_file_operation(1);
+    EXPECT_NO_THROW(close());
+    host::testing::fail_file_operation(0);
     EXPECT_EQ(count_of_text(screen_text(), "Protokolldatei PROT.TXT läßt sich nicht erstellen"_cp437.view()),
               1u);
 }

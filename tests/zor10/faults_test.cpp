@@ -142,9 +142,15 @@ TEST_F(RunFixture, InsurerHeldInMemoryIsWrittenBackAfterACaseWithoutInsurer) {
 }
 
 TEST_F(RunFixture, InsurerRecordSeesTheIksOfTheBlockStillInMemory) {
-    auto c = standard_case("0101", "Adam", "Anna");
-    c.fields.insert(c.fields.begin() + 8, {"4111", "1234567"});
-    data_set({one_volume({c, insurer_12345("1", {{"2003", "1234567"}})})});
+    // Cases may follow an insurer record here. Only the first insurer record after the practice record
+    // writes the insurer back, so the second one finds Berg's IK in the block in memory alone.
+    table.rows[8].next.push_back(4);
+    auto adam = standard_case("0101", "Adam", "Anna");
+    adam.fields.insert(adam.fields.begin() + 8, {"4111", "1234567"});
+    auto berg = standard_case("0101", "Berg", "Bernd");
+    berg.fields.insert(berg.fields.begin() + 8, {"4111", "7654321"});
+    data_set({one_volume({adam, insurer_12345("1", {{"2003", "1234567"}}), berg,
+                          insurer_12345("2", {{"2003", "1234567"}, {"2003", "7654321"}})})});
     EXPECT_EQ(run(), 0);
 }
 

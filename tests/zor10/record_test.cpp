@@ -12,8 +12,9 @@
 #include "platform/testing.h"
 #include "tests/support/adt.h"
 #include "tests/support/scratch.h"
-#include "zor10/checker.h"
+#include "zor10/grammar.h"
 #include "zor10/record_reader.h"
+#include "zor10/volumes.h"
 
 namespace {
 
@@ -67,17 +68,19 @@ TEST(RecordReader, EachRecordFindsTheContentBufferCleared) {
     test_support::write_file(dir / "VOL.GES", test_support::adt_record("0020", {{"9100", "1234567890"}}) +
                                                   test_support::adt_record("0020", {{"9100", "12"}}) +
                                                   test_support::adt_record("0020", {}) + "Notiz\r\n");
-    auto c = std::make_unique<checker>();
-    c->vol.input = host::open_file("VOL.GES", host::Mode::read, false);
-    ASSERT_TRUE(c->vol.input.is_open());
-    ASSERT_EQ(load_record(*c), load_result::record);
-    ASSERT_EQ(load_record(*c), load_result::record);
-    EXPECT_STREQ(c->rec.c_str(2), "12");
+    volume_state volume;
+    const auto r = std::make_unique<record>();
+    const grammar g;
+    volume.input = host::open_file("VOL.GES", host::Mode::read, false);
+    ASSERT_TRUE(volume.input.is_open());
+    ASSERT_EQ(read_record(volume, *r, g), load_result::record);
+    ASSERT_EQ(read_record(volume, *r, g), load_result::record);
+    EXPECT_STREQ(r->c_str(2), "12");
     // A line that is no field line has an empty content at its offset.
-    ASSERT_EQ(load_record(*c), load_result::record);
-    ASSERT_EQ(c->rec.at(2).field, 0);
-    EXPECT_STREQ(c->rec.c_str(2), "");
-    EXPECT_EQ(c->rec.content.bytes[7], '\0');
+    ASSERT_EQ(read_record(volume, *r, g), load_result::record);
+    ASSERT_EQ(r->at(2).field, 0);
+    EXPECT_STREQ(r->c_str(2), "");
+    EXPECT_EQ(r->content.bytes[7], '\0');
 }
 
 }  // namespace

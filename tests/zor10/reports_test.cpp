@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "lib/cp437.h"
 #include "platform/screen.h"
 #include "tests/zor10/run_fixture.h"
-#include "zor10/checker.h"
 #include "zor10/reporter.h"
 #include "zor10/rule_table.h"
 #include "zor10/status_screen.h"
@@ -309,19 +309,28 @@ TEST(MessageWindow, ShowsARecordsTitleOnceBeforeItsFirstTitledMessageAndThePrevi
     table.messages[15] = {15, 0x19, 1, 0, "M15: vorher\n"};         // window, previous title
     test_support::write_file(dir / "QLM.TAB", test_support::build_rule_table(table));
     host::testing::reset();
-    const auto c = std::make_unique<zor10::checker>();
-    ASSERT_EQ(zor10::load_rule_file(c->file, (dir / "QLM.TAB").string()), 0);
-    ASSERT_EQ(zor10::load_sect_er(c->file, c->er), 0);
+    zor10::rule_file file;
+    zor10::msg_table error_messages;
+    const zor10::msg_table rule_messages;
+    ASSERT_EQ(zor10::load_rule_file(file, (dir / "QLM.TAB").string()), 0);
+    ASSERT_EQ(zor10::load_sect_er(file, error_messages), 0);
+    const zor10::grammar fields;
+    const auto rec = std::make_unique<zor10::record>();
+    const int run_state = 1;
+    zor10::error_counts counts;
+    zor10::reports out;
+    zor10::report_failures failures;
+    zor10::message_context m{error_messages, rule_messages, fields, *rec, run_state, counts, out, failures};
     zor10::display() = zor10::status_display{};
     zor10::start_screen();
     zor10::draw_status_screen();
-    c->rec.type = 10;
-    zor10::build_title(c->out, c->rec);
-    c->rec.type = 22;
-    zor10::build_title(c->out, c->rec);
-    zor10::emit_error(*c, 14, {4711});
-    zor10::emit_error(*c, 14, {4712});
-    zor10::emit_error(*c, 15);
+    rec->type = 10;
+    zor10::build_title(out, *rec);
+    rec->type = 22;
+    zor10::build_title(out, *rec);
+    zor10::emit_error(m, 14, {4711});
+    zor10::emit_error(m, 14, {4712});
+    zor10::emit_error(m, 15);
     const std::vector<std::string> expected{
         "Datenpaket-Header :", "M14: Feld 4711", "zwei", "M14: Feld 4712", "zwei",
         "Praxisdaten :",       "M15: vorher"};
@@ -330,7 +339,7 @@ TEST(MessageWindow, ShowsARecordsTitleOnceBeforeItsFirstTitledMessageAndThePrevi
         while (!line.empty() && line.back() == ' ') line.pop_back();
         EXPECT_EQ(line, expected[static_cast<std::size_t>(j)]) << "row " << 15 + j;
     }
-    EXPECT_EQ(c->errors.err_count, 3);
+    EXPECT_EQ(counts.err_count, 3);
     zor10::display() = zor10::status_display{};
     host::testing::reset();
 }

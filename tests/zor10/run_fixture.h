@@ -29,6 +29,8 @@ struct RunFixture : ::testing::Test {
     std::string keys;
     // When set, run() writes these bytes as the rule-table file in place of the built table.
     std::optional<std::string> table_file;
+    // When set, run() watches the screen with it (host::testing::watch_screen).
+    void (*screen_watch)() = nullptr;
 
     RunFixture() { unsetenv("TEVCFG"); }
 
@@ -54,12 +56,13 @@ struct RunFixture : ::testing::Test {
         host::testing::reset();
         host::testing::set_now({1994, 1, 5, 9, 41, 0, 0});
         host::testing::set_keys(keys);
+        host::testing::watch_screen(screen_watch);
         std::vector<std::string> storage{"zor10"};
         storage.insert(storage.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& s : storage) argv.push_back(s.data());
         argv.push_back(nullptr);
-        return zor10::run_zor10(static_cast<int>(storage.size()), argv.data());
+        return zor10::zor10_main(static_cast<int>(storage.size()), argv.data());
     }
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "lib/cp437.h"
 #include "platform/screen.h"
@@ -53,6 +54,11 @@ struct table_case {
     std::function<std::string(const rule_table_def&)> file;
     std::string text;
 };
+
+// A case shows as its name in test listings and failures.
+void PrintTo(const table_case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 std::string whole(const rule_table_def& t) {
     return test_support::build_rule_table(t);

@@ -94,7 +94,6 @@ struct StatusScreen : ::testing::Test {
     StatusScreen() {
         host::testing::reset();
         zor10::display() = zor10::status_display{};
-        zor10::display().start_key = zor10::default_start_key;
         zor10::start_screen();
         zor10::draw_status_screen();
     }
@@ -172,16 +171,14 @@ TEST_F(StatusScreen, TheMessageWindowScrollsAtItsEighthLineAndCutsLinesToSeventy
 TEST_F(StatusScreen, TheStartKeyIsF2UnlessSetAndEscAlwaysLeaves) {
     using namespace zor10_test::terminal_keys;
     host::testing::set_keys(std::string("a") + f1 + f2);
-    EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
+    EXPECT_EQ(zor10::read_start_key(zor10::default_start_key), zor10::key_start);
     host::testing::set_keys(std::string("a") + esc);
-    EXPECT_EQ(zor10::read_start_key(), zor10::key_leave);
-    zor10::display().start_key = 13;
+    EXPECT_EQ(zor10::read_start_key(zor10::default_start_key), zor10::key_leave);
     host::testing::set_keys(std::string("x") + f2 + "\n");
-    EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
+    EXPECT_EQ(zor10::read_start_key(13), zor10::key_start);
     // With start key 0 any extended key starts, a plain key does not.
-    zor10::display().start_key = 0;
     host::testing::set_keys(std::string("x") + f4);
-    EXPECT_EQ(zor10::read_start_key(), zor10::key_start);
+    EXPECT_EQ(zor10::read_start_key(0), zor10::key_start);
 }
 
 }  // namespace
@@ -189,14 +186,13 @@ TEST_F(StatusScreen, TheStartKeyIsF2UnlessSetAndEscAlwaysLeaves) {
 
 #include <memory>
 
-#include "zor10/checker.h"
 #include "zor10/record_checks.h"
 
 namespace zor10_test {
 namespace {
 
 TEST_F(StatusScreen, CountersAreRedrawnForTheFirstCasesThenEverySeventhAndTwentyThird) {
-    const auto c = std::make_unique<zor10::checker>();
+    zor10::dataset_state ds;
     struct step {
         std::int32_t checked;
         std::int32_t faulty;
@@ -215,16 +211,60 @@ TEST_F(StatusScreen, CountersAreRedrawnForTheFirstCasesThenEverySeventhAndTwenty
         {1036, 1, -1, 1, "  1036", "  0"},  // the volume's end
     };
     for (const step& s : steps) {
-        c->ds.checked_cases = s.checked;
-        c->ds.faulty_cases = s.faulty;
-        c->errors.err_count = s.errors;
-        zor10::update_counters(*c, s.before);
+        ds.checked_cases = s.checked;
+        ds.faulty_cases = s.faulty;
+        zor10::update_counters(ds, s.errors, s.before);
         EXPECT_EQ(cells_text(28, 11, 6), s.shown) << s.checked;
         EXPECT_EQ(cells_text(73, 11, 3), s.pct) << s.checked;
     }
     // Only the step whose error count grew counted a faulty case.
-    EXPECT_EQ(c->ds.faulty_cases, 1);
+    EXPECT_EQ(ds.faulty_cases, 1);
     EXPECT_EQ(cells_text(64, 11, 6), "     1");
+}
+
+// What the terminal could be sent at each moment the host hears of a change: the counters of one
+// record together, and the message window whole.
+struct picture_check {
+    int pictures = 0;
+    std::vector<std::string> faults;
+};
+picture_check seen;
+
+void check_picture() {
+    ++seen.pictures;
+    // Errors, faulty cases, checked cases and cases: every case of the run raises one message.
+    const std::string errors = cells_text(28, 12, 6);
+    const std::string counters[] = {cells_text(64, 11, 6), cells_text(28, 11, 6), cells_text(28, 10, 6)};
+    for (const std::string& n : counters) {
+        if (n != errors)
+            seen.faults.push_back("errors " + errors + ", faulty/checked/cases " + counters[0] + "/" +
+                                  counters[1] + "/" + counters[2]);
+    }
+    // Every line of the run's window is another; a window caught half redrawn shows one line twice.
+    for (int row = 15; row < 21; ++row) {
+        const std::string line = cells_text(4, row, 72);
+        if (line != std::string(72, ' ') && line == cells_text(4, row + 1, 72))
+            seen.faults.push_back("rows " + std::to_string(row) + " and " + std::to_string(row + 1) + ": " +
+                                  line);
+    }
+}
+
+TEST_F(RunFixture, TheTerminalIsSentWholePicturesOfCountersAndMessageWindow) {
+    config.replace(config.find("keine_Anzeige=1"), 15, "keine_Anzeige=0");
+    std::vector<test_support::adt_rec> cases;
+    for (int i = 0; i < 30; ++i) {
+        auto c = test_support::standard_case("0101", "Name" + std::to_string(10 + i), "Anna");
+        c.fields.emplace_back(std::to_string(7000 + i), "x");  // a field the grammar does not know
+        cases.push_back(c);
+    }
+    cases.push_back(insurer_12345("30"));
+    data_set({one_volume(cases)});
+    seen = picture_check{};
+    screen_watch = check_picture;
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(read("PROT.TXT").find("M44"), std::string::npos);  // the cases stand in their order
+    EXPECT_GT(seen.pictures, 30);
+    EXPECT_TRUE(seen.faults.empty()) << seen.faults.size() << " pictures, the first: " << seen.faults.front();
 }
 
 }  // namespace

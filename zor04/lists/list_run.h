@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/format.h"
+#include "lib/sort_order.h"
 #include "platform/files.h"
 #include "zor04/form_state.h"
 #include "zor04/lists/case_key.h"
@@ -41,6 +42,7 @@ struct WorkFile {
 struct ListRun {
     Program& program;
 
+    sort_order order;   // the practice's record of the sort-order file
     SortChoice choice;  // the definition that the last package header chose
     bool choice_made = false;
 

@@ -9,6 +9,7 @@
 #include "lib/sort_order.h"
 #include "lib/video.h"
 #include "lib/window.h"
+#include "platform/files.h"
 #include "zor04/diskettes.h"
 #include "zor04/lists/list_run.h"
 #include "zor04/main_screen.h"
@@ -72,7 +73,7 @@ void list_run(ListRun& run) {
     const std::int16_t district = leading_int(std::string_view(number.data(), 2));
     if (district == 0) report_invalid_district(run);
     std::string sort_name;
-    if (load_sort_order(district, program.settings.sort_order.view(), sort_name) != 0) {
+    if (load_sort_order(run.order, district, program.settings.sort_order.view(), sort_name) != 0) {
         report_invalid_district(run);
     }
     print_at(sort_name_row, sort_name_column, sort_name);
@@ -106,6 +107,9 @@ int run_lists(Program& program) {
     }
     program.position.diskette_set_code = set_code;
     remove_work_files(run);
+    // The run is done with the set's files and with its lists: another run may have them now.
+    end_set_guards(program.reader);
+    host::release_outputs();
     show_status_line();
     show_check_done();
     return 0;

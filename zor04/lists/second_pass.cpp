@@ -93,9 +93,9 @@ void select_sort_variant(ListRun& run) {
     run.program.practice.billing_quarter = billing_quarter_of(record_field(lines, field::billing_quarter));
     const std::int16_t variant = sort_variant_of(record_field(lines, field::package_split),
                                                  record_field(lines, field::package_number));
-    select_sort_order(variant);
+    select_sort_order(run.order, variant);
     choose_sort_definition(
-        run.choice, std::span<const std::uint8_t, sort_def_at::size>(current_sort_def().bytes), variant);
+        run.choice, std::span<const std::uint8_t, sort_def_at::size>(run.order.current.bytes), variant);
     run.choice_made = true;
     run.line.sort_variant = run.choice.sort_variant;
     run.line.key_width = run.choice.key_width;

@@ -2,14 +2,15 @@
 
 #include "lib/numbers.h"
 #include "lib/text.h"
+#include "zor10/tevql04/values.h"
 
 namespace zor10 {
 
 std::int32_t value_long(std::string_view s) {
-    const std::size_t start = std::min(s.find_first_not_of(" \t"), s.size());
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     // The library's reader skips every kind of white space; here only blanks and tabs are skipped.
-    if (start < s.size() && leading_space_end(s.substr(start)) != 0) return 0;
-    return leading_long(s.substr(start));
+    if (!s.empty() && leading_space_end(s) != 0) return 0;
+    return leading_long(s);
 }
 
 std::int16_t value_int(std::string_view s) {
@@ -145,6 +146,75 @@ int match_number(std::string_view n, std::string_view t) {
         if (found > 0) return found == wanted ? 0 : 1;
     }
     return 1;
+}
+
+namespace {
+
+using reading = compare_function::reading;
+
+int by_gnr(const compare_sides& s, std::int32_t imm) {
+    if (s.subject_gnr == -1) return no_result;
+    return s.subject_gnr < imm ? -1 : s.subject_gnr > imm ? 1 : 0;
+}
+
+int by_folded(const compare_sides& s, std::int32_t) {
+    return compare_folded_ascii(s.subject, s.operand);
+}
+
+int by_wildcard(const compare_sides& s, std::int32_t) {
+    return match_wildcard(s.subject, s.operand, true) ? 0 : 1;
+}
+
+}  // namespace
+
+const std::array<compare_function, 19> compare_functions{{
+    {0, true, false, reading::texts, 0, nullptr},
+    {1, true, false, reading::texts, 0, by_folded},
+    {2, false, false, reading::gnr, 0, by_gnr},
+    {3, true, false, reading::texts, 0, by_wildcard},
+    {11, true, true, reading::texts, 0, by_folded},
+    {12, false, true, reading::gnr, 0, by_gnr},
+    {13, true, true, reading::texts, 0, by_wildcard},
+    {14, true, true, reading::texts, 0,
+     [](const compare_sides& s, std::int32_t) { return match_number(s.operand, s.subject); }},
+    {100, true, false, reading::years, 4,
+     [](const compare_sides& s, std::int32_t) {
+         return cmp_dates(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {101, true, false, reading::numbers, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_ints(s.subject_number, s.operand_number); }},
+    {102, true, false, reading::texts, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_quarters(s.subject, s.operand); }},
+    {103, true, false, reading::numbers, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_longs(s.subject_number, s.operand_number); }},
+    {104, true, false, reading::texts, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_mmjj(s.subject, s.operand); }},
+    {201, true, false, reading::years, 1,
+     [](const compare_sides& s, std::int32_t) {
+         return cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {202, true, false, reading::years, 2,
+     [](const compare_sides& s, std::int32_t) {
+         return cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {203, true, false, reading::texts, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_month_quarter(s.subject, s.operand); }},
+    {204, true, false, reading::years, 1,
+     [](const compare_sides& s, std::int32_t) {
+         return -cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {205, true, false, reading::years, 2,
+     [](const compare_sides& s, std::int32_t) {
+         return -cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {206, true, false, reading::texts, 0,
+     [](const compare_sides& s, std::int32_t) { return -cmp_month_quarter(s.subject, s.operand); }},
+}};
+
+std::uint8_t compare_function_row(int number) {
+    for (std::size_t i = 1; i < compare_functions.size(); ++i)
+        if (compare_functions[i].number == number) return static_cast<std::uint8_t>(i);
+    return 0;
 }
 
 }  // namespace zor10

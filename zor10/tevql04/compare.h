@@ -4,6 +4,7 @@
 // its view: the machine hands over contents that end before any zero byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -49,5 +50,35 @@ int cmp_month_quarter(std::string_view a, std::string_view b);
 // 0 when the number text n is found in t as t's first positive number; when n is not a positive
 // number, the folded comparison of n with t. Else 1.
 int match_number(std::string_view n, std::string_view t);
+
+// The two sides of a comparison as the machine hands them over: the texts, and what a compare function
+// reads from them beyond the texts (see compare_function::reads), read by the machine once per line and
+// record or once per pool string.
+struct compare_sides {
+    std::string_view subject, operand;
+    std::int32_t subject_number = 0, operand_number = 0;  // as 32-bit numbers
+    std::int32_t subject_year = 0;                        // the year from byte 4 of the subject on
+    std::int32_t operand_year = 0;                        // the year from byte year_at of the operand on
+    std::int32_t subject_gnr = -1;                        // the current line's fee-number code, -1 for none
+};
+
+// A compare function's three-way result when it has none: the comparison is false in every mode.
+inline constexpr int no_result = -0x7FFF'FFFF - 1;
+
+// One compare function of the comparison: o1 of the compare operation.
+struct compare_function {
+    enum class reading : std::uint8_t { texts, numbers, years, gnr };
+    std::int16_t number = 0;    // o1; 0 in row 0, which stands for every number without a function
+    bool takes_operand = true;  // false for the fee-number functions, which compare with imm
+    bool skips_marked = false;  // false (compare mode 0) on a line whose marker is in the skip class
+    reading reads = reading::texts;
+    std::uint8_t year_at = 0;  // for `years`: the operand's year is read from this byte on
+    int (*three_way)(const compare_sides&, std::int32_t imm) = nullptr;
+};
+
+// Row 0 and the eighteen compare functions: a constant table, one for the process.
+extern const std::array<compare_function, 19> compare_functions;
+// The row of compare function `number`, or 0 when there is none.
+std::uint8_t compare_function_row(int number);
 
 }  // namespace zor10

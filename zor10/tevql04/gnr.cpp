@@ -13,7 +13,6 @@ constexpr int number_shift = 15;
 constexpr int leading_shift = 10;
 constexpr int first_trailing_shift = 5;
 constexpr std::uint32_t letter_mask = 0x1F;
-constexpr std::int16_t field_suffix_list = 207;
 
 // After upper-casing, the bytes 0x3A-0x7F are the letters of a fee number; the rest is its number part.
 bool gnr_letter(char c) {
@@ -27,7 +26,7 @@ std::uint32_t letter_value(char c) {
 }
 
 gnr_code code_at(const gnr_register& reg, std::size_t position) {
-    return reg.rows[reg.index[position] >> 1].code;
+    return reg.rows[reg.gnr_index[position] >> 1].code;
 }
 
 int insert_row(gnr_register& reg, std::size_t position, gnr_code code, const std::string_view* text,
@@ -46,7 +45,8 @@ int insert_row(gnr_register& reg, std::size_t position, gnr_code code, const std
     source = up_to_zero(source);
     std::copy_n(source.begin(), std::min(source.size(), slot.text.size()), slot.text.begin());
     reg.rows.push_back(slot);
-    reg.index.insert(reg.index.begin() + static_cast<std::ptrdiff_t>(position), row * 2 + (mark != 0));
+    reg.gnr_index.insert(reg.gnr_index.begin() + static_cast<std::ptrdiff_t>(position),
+                         row * 2 + (mark != 0));
     return static_cast<int>(row);
 }
 
@@ -95,12 +95,12 @@ gnr_text decode_gnr(gnr_code code) {
 
 gnr_register::gnr_register() {
     rows.reserve(1000);
-    index.reserve(1001);
+    gnr_index.reserve(1001);
 }
 
 void reset_gnr_register(gnr_register& reg) {
     reg.rows.clear();
-    reg.index.clear();
+    reg.gnr_index.clear();
     reg.known.fill({});
 }
 
@@ -137,7 +137,7 @@ int search_gnr(const gnr_register& reg, gnr_code code) {
 }
 
 int add_gnr(gnr_register& reg, gnr_code code, const std::string_view* text, int mark) {
-    const std::size_t n = reg.index.size();
+    const std::size_t n = reg.gnr_index.size();
     std::size_t position = 0;
     bool found = false;
     if (n > 0 && code_at(reg, n - 1) < code) {
@@ -148,19 +148,19 @@ int add_gnr(gnr_register& reg, gnr_code code, const std::string_view* text, int 
         position = static_cast<std::size_t>(found ? at : ~at);
     }
     if (!found) return insert_row(reg, position, code, text, mark);
-    if (mark) reg.index[position] |= 1u;
-    return static_cast<int>(reg.index[position] >> 1);
+    if (mark) reg.gnr_index[position] |= 1u;
+    return static_cast<int>(reg.gnr_index[position] >> 1);
 }
 
-int add_suffix_letter(suffix_letters& list, const reporter& out, char c) {
+int add_suffix_letter(suffix_list& list, const reporter& out, char c) {
     if (c == 0) {
-        list = suffix_letters{};
+        list = suffix_list{};
         return 0;
     }
     for (int i = 0; i < list.count; ++i) {
         if (list.letters[static_cast<std::size_t>(i)] == c)
             out.error(msg::suffix_twice,
-                      {out.field_label(out.owner, field_suffix_list), static_cast<unsigned char>(c)});
+                      {out.label_of(out.owner, field::suffix_letters), static_cast<unsigned char>(c)});
     }
     constexpr int capacity = 33;
     if (list.count == capacity)
@@ -170,12 +170,12 @@ int add_suffix_letter(suffix_letters& list, const reporter& out, char c) {
     return 0;
 }
 
-int check_suffix_letter(const suffix_letters& list, const reporter& out, char c) {
+int check_suffix_letter(const suffix_list& list, const reporter& out, char c) {
     if (c == ' ' && list.count == 0) return 0;
     for (int i = 0; i < list.count; ++i)
         if (list.letters[static_cast<std::size_t>(i)] == c) return 0;
     out.error(msg::suffix_not_permitted,
-              {out.field_label(out.owner, field::fee_number), static_cast<unsigned char>(c)});
+              {out.label_of(out.owner, field::fee_number), static_cast<unsigned char>(c)});
     return -1;
 }
 

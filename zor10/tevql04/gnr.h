@@ -37,11 +37,17 @@ struct gnr_slot {
     std::array<std::uint8_t, 3> extra{};
 };
 
+// The point value of a fee number that applies in case class `case_class`: case classes 8 and 9 take
+// the second.
+inline std::int32_t points_of(const gnr_slot& slot, int case_class) {
+    return case_class == 8 || case_class == 9 ? slot.points_8_9 : slot.points;
+}
+
 // The fee numbers of one data set, rows in the order they were added; index positions in ascending code
 // order, each holding row * 2 plus the seen bit (met in a record's services). It grows as needed.
 struct gnr_register {
     std::vector<gnr_slot> rows;
-    std::vector<std::uint32_t> index;
+    std::vector<std::uint32_t> gnr_index;
     // Fee-number texts of up to 8 bytes met in the data set's services, with their rows: a text met
     // again needs neither encoding nor a search, as its row exists and its seen bit is set.
     struct known_text {
@@ -52,9 +58,9 @@ struct gnr_register {
 
     gnr_register();
     int count() const { return static_cast<int>(rows.size()); }
-    bool seen(int position) const { return (index[static_cast<std::size_t>(position)] & 1u) != 0; }
+    bool seen(int position) const { return (gnr_index[static_cast<std::size_t>(position)] & 1u) != 0; }
     int row_at(int position) const {
-        return static_cast<int>(index[static_cast<std::size_t>(position)] >> 1);
+        return static_cast<int>(gnr_index[static_cast<std::size_t>(position)] >> 1);
     }
 };
 
@@ -70,17 +76,17 @@ int add_gnr(gnr_register& reg, gnr_code code, const std::string_view* text, int 
 int register_gnr_text(gnr_register& reg, std::string_view text);
 
 // The permitted suffix letters: up to 33, a blank standing for a fee number without suffix.
-struct suffix_letters {
+struct suffix_list {
     std::array<char, 34> letters{};
     std::int16_t count = 0;
 };
 
 // c = 0 empties the list. Any other c is added, after message 51 (label of field 207, the letter) for
 // every equal letter already there; a 34th letter replaces the 33rd.
-int add_suffix_letter(suffix_letters& list, const reporter& out, char c);
+int add_suffix_letter(suffix_list& list, const reporter& out, char c);
 // 0 when c is permitted (a blank always is while the list is empty), else message 52 (label of field
 // 5001, the character) and -1.
-int check_suffix_letter(const suffix_letters& list, const reporter& out, char c);
+int check_suffix_letter(const suffix_list& list, const reporter& out, char c);
 
 // Messages the fee-number bookkeeping raises.
 namespace msg {

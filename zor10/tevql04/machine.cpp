@@ -3,778 +3,840 @@
 #include <cstring>
 #include <limits>
 
+#include "lib/bytes.h"
 #include "lib/numbers.h"
 #include "zor10/tevql04/compare.h"
 #include "zor10/tevql04/markers.h"
-#include "zor10/tevql04/opcodes.h"
 #include "zor10/tevql04/values.h"
 
 namespace zor10 {
 namespace {
 
 constexpr std::size_t program_head = 4;
-constexpr std::int16_t services_class = -2;
-constexpr std::int16_t field_stay_begin = 3103;
-constexpr std::int16_t field_stay_end = 3203;
-
-std::int16_t le16(const std::uint8_t* p) {
-    return static_cast<std::int16_t>(p[0] | p[1] << 8);
-}
-
-// The outcome of one instruction.
-enum class step : std::uint8_t { next, jumped, halt, damaged, divided_by_0 };
 
 std::int32_t wrap(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
-// One run of one program. Every helper that can meet a fault returns false, and the instruction then
-// ends the rule as damaged.
-struct run {
-    machine& m;
-    rule_context& ctx;
-    const insn* code = nullptr;
-    int insn_count = 0;
-    std::string_view pool;
-    int jump_target = 0;  // where a step that jumped goes on
-    int fire_count = 0;
-
-    // The top scope's current line, which must be an entry of the field table.
-    bool current(int& index) {
-        const scope_range* s = m.scopes.top();
-        if (!s || s->current < 1 || s->current >= field_table_entries) return false;
-        index = s->current;
-        return true;
-    }
-
-    // The first line from `from` up to `last` that fits `code` (see seek_field), or -1 in `found`; false
-    // when the search reaches a line outside the field table before it finds one.
-    bool seek(int code_wanted, int from, int stop, int last, int& found) const {
-        found = -1;
-        if (from > last) return true;
-        if (from < 1) return false;
-        const int end = std::min(last, field_table_entries - 1);
-        if (code_wanted > 0)
-            found = first_line(from, end, [&](int f) { return f == code_wanted || f == stop; });
-        else if (code_wanted == services_class)
-            found =
-                first_line(from, end, [](int f) { return f >= 5002 && f <= 5999 && f != field::multiplier; });
-        else
-            found =
-                first_line(from, end, [](int f) { return f < field::service_day || f >= field::diagnosis; });
-        return found >= 0 || end == last;
-    }
-    template <class Fits>
-    [[gnu::always_inline]] int first_line(int from, int end, Fits fits) const {
-        for (int i = from; i <= end; ++i)
-            if (fits(ctx.rec.at(i).field)) return i;
-        return -1;
-    }
-
-    // A line's content read as a 32-bit number, once per record and line; `entry` -1 is no line.
-    std::int32_t number_of(std::string_view text, int entry) {
-        if (entry < 0) return value_long(text);
-        const auto e = static_cast<std::size_t>(entry);
-        if (m.entry_record[e] != m.record_serial) {
-            m.entry_record[e] = m.record_serial;
-            m.entry_number[e] = value_long(text);
-        }
-        return m.entry_number[e];
-    }
-    // A line's year from byte 4 on, once per record and line.
-    std::int32_t year4_of(std::string_view text, int entry) {
-        if (entry < 0) return year_at(text, 4);
-        const auto e = static_cast<std::size_t>(entry);
-        if (m.entry_year_record[e] != m.record_serial) {
-            m.entry_year_record[e] = m.record_serial;
-            m.entry_year4[e] = year_at(text, 4);
-        }
-        return m.entry_year4[e];
-    }
-    // The operand's year from byte k (1, 2 or 4) on, read when the instruction was decoded for a string
-    // of the pool.
-    static std::int32_t operand_year(const insn& in, std::string_view operand, std::size_t k) {
-        if (in.o2 < 0) return year_at(operand, k);
-        return k == 1 ? in.pool_year1 : k == 2 ? in.pool_year2 : in.pool_year4;
-    }
-    // The operand as a 32-bit number: read when the instruction was decoded, for a string of the pool.
-    static std::int32_t operand_number(const insn& in, std::string_view operand) {
-        return in.o2 >= 0 ? in.pool_number : value_long(operand);
-    }
-
-    bool pool_text(const insn& in, std::string_view& text) const {
-        if (in.o2 < 0 || in.text_length == no_pool_text) return false;
-        text = pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
-        return true;
-    }
-
-    std::string_view cached_value(int key, int field_number) {
-        if (m.cache_insn != key || m.cache_field != field_number) {
-            m.cache_insn = key;
-            m.cache_field = field_number;
-            m.cache_value = get_value_by_code(ctx.rec, field_number);
-        }
-        return m.cache_value;
-    }
-
-    bool push_truth(bool v) { return m.bools.push(v ? 1 : 0); }
-
-    // Every jump is checked where it is taken; running off the end meets the stop instruction behind the
-    // code instead.
-    bool jump(int to) {
-        if (to < 0 || to >= insn_count) return false;
-        jump_target = to;
-        return true;
-    }
-    // The index of an instruction of the code.
-    int index_of(const insn& in) const { return static_cast<int>(&in - code); }
-
-    // The value tests read the loaded value as it stands.
-    step value_test(int (*predicate)(std::string_view)) {
-        return push_truth(predicate(m.loaded()) != 0) ? step::next : step::damaged;
-    }
-
-    step compare(const insn& in);
-    // The comparison of function fn: its relation in r (-1, 0, 1), or compare_mode 0 when it cannot be
-    // made; false when the rule is damaged.
-    bool compare_by_function(const insn& in, std::string_view subject, std::string_view operand,
-                             int subject_entry, int& r);
-    // Inlined into the fetch loop: dispatch is the machine's hot path.
-    [[gnu::always_inline]] inline step execute(const insn& in);
-    step open_day_scope(const insn& in, bool later);
-    step number_compare(op code_seen);
-    step number_arithmetic(op code_seen);
-};
-
-bool known_function(int fn) {
-    switch (fn) {
-        case cmp::folded:
-        case cmp::gnr:
-        case cmp::wildcard:
-        case cmp::unmarked_folded:
-        case cmp::unmarked_gnr:
-        case cmp::unmarked_wildcard:
-        case cmp::unmarked_number:
-        case cmp::dates:
-        case cmp::ints:
-        case cmp::quarters:
-        case cmp::longs:
-        case cmp::mmjj:
-        case cmp::date_quarter:
-        case cmp::date_month:
-        case cmp::month_quarter:
-        case cmp::quarter_date:
-        case cmp::month_date:
-        case cmp::quarter_month:
-            return true;
-        default:
-            return false;
-    }
+// The stacks of the run.
+engine_stacks& stacks(rule_run& r) {
+    return r.m.stacks;
 }
 
-bool by_mode(int mode, int r) {
+// Ends the run: a halt, a damaged rule or a division by 0.
+const rule_insn* stop(rule_run& r, rule_end why) {
+    r.end = why;
+    return nullptr;
+}
+
+const rule_insn* damaged(rule_run& r) {
+    return stop(r, rule_end::damaged);
+}
+
+// Goes on with the instruction after `in`.
+const rule_insn* next(const rule_insn& in) {
+    return &in + 1;
+}
+
+// Goes on after `in` when `ok`, else the rule is damaged.
+const rule_insn* next_if(rule_run& r, const rule_insn& in, bool ok) {
+    return ok ? next(in) : damaged(r);
+}
+
+const rule_insn* push_truth(rule_run& r, const rule_insn& in, bool v) {
+    return next_if(r, in, stacks(r).bool_stack.push(v ? 1 : 0));
+}
+
+// Goes on at an instruction of the code; a target the decoder found outside it damages the rule.
+const rule_insn* jump_to(rule_run& r, std::int16_t target) {
+    return target < 0 ? damaged(r) : r.code_base + target;
+}
+
+// Goes on at the target popped from the pc stack.
+const rule_insn* jump_back(rule_run& r) {
+    std::int16_t target = 0;
+    if (!stacks(r).pc_stack.pop(target)) return damaged(r);
+    return jump_to(r, target);
+}
+
+// The index of an instruction of the code.
+std::int16_t index_of(const rule_run& r, const rule_insn& in) {
+    return static_cast<std::int16_t>(&in - r.code_base);
+}
+
+// The top scope's current line, which must be an entry of the field table.
+bool current(rule_run& r, int& index) {
+    const scope_range* s = stacks(r).scope_stack.top();
+    if (!s || s->current < 1 || s->current >= field_table_entries) return false;
+    index = s->current;
+    return true;
+}
+
+template <class Fits>
+[[gnu::always_inline]] inline int first_line(const record& rec, int from, int end, Fits fits) {
+    for (int i = from; i <= end; ++i)
+        if (fits(rec.at(i).field)) return i;
+    return -1;
+}
+
+// seek_field: the first line from `from` up to `last` whose field number is `code` or `stop` (code > 0),
+// in the services class (code -2) or outside the services (any other code), or -1 in `found`; false
+// when the search reaches a line outside the field table before it finds one.
+bool seek_field(const record& rec, int code, int from, int stop, int last, int& found) {
+    found = -1;
+    if (from > last) return true;
+    if (from < 1) return false;
+    const int end = std::min(last, field_table_entries - 1);
+    if (code > 0)
+        found = first_line(rec, from, end, [&](int f) { return f == code || f == stop; });
+    else if (code == services_class)
+        found = first_line(rec, from, end,
+                           [](int f) { return f >= 5002 && f <= 5999 && f != field::multiplier; });
+    else
+        found =
+            first_line(rec, from, end, [](int f) { return f < field::service_day || f >= field::diagnosis; });
+    return found >= 0 || end == last;
+}
+
+// A line's content read as a 32-bit number, once per record and line; `entry` -1 is no line.
+std::int32_t number_of(machine& m, std::string_view text, int entry) {
+    if (entry < 0) return value_long(text);
+    const auto e = static_cast<std::size_t>(entry);
+    if (m.entry_record[e] != m.record_serial) {
+        m.entry_record[e] = m.record_serial;
+        m.entry_number[e] = value_long(text);
+    }
+    return m.entry_number[e];
+}
+
+// A line's year from byte 4 on, once per record and line.
+std::int32_t year4_of(machine& m, std::string_view text, int entry) {
+    if (entry < 0) return year_at(text, 4);
+    const auto e = static_cast<std::size_t>(entry);
+    if (m.entry_year_record[e] != m.record_serial) {
+        m.entry_year_record[e] = m.record_serial;
+        m.entry_year4[e] = year_at(text, 4);
+    }
+    return m.entry_year4[e];
+}
+
+std::string_view pool_text(const rule_run& r, const rule_insn& in) {
+    return r.string_pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
+}
+
+// The operand value of field `field_number`, fetched once per comparing instruction and record.
+std::string_view get_cached_value(rule_run& r, int key, int field_number) {
+    value_cache& c = r.m.cache;
+    if (c.insn != key || c.field != field_number) {
+        c.insn = key;
+        c.field = field_number;
+        c.value = get_value_by_code(r.ctx.rec, field_number);
+    }
+    return c.value;
+}
+
+bool holds(relation mode, int r) {
     switch (mode) {
-        case 1:
+        case relation::eq:
             return r == 0;
-        case 2:
+        case relation::ge:
             return r >= 0;
-        case 3:
+        case relation::gt:
             return r > 0;
-        case 4:
+        case relation::le:
             return r <= 0;
-        case 5:
+        case relation::lt:
             return r < 0;
-        default:
-            return false;
+        case relation::never:
+            break;
     }
+    return false;
 }
 
-bool run::compare_by_function(const insn& in, std::string_view subject, std::string_view operand,
-                              int subject_entry, int& r) {
-    int index = 0;
-    switch (in.o1) {
-        case cmp::folded:
-        case cmp::unmarked_folded:
-            r = compare_folded_ascii(subject, operand);
-            break;
-        case cmp::gnr:
-        case cmp::unmarked_gnr: {
-            if (!current(index)) return false;
-            const int row = ctx.view.gnr_of_field[static_cast<std::size_t>(index)];
-            const gnr_code found = row < 0 || row >= ctx.gnrs.count()
-                                       ? invalid_gnr
-                                       : ctx.gnrs.rows[static_cast<std::size_t>(row)].code;
-            if (found == invalid_gnr) {
-                m.compare_mode = 0;
-            } else {
-                const std::int32_t wanted = in.imm();
-                r = found < wanted ? -1 : found > wanted ? 1 : 0;
-            }
-            break;
+// The fee-number code of the current line, or -1 when it has none.
+gnr_code gnr_of_line(const rule_run& r, int index) {
+    const int row = r.ctx.view.gnr_of_field[static_cast<std::size_t>(index)];
+    return row < 0 || row >= r.ctx.gnrs.count() ? invalid_gnr
+                                                : r.ctx.gnrs.rows[static_cast<std::size_t>(row)].code;
+}
+
+// Reads what the compare function takes beyond the texts; false when the rule is damaged.
+bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int subject_entry,
+                compare_sides& sides) {
+    switch (f.reads) {
+        case compare_function::reading::texts:
+            return true;
+        case compare_function::reading::numbers:
+            sides.subject_number = number_of(r.m, sides.subject, subject_entry);
+            sides.operand_number = in.o2 >= 0 ? in.pool_number : value_long(sides.operand);
+            return true;
+        case compare_function::reading::years:
+            sides.subject_year = year4_of(r.m, sides.subject, subject_entry);
+            sides.operand_year = in.o2 >= 0 ? in.pool_year : year_at(sides.operand, f.year_at);
+            return true;
+        case compare_function::reading::gnr: {
+            int index = 0;
+            if (!current(r, index)) return false;
+            sides.subject_gnr = gnr_of_line(r, index);
+            return true;
         }
-        case cmp::wildcard:
-        case cmp::unmarked_wildcard:
-            r = match_wildcard(subject, operand, true) ? 0 : 1;
-            break;
-        case cmp::unmarked_number:
-            r = match_number(operand, subject);
-            break;
-        case cmp::dates:
-            r = cmp_dates(subject, operand, year4_of(subject, subject_entry), operand_year(in, operand, 4));
-            break;
-        case cmp::ints:
-            r = cmp_ints(number_of(subject, subject_entry), operand_number(in, operand));
-            break;
-        case cmp::quarters:
-            r = cmp_quarters(subject, operand);
-            break;
-        case cmp::longs:
-            r = cmp_longs(number_of(subject, subject_entry), operand_number(in, operand));
-            break;
-        case cmp::mmjj:
-            r = cmp_mmjj(subject, operand);
-            break;
-        case cmp::date_quarter:
-            r = cmp_date_quarter(subject, operand, year4_of(subject, subject_entry),
-                                 operand_year(in, operand, 1));
-            break;
-        case cmp::date_month:
-            r = cmp_date_month(subject, operand, year4_of(subject, subject_entry),
-                               operand_year(in, operand, 2));
-            break;
-        case cmp::month_quarter:
-            r = cmp_month_quarter(subject, operand);
-            break;
-        case cmp::quarter_date:
-            r = -cmp_date_quarter(subject, operand, year4_of(subject, subject_entry),
-                                  operand_year(in, operand, 1));
-            break;
-        case cmp::month_date:
-            r = -cmp_date_month(subject, operand, year4_of(subject, subject_entry),
-                                operand_year(in, operand, 2));
-            break;
-        case cmp::quarter_month:
-            r = -cmp_month_quarter(subject, operand);
-            break;
-        default:
-            break;
     }
     return true;
 }
 
-step run::compare(const insn& in) {
+// The comparison of op_compare: pushes the truth value of compare function o1 of the subject and the
+// operand under the compare mode.
+const rule_insn* compare_value(rule_run& r, const rule_insn& in) {
+    machine& m = r.m;
     // A comparison is handed the top scope's current index, whatever it then reads: without a scope
     // there is none.
-    if (m.scopes.top() == nullptr) return step::damaged;
-    const int fn = in.o1;
-    if (!known_function(fn)) return push_truth(false) ? step::next : step::damaged;
-    std::string_view operand;
-    if (fn != cmp::gnr && fn != cmp::unmarked_gnr) {
+    if (stacks(r).scope_stack.top() == nullptr) return damaged(r);
+    const compare_function& f = compare_functions[in.compare_row];
+    if (f.three_way == nullptr) return push_truth(r, in, false);
+    compare_sides sides;
+    if (f.takes_operand) {
         if (in.o2 >= 0) {
-            if (!pool_text(in, operand)) return step::damaged;
+            if (in.text_length == no_pool_text) return damaged(r);
+            sides.operand = pool_text(r, in);
         } else {
             // The field number is a 16-bit word: -(-32768) stays -32768.
-            operand = cached_value(index_of(in), static_cast<std::int16_t>(-in.o2));
+            sides.operand = get_cached_value(r, index_of(r, in), static_cast<std::int16_t>(-in.o2));
         }
-        if (operand.empty() || operand[0] == '\0') m.compare_mode = 0;
+        if (sides.operand.empty() || sides.operand[0] == '\0') m.compare_mode = relation::never;
     }
-    if (m.compare_mode == 0) return push_truth(false) ? step::next : step::damaged;
+    if (m.compare_mode == relation::never) return push_truth(r, in, false);
 
     int index = 0;
-    std::string_view subject;
     int subject_entry = -1;  // the line whose content the subject is, while that line stands
     if (m.value_loaded > 0) {
-        subject = m.loaded();
-        if (subject.data() != m.value.data()) subject_entry = m.value_loaded;
+        sides.subject = m.loaded();
+        if (sides.subject.data() != m.value_buf.data()) subject_entry = m.value_loaded;
     } else {
-        if (!current(index)) return step::damaged;
-        subject = field_text(ctx.rec, ctx.view, index);
+        if (!current(r, index)) return damaged(r);
+        sides.subject = field_text(r.ctx.rec, r.ctx.view, index);
         subject_entry = index;
     }
-    if (fn >= cmp::unmarked_folded && fn <= cmp::unmarked_number) {
-        if (!current(index)) return step::damaged;
-        if (is_marker_skip(static_cast<std::int16_t>(ctx.rec.at(index).marker()))) m.compare_mode = 0;
+    if (f.skips_marked) {
+        if (!current(r, index)) return damaged(r);
+        if (is_marker_skip(static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker())))
+            m.compare_mode = relation::never;
     }
-
-    int r = 0;
-    if (!compare_by_function(in, subject, operand, subject_entry, r)) return step::damaged;
-    return push_truth(by_mode(m.compare_mode, r)) ? step::next : step::damaged;
+    if (!read_sides(r, in, f, subject_entry, sides)) return damaged(r);
+    const int result = f.three_way(sides, in.imm);
+    return push_truth(r, in, result != no_result && holds(m.compare_mode, result));
 }
 
-step run::open_day_scope(const insn& in, bool later) {
-    const part_bounds& parts = ctx.view.parts;
-    if (!m.bools.push(0)) return step::damaged;
+// The value tests read the loaded value as it stands.
+const rule_insn* value_test(rule_run& r, const rule_insn& in, int (*predicate)(std::string_view)) {
+    return push_truth(r, in, predicate(r.m.loaded()) != 0);
+}
+
+const rule_insn* set_mode(rule_run& r, const rule_insn& in, relation mode) {
+    r.m.compare_mode = mode;
+    return next(in);
+}
+
+// Pops the top truth value; when it equals `when`, goes back through the pc stack.
+const rule_insn* exit_if(rule_run& r, const rule_insn& in, bool when) {
+    std::int16_t v = 0;
+    if (!stacks(r).bool_stack.pop(v)) return damaged(r);
+    if ((v != 0) != when) return next(in);
+    return jump_back(r);
+}
+
+// Jumps to the instruction's target when the top truth value equals `when`; nothing popped.
+const rule_insn* jump_if(rule_run& r, const rule_insn& in, bool when) {
+    const std::int16_t* top = stacks(r).bool_stack.top();
+    if (!top) return damaged(r);
+    if ((*top != 0) != when) return next(in);
+    return jump_to(r, in.target);
+}
+
+// Opens the scope of op_open_first_day or op_open_later_days.
+const rule_insn* open_day_scope(rule_run& r, const rule_insn& in, bool later) {
+    engine_stacks& st = stacks(r);
+    const part_bounds& parts = r.ctx.view.parts;
+    if (!st.bool_stack.push(0)) return damaged(r);
     const scope_range temporary{static_cast<std::int16_t>(parts.services - 1),
                                 static_cast<std::int16_t>(parts.diagnoses - 1)};
-    if (!m.scopes.push(temporary)) return step::damaged;
+    if (!st.scope_stack.push(temporary)) return damaged(r);
     int first = -1, second = -1;
-    if (!seek(field::service_day, parts.services, 0, temporary.last, first)) return step::damaged;
-    if (first >= 0 && !seek(field::service_day, first + 1, 0, temporary.last, second)) return step::damaged;
+    if (!seek_field(r.ctx.rec, field::service_day, parts.services, 0, temporary.last, first))
+        return damaged(r);
+    if (first >= 0 && !seek_field(r.ctx.rec, field::service_day, first + 1, 0, temporary.last, second))
+        return damaged(r);
     if (first < 0 || (later && second < 0)) {
-        m.scopes.depth--;
-        return jump(in.o2) ? step::jumped : step::damaged;
+        st.scope_stack.depth--;
+        return jump_to(r, in.target);
     }
-    scope_range& s = *m.scopes.top();
+    scope_range& s = *st.scope_stack.top();
     if (later) {
-        m.next_range = {static_cast<std::int16_t>(second), static_cast<std::int16_t>(parts.diagnoses - 1)};
+        r.m.next_range = {static_cast<std::int16_t>(second), static_cast<std::int16_t>(parts.diagnoses - 1)};
         s = {static_cast<std::int16_t>(second - 1), static_cast<std::int16_t>(parts.diagnoses - 1)};
     } else {
         const int end = second >= 0 ? second : parts.diagnoses;
-        m.next_range = {static_cast<std::int16_t>(first + 1), static_cast<std::int16_t>(end - 1)};
+        r.m.next_range = {static_cast<std::int16_t>(first + 1), static_cast<std::int16_t>(end - 1)};
         s = {static_cast<std::int16_t>(first), static_cast<std::int16_t>(end - 1)};
     }
-    return m.counts.push(0) && m.pcs.push(in.o2) ? step::next : step::damaged;
+    return next_if(r, in, st.count_stack.push(0) && st.pc_stack.push(in.target));
 }
 
-step run::number_compare(op code_seen) {
+// Pops the two numbers of a comparison and pushes how they stand.
+template <class Holds>
+const rule_insn* number_compare(rule_run& r, const rule_insn& in, Holds holds_for) {
     std::int32_t right = 0, left = 0;
-    if (!m.numbers.pop(right) || !m.numbers.pop(left)) return step::damaged;
-    bool v = false;
-    switch (code_seen) {
-        case op::num_eq:
-            v = left == right;
-            break;
-        case op::num_lt:
-            v = left < right;
-            break;
-        case op::num_gt:
-            v = left > right;
-            break;
-        case op::num_le:
-            v = left <= right;
-            break;
-        case op::num_ge:
-            v = left >= right;
-            break;
-        default:
-            v = left != right;
-            break;
-    }
-    return push_truth(v) ? step::next : step::damaged;
+    if (!stacks(r).number_stack.pop(right) || !stacks(r).number_stack.pop(left)) return damaged(r);
+    return push_truth(r, in, holds_for(left, right));
 }
 
-step run::number_arithmetic(op code_seen) {
+// Pops the top number into `right` and points `left` at the second, which takes the result.
+bool arithmetic_operands(rule_run& r, std::int32_t*& left, std::int32_t& right) {
+    if (!stacks(r).number_stack.pop(right)) return false;
+    left = stacks(r).number_stack.top();
+    return left != nullptr;
+}
+
+// Replaces the second number by its result with the top, which is popped; arithmetic wraps.
+template <class Result>
+const rule_insn* number_arithmetic(rule_run& r, const rule_insn& in, Result result) {
+    std::int32_t* left = nullptr;
     std::int32_t right = 0;
-    if (!m.numbers.pop(right)) return step::damaged;
-    std::int32_t* left = m.numbers.top();
-    if (!left) return step::damaged;
-    switch (code_seen) {
-        case op::num_add:
-            *left = wrap(std::int64_t{*left} + right);
-            break;
-        case op::num_sub:
-            *left = wrap(std::int64_t{*left} - right);
-            break;
-        case op::num_mul:
-            *left = wrap(std::int64_t{*left} * right);
-            break;
-        default:
-            if (right == 0) return step::divided_by_0;
-            *left = wrap(std::int64_t{*left} / right);  // the one overflow, min / -1, wraps to min
-            break;
-    }
-    return step::next;
-}
-
-inline step run::execute(const insn& in) {
-    std::int16_t v = 0;
-    switch (static_cast<op>(in.code)) {
-        case op::test_count: {
-            if (in.o1 < 1 || in.o1 > 6) return step::next;
-            const std::int16_t* cnt = m.counts.top();
-            if (!cnt) return step::damaged;
-            const std::int32_t c = *cnt, imm = in.imm();
-            // Relations 4 and 5 only ever raise the top, and touch it only when they do.
-            int value = -1;
-            switch (in.o1) {
-                case 1:
-                    value = c < imm;
-                    break;
-                case 2:
-                    value = c == imm;
-                    break;
-                case 3:
-                case 6:
-                    value = c > imm;
-                    break;
-                case 4:
-                    if (c < imm) value = 1;
-                    break;
-                default:
-                    if (c == imm) value = 1;
-                    break;
-            }
-            if (value < 0) return step::next;
-            std::int16_t* top = m.bools.top();
-            if (!top) return step::damaged;
-            *top = static_cast<std::int16_t>(value);
-            return step::next;
-        }
-        case op::drop:
-            return m.bools.pop(v) ? step::next : step::damaged;
-        case op::halt:
-            return step::halt;
-        case op::end_item: {
-            // A false item leaves the counter alone, so it needs none.
-            if (!m.bools.pop(v)) return step::damaged;
-            if (!v) return step::next;
-            std::int16_t* cnt = m.counts.top();
-            if (!cnt) return step::damaged;
-            *cnt = static_cast<std::int16_t>(*cnt + 1);
-            return step::next;
-        }
-        case op::open_scope: {
-            scope_range s{};
-            if (m.scopes.depth == 0) {
-                const part_bounds& p = ctx.view.parts;
-                if (in.o1 == -1)
-                    s = {static_cast<std::int16_t>(p.header - 1), p.count};
-                else if (in.o1 < field::service_day)
-                    s = {static_cast<std::int16_t>(p.header - 1), static_cast<std::int16_t>(p.services - 1)};
-                else if (in.o1 < field::diagnosis)
-                    s = {static_cast<std::int16_t>(p.services - 1),
-                         static_cast<std::int16_t>(p.diagnoses - 1)};
-                else
-                    s = {static_cast<std::int16_t>(p.diagnoses - 1), p.count};
-            } else {
-                s = {static_cast<std::int16_t>(m.next_range.current - 1), m.next_range.last};
-            }
-            return m.scopes.push(s) && m.bools.push(0) && m.counts.push(0) && m.pcs.push(in.o2)
-                       ? step::next
-                       : step::damaged;
-        }
-        case op::mode_eq:
-            m.compare_mode = 1;
-            return step::next;
-        case op::mode_ge:
-            m.compare_mode = 2;
-            return step::next;
-        case op::mode_gt:
-            m.compare_mode = 3;
-            return step::next;
-        case op::mode_le:
-            m.compare_mode = 4;
-            return step::next;
-        case op::mode_lt:
-            m.compare_mode = 5;
-            return step::next;
-        case op::count: {
-            std::int16_t* cnt = m.counts.top();
-            if (!cnt) return step::damaged;
-            *cnt = static_cast<std::int16_t>(*cnt + 1);
-            return step::next;
-        }
-        case op::sub_range: {
-            const scope_range* s = m.scopes.top();
-            if (!s) return step::damaged;
-            if (s->current >= s->last) {
-                std::int16_t target = 0;
-                if (!m.pcs.pop(target)) return step::damaged;
-                return jump(target) ? step::jumped : step::damaged;
-            }
-            int k = -1;
-            if (!seek(in.o1, s->current + 1, field::service_day, s->last, k)) return step::damaged;
-            if (k < 0) k = s->last + 1;
-            m.next_range = {static_cast<std::int16_t>(s->current + 1), static_cast<std::int16_t>(k - 1)};
-            return step::next;
-        }
-        case op::jump_true:
-        case op::jump_false: {
-            const std::int16_t* top = m.bools.top();
-            if (!top) return step::damaged;
-            if ((*top != 0) != (static_cast<op>(in.code) == op::jump_true)) return step::next;
-            return jump(in.o1) ? step::jumped : step::damaged;
-        }
-        case op::op_not: {
-            std::int16_t* top = m.bools.top();
-            if (!top) return step::damaged;
-            *top = *top == 0;
-            return step::next;
-        }
-        case op::exit_false:
-        case op::exit_true: {
-            if (!m.bools.pop(v)) return step::damaged;
-            if ((v != 0) != (static_cast<op>(in.code) == op::exit_true)) return step::next;
-            std::int16_t target = 0;
-            if (!m.pcs.pop(target)) return step::damaged;
-            return jump(target) ? step::jumped : step::damaged;
-        }
-        case op::op_return:
-        case op::close_scope: {
-            std::int16_t target = 0;
-            if (static_cast<op>(in.code) == op::close_scope) {
-                scope_range s{};
-                if (!m.scopes.pop(s) || !m.counts.pop(v)) return step::damaged;
-            }
-            if (!m.pcs.pop(target)) return step::damaged;
-            return jump(target) ? step::jumped : step::damaged;
-        }
-        case op::test_class: {
-            const int c = ctx.view.case_class;
-            return push_truth(in.o1 <= c && c <= in.imm()) ? step::next : step::damaged;
-        }
-        case op::find_field: {
-            m.value_loaded = 0;
-            scope_range* s = m.scopes.top();
-            if (!s) return step::damaged;
-            s->current = static_cast<std::int16_t>(s->current + 1);
-            int k = -1;
-            if (!seek(in.o1, s->current, 0, s->last, k)) return step::damaged;
-            if (k >= 0) {
-                if (!m.pcs.push(static_cast<std::int16_t>(index_of(in)))) return step::damaged;
-                s->current = static_cast<std::int16_t>(k);
-                m.value_loaded = static_cast<std::int16_t>(-k);
-                return step::next;
-            }
-            scope_range gone{};
-            std::int16_t target = 0;
-            if (!m.scopes.pop(gone) || !m.counts.pop(v) || !m.pcs.pop(target)) return step::damaged;
-            return jump(target) ? step::jumped : step::damaged;
-        }
-        case op::compare: {
-            const step s = compare(in);
-            m.compare_mode = 1;
-            return s;
-        }
-        case op::open_first_day:
-            return open_day_scope(in, false);
-        case op::open_later_days:
-            return open_day_scope(in, true);
-        case op::load_value: {
-            if (m.value_loaded >= 0) return step::next;
-            const int i = -m.value_loaded;
-            if (i >= field_table_entries) return step::damaged;
-            m.loaded_value = field_text(ctx.rec, ctx.view, i);
-            m.value_loaded = static_cast<std::int16_t>(i);
-            return step::next;
-        }
-        case op::num_eq:
-        case op::num_lt:
-        case op::num_gt:
-        case op::num_le:
-        case op::num_ge:
-        case op::num_ne:
-            return number_compare(static_cast<op>(in.code));
-        case op::num_add:
-        case op::num_sub:
-        case op::num_div:
-        case op::num_mul:
-            return number_arithmetic(static_cast<op>(in.code));
-        case op::num_push:
-            return m.numbers.push(in.imm()) ? step::next : step::damaged;
-        case op::add_points: {
-            std::int32_t* top = m.numbers.top();
-            int index = 0;
-            if (!top || !current(index)) return step::damaged;
-            const int row = ctx.view.gnr_of_field[static_cast<std::size_t>(index)];
-            if (row >= 0 && row < ctx.gnrs.count()) {
-                const gnr_slot& slot = ctx.gnrs.rows[static_cast<std::size_t>(row)];
-                const int c = ctx.view.case_class;
-                *top = wrap(std::int64_t{*top} + (c == 8 || c == 9 ? slot.points_8_9 : slot.points));
-            }
-            return step::next;
-        }
-        case op::push_points: {
-            const int row = add_gnr(ctx.gnrs, in.imm(), nullptr, 0);
-            const gnr_slot& slot = ctx.gnrs.rows[static_cast<std::size_t>(row)];
-            const int c = ctx.view.case_class;
-            return m.numbers.push(c == 8 || c == 9 ? slot.points_8_9 : slot.points) ? step::next
-                                                                                    : step::damaged;
-        }
-        case op::match_pattern: {
-            std::string_view pattern;
-            if (!pool_text(in, pattern)) return step::damaged;
-            return push_truth(match_pattern(m.loaded(), pattern) != 0) ? step::next : step::damaged;
-        }
-        case op::is_ttmmjj:
-            return value_test(is_ttmmjj);
-        case op::is_ttmmjjjj: {
-            int index = 0;
-            if (!current(index)) return step::damaged;
-            const int f = ctx.rec.at(index).field;
-            return value_test(f == field_stay_begin || f == field_stay_end ? is_ttmmjjjj_zero : is_ttmmjjjj);
-        }
-        case op::is_time4:
-            return value_test(is_time4);
-        case op::is_time6:
-            return value_test(is_time6);
-        case op::is_date6_range:
-            return value_test(is_date6_range);
-        case op::is_date8_range:
-            return value_test(is_date8_range);
-        case op::is_time4_range:
-            return value_test(is_time4_range);
-        case op::is_time6_range:
-            return value_test(is_time6_range);
-        case op::is_qjj:
-            return value_test(is_qjj);
-        case op::is_qjjjj:
-            return value_test(is_qjjjj);
-        case op::is_mmjj:
-            return value_test(is_mmjj);
-        case op::is_mmjjjj:
-            return value_test(is_mmjjjj);
-        case op::is_alpha:
-            return value_test(is_all_alpha);
-        case op::is_alnum:
-            return value_test(is_all_alnum);
-        case op::is_digits:
-            return value_test(is_all_digit);
-        case op::test_marker: {
-            int index = 0;
-            if (!current(index)) return step::damaged;
-            const auto mark = static_cast<std::int16_t>(ctx.rec.at(index).marker());
-            bool t = false;
-            switch (in.o1) {
-                case 1:
-                    t = mark != 0 && mark != 32;
-                    break;
-                case 2:
-                    t = is_marker_plus(mark);
-                    break;
-                case 3:
-                    t = is_marker_minus(mark);
-                    break;
-                case 4:
-                    t = is_marker_bang(mark);
-                    break;
-                case 5:
-                    t = is_marker_amp(mark);
-                    break;
-                case 6:
-                    t = is_marker_skip(mark);
-                    break;
-                default:
-                    break;
-            }
-            return push_truth(t) ? step::next : step::damaged;
-        }
-        case op::test_length: {
-            int index = 0;
-            if (!current(index)) return step::damaged;
-            const int length = ctx.rec.at(index).length(), want = in.o2;
-            bool t = false;
-            switch (in.o1) {
-                case 9:
-                    t = length == want;
-                    break;
-                case 10:
-                    t = length < want;
-                    break;
-                case 11:
-                    t = length > want;
-                    break;
-                case 12:
-                    t = length <= want;
-                    break;
-                case 13:
-                    t = length >= want;
-                    break;
-                case 14:
-                    t = length != want;
-                    break;
-                default:
-                    break;
-            }
-            return push_truth(t) ? step::next : step::damaged;
-        }
-        case op::end_rule: {
-            if (!m.bools.pop(v)) return step::damaged;
-            if (v) ++fire_count;
-            return step::next;
-        }
-        case op::nop24:
-        case op::nop25:
-        case op::nop26:
-        case op::nop27:
-        case op::nop28:
-        case op::nop30:
-        case op::save_pos:
-        case op::restore_pos:
-        case op::nop63:
-            return step::next;
-    }
-    return step::damaged;  // an opcode outside 1-66
+    if (!arithmetic_operands(r, left, right)) return damaged(r);
+    *left = wrap(result(std::int64_t{*left}, std::int64_t{right}));
+    return next(in);
 }
 
 }  // namespace
 
+const rule_insn* op_damaged(rule_run& r, const rule_insn&) {
+    return damaged(r);
+}
+
+const rule_insn* op_test_count(rule_run& r, const rule_insn& in) {
+    const auto test = static_cast<count_test>(in.o1);
+    if (in.o1 < static_cast<int>(count_test::less) || in.o1 > static_cast<int>(count_test::greater_too))
+        return next(in);
+    const std::int16_t* cnt = stacks(r).count_stack.top();
+    if (!cnt) return damaged(r);
+    const std::int32_t c = *cnt;
+    int value = -1;  // -1: the top stays as it is
+    switch (test) {
+        case count_test::less:
+            value = c < in.imm;
+            break;
+        case count_test::equal:
+            value = c == in.imm;
+            break;
+        case count_test::greater:
+        case count_test::greater_too:
+            value = c > in.imm;
+            break;
+        case count_test::raise_if_less:
+            if (c < in.imm) value = 1;
+            break;
+        case count_test::raise_if_equal:
+            if (c == in.imm) value = 1;
+            break;
+    }
+    if (value < 0) return next(in);
+    std::int16_t* top = stacks(r).bool_stack.top();
+    if (!top) return damaged(r);
+    *top = static_cast<std::int16_t>(value);
+    return next(in);
+}
+
+const rule_insn* op_drop(rule_run& r, const rule_insn& in) {
+    std::int16_t v = 0;
+    return next_if(r, in, stacks(r).bool_stack.pop(v));
+}
+
+const rule_insn* op_halt(rule_run& r, const rule_insn&) {
+    return stop(r, rule_end::halted);
+}
+
+const rule_insn* op_end_item(rule_run& r, const rule_insn& in) {
+    // A false item leaves the counter alone, so it needs none.
+    std::int16_t v = 0;
+    if (!stacks(r).bool_stack.pop(v)) return damaged(r);
+    if (!v) return next(in);
+    std::int16_t* cnt = stacks(r).count_stack.top();
+    if (!cnt) return damaged(r);
+    *cnt = static_cast<std::int16_t>(*cnt + 1);
+    return next(in);
+}
+
+const rule_insn* op_open_scope(rule_run& r, const rule_insn& in) {
+    engine_stacks& st = stacks(r);
+    scope_range s{};
+    if (st.scope_stack.depth == 0) {
+        const part_bounds& p = r.ctx.view.parts;
+        if (in.o1 == scope_whole_record)
+            s = {static_cast<std::int16_t>(p.header - 1), p.count};
+        else if (in.o1 < field::service_day)
+            s = {static_cast<std::int16_t>(p.header - 1), static_cast<std::int16_t>(p.services - 1)};
+        else if (in.o1 < field::diagnosis)
+            s = {static_cast<std::int16_t>(p.services - 1), static_cast<std::int16_t>(p.diagnoses - 1)};
+        else
+            s = {static_cast<std::int16_t>(p.diagnoses - 1), p.count};
+    } else {
+        s = {static_cast<std::int16_t>(r.m.next_range.current - 1), r.m.next_range.last};
+    }
+    return next_if(r, in,
+                   st.scope_stack.push(s) && st.bool_stack.push(0) && st.count_stack.push(0) &&
+                       st.pc_stack.push(in.target));
+}
+
+const rule_insn* op_mode_eq(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::eq);
+}
+const rule_insn* op_mode_ge(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::ge);
+}
+const rule_insn* op_mode_gt(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::gt);
+}
+const rule_insn* op_mode_le(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::le);
+}
+const rule_insn* op_mode_lt(rule_run& r, const rule_insn& in) {
+    return set_mode(r, in, relation::lt);
+}
+
+const rule_insn* op_count(rule_run& r, const rule_insn& in) {
+    std::int16_t* cnt = stacks(r).count_stack.top();
+    if (!cnt) return damaged(r);
+    *cnt = static_cast<std::int16_t>(*cnt + 1);
+    return next(in);
+}
+
+const rule_insn* op_sub_range(rule_run& r, const rule_insn& in) {
+    const scope_range* s = stacks(r).scope_stack.top();
+    if (!s) return damaged(r);
+    if (s->current >= s->last) return jump_back(r);
+    int k = -1;
+    if (!seek_field(r.ctx.rec, in.o1, s->current + 1, field::service_day, s->last, k)) return damaged(r);
+    if (k < 0) k = s->last + 1;
+    r.m.next_range = {static_cast<std::int16_t>(s->current + 1), static_cast<std::int16_t>(k - 1)};
+    return next(in);
+}
+
+const rule_insn* op_jump_true(rule_run& r, const rule_insn& in) {
+    return jump_if(r, in, true);
+}
+
+const rule_insn* op_jump_false(rule_run& r, const rule_insn& in) {
+    return jump_if(r, in, false);
+}
+
+const rule_insn* op_not(rule_run& r, const rule_insn& in) {
+    std::int16_t* top = stacks(r).bool_stack.top();
+    if (!top) return damaged(r);
+    *top = *top == 0;
+    return next(in);
+}
+
+const rule_insn* op_exit_false(rule_run& r, const rule_insn& in) {
+    return exit_if(r, in, false);
+}
+
+const rule_insn* op_return(rule_run& r, const rule_insn&) {
+    return jump_back(r);
+}
+
+const rule_insn* op_test_class(rule_run& r, const rule_insn& in) {
+    const int c = r.ctx.view.case_class;
+    return push_truth(r, in, in.o1 <= c && c <= in.imm);
+}
+
+const rule_insn* op_find_field(rule_run& r, const rule_insn& in) {
+    engine_stacks& st = stacks(r);
+    r.m.value_loaded = 0;
+    scope_range* s = st.scope_stack.top();
+    if (!s) return damaged(r);
+    s->current = static_cast<std::int16_t>(s->current + 1);
+    int k = -1;
+    if (!seek_field(r.ctx.rec, in.o1, s->current, 0, s->last, k)) return damaged(r);
+    if (k >= 0) {
+        if (!st.pc_stack.push(index_of(r, in))) return damaged(r);
+        s->current = static_cast<std::int16_t>(k);
+        r.m.value_loaded = static_cast<std::int16_t>(-k);
+        return next(in);
+    }
+    scope_range gone{};
+    std::int16_t counted = 0;
+    if (!st.scope_stack.pop(gone) || !st.count_stack.pop(counted)) return damaged(r);
+    return jump_back(r);
+}
+
+const rule_insn* op_compare(rule_run& r, const rule_insn& in) {
+    const rule_insn* after = compare_value(r, in);
+    r.m.compare_mode = relation::eq;
+    return after;
+}
+
+const rule_insn* op_open_first_day(rule_run& r, const rule_insn& in) {
+    return open_day_scope(r, in, false);
+}
+
+const rule_insn* op_open_later_days(rule_run& r, const rule_insn& in) {
+    return open_day_scope(r, in, true);
+}
+
+const rule_insn* op_close_scope(rule_run& r, const rule_insn&) {
+    scope_range gone{};
+    std::int16_t counted = 0;
+    if (!stacks(r).scope_stack.pop(gone) || !stacks(r).count_stack.pop(counted)) return damaged(r);
+    return jump_back(r);
+}
+
+const rule_insn* op_nop24(rule_run&, const rule_insn& in) {
+    return next(in);
+}
+const rule_insn* op_nop25(rule_run&, const rule_insn& in) {
+    return next(in);
+}
+const rule_insn* op_nop26(rule_run&, const rule_insn& in) {
+    return next(in);
+}
+const rule_insn* op_nop27(rule_run&, const rule_insn& in) {
+    return next(in);
+}
+const rule_insn* op_nop28(rule_run&, const rule_insn& in) {
+    return next(in);
+}
+
+const rule_insn* op_load_value(rule_run& r, const rule_insn& in) {
+    machine& m = r.m;
+    if (m.value_loaded >= 0) return next(in);
+    const int i = -m.value_loaded;
+    if (i >= field_table_entries) return damaged(r);
+    m.loaded_value = field_text(r.ctx.rec, r.ctx.view, i);
+    m.value_loaded = static_cast<std::int16_t>(i);
+    return next(in);
+}
+
+const rule_insn* op_nop30(rule_run&, const rule_insn& in) {
+    return next(in);
+}
+
+const rule_insn* op_num_eq(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a == b; });
+}
+const rule_insn* op_num_lt(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a < b; });
+}
+const rule_insn* op_num_gt(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a > b; });
+}
+const rule_insn* op_num_le(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a <= b; });
+}
+const rule_insn* op_num_ge(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a >= b; });
+}
+const rule_insn* op_num_ne(rule_run& r, const rule_insn& in) {
+    return number_compare(r, in, [](std::int32_t a, std::int32_t b) { return a != b; });
+}
+
+const rule_insn* op_num_add(rule_run& r, const rule_insn& in) {
+    return number_arithmetic(r, in, [](std::int64_t a, std::int64_t b) { return a + b; });
+}
+const rule_insn* op_num_sub(rule_run& r, const rule_insn& in) {
+    return number_arithmetic(r, in, [](std::int64_t a, std::int64_t b) { return a - b; });
+}
+
+const rule_insn* op_num_div(rule_run& r, const rule_insn& in) {
+    std::int32_t* left = nullptr;
+    std::int32_t right = 0;
+    if (!arithmetic_operands(r, left, right)) return damaged(r);
+    if (right == 0) return stop(r, rule_end::divided_by_0);
+    *left = wrap(std::int64_t{*left} / right);  // the one overflow, min / -1, wraps to min
+    return next(in);
+}
+
+const rule_insn* op_num_mul(rule_run& r, const rule_insn& in) {
+    return number_arithmetic(r, in, [](std::int64_t a, std::int64_t b) { return a * b; });
+}
+
+const rule_insn* op_num_push(rule_run& r, const rule_insn& in) {
+    return next_if(r, in, stacks(r).number_stack.push(in.imm));
+}
+
+const rule_insn* op_add_points(rule_run& r, const rule_insn& in) {
+    std::int32_t* top = stacks(r).number_stack.top();
+    int index = 0;
+    if (!top || !current(r, index)) return damaged(r);
+    const int row = r.ctx.view.gnr_of_field[static_cast<std::size_t>(index)];
+    if (row >= 0 && row < r.ctx.gnrs.count())
+        *top = wrap(std::int64_t{*top} +
+                    points_of(r.ctx.gnrs.rows[static_cast<std::size_t>(row)], r.ctx.view.case_class));
+    return next(in);
+}
+
+const rule_insn* op_save_pos(rule_run&, const rule_insn& in) {
+    return next(in);
+}
+
+const rule_insn* op_restore_pos(rule_run&, const rule_insn& in) {
+    return next(in);
+}
+
+const rule_insn* op_match_pattern(rule_run& r, const rule_insn& in) {
+    // The decoder gave an instruction whose pattern lies outside the pool the handler op_damaged.
+    return push_truth(r, in, match_pattern(r.m.loaded(), pool_text(r, in)) != 0);
+}
+
+const rule_insn* op_is_ttmmjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_ttmmjj);
+}
+
+const rule_insn* op_is_ttmmjjjj(rule_run& r, const rule_insn& in) {
+    int index = 0;
+    if (!current(r, index)) return damaged(r);
+    const int f = r.ctx.rec.at(index).field;
+    return value_test(
+        r, in, f == field::birth_date || f == field::member_birth_date ? is_ttmmjjjj_zero : is_ttmmjjjj);
+}
+
+const rule_insn* op_is_time4(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_time4);
+}
+const rule_insn* op_is_time6(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_time6);
+}
+const rule_insn* op_is_date6_range(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_date6_range);
+}
+const rule_insn* op_is_date8_range(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_date8_range);
+}
+const rule_insn* op_is_time4_range(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_time4_range);
+}
+const rule_insn* op_is_time6_range(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_time6_range);
+}
+const rule_insn* op_is_qjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_qjj);
+}
+const rule_insn* op_is_qjjjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_qjjjj);
+}
+const rule_insn* op_is_mmjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_mmjj);
+}
+const rule_insn* op_is_mmjjjj(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_mmjjjj);
+}
+const rule_insn* op_is_alpha(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_all_alpha);
+}
+const rule_insn* op_is_alnum(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_all_alnum);
+}
+const rule_insn* op_is_digits(rule_run& r, const rule_insn& in) {
+    return value_test(r, in, is_all_digit);
+}
+
+const rule_insn* op_test_marker(rule_run& r, const rule_insn& in) {
+    int index = 0;
+    if (!current(r, index)) return damaged(r);
+    const auto mark = static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker());
+    bool t = false;
+    switch (static_cast<marker_test>(in.o1)) {
+        case marker_test::marked:
+            t = mark != 0 && mark != 32;
+            break;
+        case marker_test::plus:
+            t = is_marker_plus(mark);
+            break;
+        case marker_test::minus:
+            t = is_marker_minus(mark);
+            break;
+        case marker_test::bang:
+            t = is_marker_bang(mark);
+            break;
+        case marker_test::amp:
+            t = is_marker_amp(mark);
+            break;
+        case marker_test::skip:
+            t = is_marker_skip(mark);
+            break;
+    }
+    return push_truth(r, in, t);
+}
+
+const rule_insn* op_test_length(rule_run& r, const rule_insn& in) {
+    int index = 0;
+    if (!current(r, index)) return damaged(r);
+    const int length = r.ctx.rec.at(index).length(), want = in.o2;
+    bool t = false;
+    switch (static_cast<length_test>(in.o1)) {
+        case length_test::eq:
+            t = length == want;
+            break;
+        case length_test::lt:
+            t = length < want;
+            break;
+        case length_test::gt:
+            t = length > want;
+            break;
+        case length_test::le:
+            t = length <= want;
+            break;
+        case length_test::ge:
+            t = length >= want;
+            break;
+        case length_test::ne:
+            t = length != want;
+            break;
+    }
+    return push_truth(r, in, t);
+}
+
+const rule_insn* op_nop63(rule_run&, const rule_insn& in) {
+    return next(in);
+}
+
+const rule_insn* op_push_points(rule_run& r, const rule_insn& in) {
+    const int row = add_gnr(r.ctx.gnrs, in.imm, nullptr, 0);
+    return next_if(r, in,
+                   stacks(r).number_stack.push(
+                       points_of(r.ctx.gnrs.rows[static_cast<std::size_t>(row)], r.ctx.view.case_class)));
+}
+
+const rule_insn* op_exit_true(rule_run& r, const rule_insn& in) {
+    return exit_if(r, in, true);
+}
+
+const rule_insn* op_end_rule(rule_run& r, const rule_insn& in) {
+    std::int16_t v = 0;
+    if (!stacks(r).bool_stack.pop(v)) return damaged(r);
+    if (v) ++r.fire_count;
+    return next(in);
+}
+
+void clear_stacks(engine_stacks& s) {
+    s.bool_stack.depth = s.pc_stack.depth = s.scope_stack.depth = s.count_stack.depth = s.number_stack.depth =
+        0;
+}
+
 void keep_loaded_value(machine& m) {
-    if (m.loaded_value.data() == m.value.data()) return;
-    const std::size_t n = std::min(m.loaded_value.size(), m.value.size() - 1);
-    if (n > 0) std::memcpy(m.value.data(), m.loaded_value.data(), n);
-    m.value[n] = '\0';
-    m.loaded_value = {m.value.data(), n};
+    if (m.loaded_value.data() == m.value_buf.data()) return;
+    const std::size_t n = std::min(m.loaded_value.size(), m.value_buf.size() - 1);
+    if (n > 0) std::memcpy(m.value_buf.data(), m.loaded_value.data(), n);
+    m.value_buf[n] = '\0';
+    m.loaded_value = {m.value_buf.data(), n};
 }
 
 void reset_value_cache(machine& m) {
-    m.cache_insn = -1;
-    m.cache_field = -1;
-    m.cache_value = {};
+    m.cache = {};
     ++m.record_serial;
 }
 
-rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<insn>& code) {
+namespace {
+
+// The pool string that o2 names, when it is an offset inside the pool and the string ends there; with
+// it the numbers that a compare function `f` reads from it.
+void find_pool_text(rule_insn& in, std::string_view pool, const compare_function* f) {
+    if (in.o2 < 0 || static_cast<std::size_t>(in.o2) >= pool.size()) return;
+    const std::size_t end = pool.find('\0', static_cast<std::size_t>(in.o2));
+    if (end == std::string_view::npos) return;
+    in.text_length = static_cast<std::uint16_t>(end - static_cast<std::size_t>(in.o2));
+    if (!f) return;
+    const std::string_view text = pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
+    in.pool_number = value_long(text);
+    in.pool_year = year_at(text, f->year_at);
+}
+
+// The decoder's checks of one instruction, by the operands its operation reads.
+void decode_operands(rule_insn& in, operands layout, std::string_view pool, int insn_count) {
+    auto inside = [insn_count](std::int16_t t) { return t >= 0 && t < insn_count ? t : no_target; };
+    switch (layout) {
+        case operands::o1_target:
+            in.target = inside(in.o1);
+            break;
+        case operands::o1_o2_target:
+        case operands::o2_target:
+            in.target = inside(in.o2);
+            break;
+        case operands::o2_text:
+            find_pool_text(in, pool, nullptr);
+            if (in.text_length == no_pool_text) in.handler = op_damaged;
+            break;
+        case operands::compare:
+            in.compare_row = compare_function_row(in.o1);
+            if (compare_functions[in.compare_row].takes_operand)
+                find_pool_text(in, pool, &compare_functions[in.compare_row]);
+            break;
+        case operands::none:
+        case operands::o1:
+        case operands::o1_imm:
+        case operands::o1_o2:
+        case operands::imm:
+            break;
+    }
+}
+
+}  // namespace
+
+rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<rule_insn>& code) {
     rule_program program;
     if (stored.size() < program_head) {
         program.has_head = false;
         return program;
     }
-    const auto code_size = static_cast<std::uint16_t>(le16(stored.data() + 2));
-    const std::size_t code_end = std::min<std::size_t>(program_head + code_size, stored.size());
+    LeReader head(stored, 2);
+    const std::size_t code_size = head.u16();
+    const std::size_t code_end = std::min(program_head + code_size, stored.size());
     if (program_head + code_size < stored.size())
-        program.pool = {reinterpret_cast<const char*>(stored.data()) + program_head + code_size,
-                        stored.size() - program_head - code_size};
-    for (std::size_t at = program_head; at + insn_size <= code_end; at += insn_size) {
-        const std::uint8_t* p = stored.data() + at;
-        insn in;
-        in.code = static_cast<std::int8_t>(p[0]);
-        in.o1 = le16(p + 1);
-        in.o2 = le16(p + 3);
-        in.o3 = le16(p + 5);
-        if (in.o2 >= 0 && static_cast<std::size_t>(in.o2) < program.pool.size()) {
-            const std::size_t end = program.pool.find('\0', static_cast<std::size_t>(in.o2));
-            if (end != std::string_view::npos) {
-                in.text_length = static_cast<std::uint16_t>(end - static_cast<std::size_t>(in.o2));
-                const std::string_view text =
-                    program.pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
-                in.pool_number = value_long(text);
-                in.pool_year1 = year_at(text, 1);
-                in.pool_year2 = year_at(text, 2);
-                in.pool_year4 = year_at(text, 4);
-            }
+        program.string_pool = {reinterpret_cast<const char*>(stored.data()) + program_head + code_size,
+                               stored.size() - program_head - code_size};
+    const int insn_count = static_cast<int>((code_end - program_head) / insn_size);
+    LeReader r(stored.first(code_end), program_head);
+    for (int k = 0; k < insn_count; ++k) {
+        const auto opcode = static_cast<std::int8_t>(r.u8());
+        rule_insn in;
+        in.o1 = r.i16();
+        in.o2 = r.i16();
+        in.o3 = r.i16();
+        in.imm =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(in.o2)) |
+                                      static_cast<std::uint32_t>(static_cast<std::uint16_t>(in.o3)) << 16);
+        if (opcode > 0 && opcode <= opcode_count) {
+            const opcode_info& info = opcode_table[static_cast<std::size_t>(opcode)];
+            in.handler = info.handler;
+            decode_operands(in, info.layout, program.string_pool, insn_count);
         }
         code.push_back(in);
     }
-    code.push_back(insn{});  // opcode 0: a program that runs past its code stops damaged
+    code.push_back(rule_insn{});  // opcode 0: a program that runs past its code stops damaged
     return program;
 }
 
-rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx) {
-    m.bools.depth = m.pcs.depth = m.scopes.depth = m.counts.depth = m.numbers.depth = 0;
-    if (!program.has_head) return {rule_end::damaged, 0};
-    if (program.code.empty()) return {rule_end::damaged, 0};
-    run r{m, ctx, program.code.data(), static_cast<int>(program.code.size()) - 1, program.pool, 0, 0};
+void reset_engine(rule_run& run) {
+    clear_stacks(run.m.stacks);
+    run.fire_count = 0;
+    run.end = rule_end::halted;
+}
 
-    // The next instruction is kept as a pointer of the loop; a step that jumps names its target.
-    const insn* next = r.code;
-    std::uint64_t steps_left = m.step_limit;
-    for (;;) {
+rule_result interpret(rule_run& run) {
+    reset_engine(run);
+    const rule_insn* pc = run.code_base;
+    for (std::uint64_t steps_left = run.m.step_limit; pc != nullptr; pc = pc->handler(run, *pc))
         if (steps_left-- == 0) return {rule_end::too_long, 0};
-        const step s = r.execute(*next++);
-        if (s == step::next) continue;
-        if (s == step::jumped) {
-            next = r.code + r.jump_target;
-            continue;
-        }
-        if (s == step::damaged) return {rule_end::damaged, 0};
-        if (s == step::divided_by_0) return {rule_end::divided_by_0, 0};
-        break;
-    }
+    if (run.end != rule_end::halted) return {run.end, 0};
+    // The halt: a true value on top counts one more rule end.
     std::int16_t last = 0;
-    if (!m.bools.pop(last)) return {rule_end::damaged, 0};
-    if (last) ++r.fire_count;
-    return {rule_end::halted, r.fire_count};
+    if (!run.m.stacks.bool_stack.pop(last)) return {rule_end::damaged, 0};
+    if (last) ++run.fire_count;
+    return {rule_end::halted, run.fire_count};
+}
+
+rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx) {
+    if (!program.has_head || program.code.empty()) return {rule_end::damaged, 0};
+    rule_run run{m, ctx, program.code.data(), program.string_pool};
+    return interpret(run);
 }
 
 }  // namespace zor10

@@ -1,6 +1,8 @@
-// The stack machine that runs one rule program over the current record. Every instruction is checked as
-// it runs: a program that leaves its code, uses a stack beyond its 64 entries or pops it empty, names a
-// string outside its pool, or tests a field with no scope open stops without firing and is damaged.
+// The stack machine that runs one rule program over the current record. A program is checked once, where
+// it is decoded: an opcode outside the table, a jump or exit target outside the code and a pool offset
+// outside the pool mark their instruction as one that damages its rule when it runs (or, for a target,
+// when it is taken). What depends on the run is checked as it runs: a program that uses a stack beyond
+// its 64 entries or pops it empty, or tests a field with no scope open, stops without firing and is damaged.
 #pragma once
 
 #include <array>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "zor10/tevql04/gnr.h"
+#include "zor10/tevql04/opcodes.h"
 #include "zor10/tevql04/record.h"
 #include "zor10/tevql04/record_view.h"
 
@@ -43,28 +46,39 @@ struct machine_stack {
     T* top() { return depth ? &at[static_cast<std::size_t>(depth - 1)] : nullptr; }
 };
 
+// The five stacks; they start empty for every rule.
+struct engine_stacks {
+    machine_stack<std::int16_t> bool_stack;   // truth values, 0 false
+    machine_stack<std::int16_t> pc_stack;     // exit targets of open scopes and loop heads
+    machine_stack<scope_range> scope_stack;   // the top scope's current line is every field test's line
+    machine_stack<std::int16_t> count_stack;  // item counters of open scopes
+    machine_stack<std::int32_t> number_stack;
+};
+
+void clear_stacks(engine_stacks& stacks);
+
+// The one-entry cache of an operand field's value: (instruction, field number) -> its content.
+struct value_cache {
+    int insn = -1;
+    int field = -1;
+    std::string_view value;
+};
+
 // The machine's registers. The stacks start empty for every rule; compare_mode, next_range and the
 // loaded value carry over from rule to rule and record to record, as rule programs may rely on.
 struct machine {
-    machine_stack<std::int16_t> bools;
-    machine_stack<std::int16_t> pcs;
-    machine_stack<scope_range> scopes;
-    machine_stack<std::int16_t> counts;
-    machine_stack<std::int32_t> numbers;
+    engine_stacks stacks;
 
-    std::int16_t compare_mode = 1;
+    relation compare_mode = relation::eq;
     scope_range next_range{};
     // 0 none; -i field i found and not loaded; +i field i's content is the loaded value.
     std::int16_t value_loaded = 0;
     // The loaded value. While the record it came from stands it is a view of the record's content, which
-    // no rule changes; keep_loaded_value copies it into `value` before the next record is read.
+    // no rule changes; keep_loaded_value copies it into value_buf before the next record is read.
     std::string_view loaded_value;
-    std::array<char, max_content_length + 8> value{};
+    std::array<char, max_content_length + 8> value_buf{};
 
-    // The one-entry cache of an operand field's value: (instruction, field number) -> its content.
-    int cache_insn = -1;
-    int cache_field = -1;
-    std::string_view cache_value;
+    value_cache cache;
 
     // The numbers that comparisons read from the record's lines, kept for the record: entry i's number
     // is valid while entry_record[i] is the current record's serial.
@@ -97,36 +111,41 @@ struct rule_result {
     bool fired() const { return end == rule_end::halted && fire_count != 0; }
 };
 
-// One instruction as decoded from its 7 stored bytes. `text_length` is the length of the pool string
-// that o2 names when o2 is an offset inside the pool and the string ends there, else no_pool_text;
-// whether an operation may use it is decided when the instruction runs.
+// A target that lies outside the code: taking it damages the rule.
+inline constexpr std::int16_t no_target = -1;
+// A pool operand that names no whole string of the pool.
 inline constexpr std::uint16_t no_pool_text = 0xFFFF;
-struct insn {
-    std::int8_t code = 0;
-    std::int16_t o1 = 0, o2 = 0, o3 = 0;
-    std::uint16_t text_length = no_pool_text;
-    std::int32_t pool_number = 0;  // that string read as a 32-bit number, for the number comparisons
-    // Its years from bytes 1, 2 and 4 on, for the date, quarter and month comparisons.
-    std::int32_t pool_year1 = 0, pool_year2 = 0, pool_year4 = 0;
 
-    std::int32_t imm() const {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(o2)) |
-                                         static_cast<std::uint32_t>(static_cast<std::uint16_t>(o3)) << 16);
-    }
+// One instruction as decoded from its 7 stored bytes, with what the decoder could tell once: its handler,
+// its target, the pool string that o2 names, and its compare function.
+struct rule_insn {
+    op_handler* handler = op_damaged;
+    std::int16_t o1 = 0, o2 = 0, o3 = 0;
+    // The jump target (o1) or exit target (o2) of an operation that has one, or no_target.
+    std::int16_t target = no_target;
+    // The row of compare_functions that o1 of a comparison names (0 for none).
+    std::uint8_t compare_row = 0;
+    // The length of the pool string that o2 names when it is an offset inside the pool and the string
+    // ends there, else no_pool_text.
+    std::uint16_t text_length = no_pool_text;
+    std::int32_t imm = 0;
+    std::int32_t pool_number = 0;  // that string read as a 32-bit number, for the number comparisons
+    std::int32_t pool_year = 0;    // its year from the byte its compare function reads it from
 };
 
 // A rule program ready to run: its decoded instructions, followed by one instruction of opcode 0 that
 // stops a program running past its end, and its string pool.
 struct rule_program {
-    std::span<const insn> code;
-    std::string_view pool;
+    std::span<const rule_insn> code;
+    std::string_view string_pool;
     bool has_head = true;  // false when the stored program is too short for its 4-byte head
 };
 
 // Decodes a stored program (a 4-byte head whose second word is the code size, the code, the pool),
 // appending its whole instructions and the stop instruction to `code`; returns the program with `code` left
-// empty, for the caller to point at the appended range. Nothing is validated.
-rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<insn>& code);
+// empty, for the caller to point at the appended range. An instruction that fails the decoder's checks
+// is kept, marked to damage its rule when it runs.
+rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<rule_insn>& code);
 
 // What a rule reads and may change while it runs: the record (read only), its view, and the data set's
 // fee-number table, which the point lookup extends.
@@ -136,7 +155,21 @@ struct rule_context {
     gnr_register& gnrs;
 };
 
-// Runs one rule program, checking each instruction as it runs.
+// One run of one program: the machine, what the rule reads, and the run's own registers.
+struct rule_run {
+    machine& m;
+    rule_context& ctx;
+    const rule_insn* code_base = nullptr;
+    std::string_view string_pool;
+    int fire_count = 0;
+    rule_end end = rule_end::halted;  // why the program stopped
+};
+
+// Empties the stacks and the fire count.
+void reset_engine(rule_run& run);
+// The fetch-and-dispatch loop: runs instructions from the first until one stops the program.
+rule_result interpret(rule_run& run);
+// Runs one rule program.
 rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx);
 
 }  // namespace zor10

@@ -30,6 +30,7 @@ inline constexpr int marker_ik_matched = 1;
 namespace field {
 inline constexpr std::int16_t practice_physician = 201;
 inline constexpr std::int16_t practice_name = 203;
+inline constexpr std::int16_t suffix_letters = 207;  // the permitted fee-number suffix letters
 inline constexpr std::int16_t insurer_number = 2001;
 inline constexpr std::int16_t insurer_name = 2002;
 inline constexpr std::int16_t insurer_ik = 2003;
@@ -42,6 +43,7 @@ inline constexpr std::int16_t patient_name = 3101;
 inline constexpr std::int16_t patient_first_name = 3102;
 inline constexpr std::int16_t birth_date = 3103;
 inline constexpr std::int16_t insured_status = 3108;
+inline constexpr std::int16_t member_birth_date = 3203;  // of the family member insured with the patient
 inline constexpr std::int16_t part_total = 4100;
 inline constexpr std::int16_t case_quarter = 4101;
 inline constexpr std::int16_t case_insurer = 4104;
@@ -91,11 +93,11 @@ struct field_entry {
     std::int16_t declared = 0;        // the line's declared length; 0 for a line that is not a field line
 
     constexpr int length() const { return length_marker & length_mask; }
-    constexpr int marker() const { return length_marker >> marker_shift; }
+    constexpr int field_marker() const { return length_marker >> marker_shift; }
     constexpr void set_length(int n) {
         length_marker = static_cast<std::uint16_t>((length_marker & ~length_mask) | (n & length_mask));
     }
-    constexpr void set_marker(int m) {
+    constexpr void set_field_marker(int m) {
         length_marker =
             static_cast<std::uint16_t>((length_marker & length_mask) | ((m & marker_mask) << marker_shift));
     }
@@ -110,6 +112,7 @@ struct field_table {
     constexpr int count() const { return entry[0].field; }
     constexpr void set_count(int n) { entry[0].field = static_cast<std::int16_t>(n); }
     constexpr int used() const { return entry[0].offset; }
+    constexpr void set_used(std::size_t n) { entry[0].offset = static_cast<std::uint16_t>(n); }
 };
 
 // The record's contents, each followed by its NUL; offset 0 always reads as the empty text.

@@ -8,7 +8,6 @@
 namespace zor10 {
 namespace {
 
-constexpr std::int16_t field_case_subgroup = 4239;
 // A fee-number text longer than this is cut before it is read.
 constexpr std::size_t gnr_work_limit = 119;
 
@@ -81,7 +80,7 @@ void set_case_class(const record& rec, record_view& view, int record_type) {
     for (const auto& rule : class_rules) {
         if (rule.record_type != record_type) continue;
         view.case_class = static_cast<std::int16_t>(rule.default_class);
-        const int at = rec.find(field_case_subgroup);
+        const int at = rec.find(field::case_kind);
         if (at == 0) return;
         const std::int32_t value = leading_long(rec.text(at));
         for (const auto& [subgroup, cls] : rule.values)
@@ -90,7 +89,7 @@ void set_case_class(const record& rec, record_view& view, int record_type) {
     }
 }
 
-void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suffix_letters& suffixes,
+void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suffix_list& suffixes,
                    const reporter& out) {
     const int n = rec.count();
     for (int i = 2; i <= n; ++i) {
@@ -147,7 +146,7 @@ int expand_multiplier(record& rec, record_view& view, int i, int& position) {
                        entries.begin() + count + 1 + copies);
     std::copy_backward(rows.begin() + owner + 1, rows.begin() + count + 1, rows.begin() + count + 1 + copies);
     field_entry copy = rec.at(owner);
-    copy.set_marker(0);
+    copy.set_field_marker(0);
     std::fill_n(entries.begin() + owner + 1, copies, copy);
     std::fill_n(rows.begin() + owner + 1, copies, rows[static_cast<std::size_t>(owner)]);
     rec.table.set_count(count + copies);

@@ -61,7 +61,7 @@ void set_case_class(const record& rec, record_view& view, int record_type);
 // Registers the fee numbers of the current case record's services: checks each suffix letter, enters
 // each valid fee number into the data set's table and notes its row. Leaves current_field at the last
 // fee-number line, so that rule messages name it.
-void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suffix_letters& suffixes,
+void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suffix_list& suffixes,
                    const reporter& out);
 
 // The 5001 entry that entry i belongs to, or 0.

@@ -9,6 +9,7 @@
 // trust it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -28,22 +29,31 @@ struct rule_file {
     std::vector<std::uint8_t> bytes;
 };
 
+// Each section starts with its two-letter tag and its 16-bit length, which counts from the tag.
+inline constexpr std::size_t rule_section_head = 4;
+
+// The section that starts at `pos`, from its tag to its end; empty when no whole section starts there.
+// The one step of every walk along the section chain.
+inline std::span<const std::uint8_t> rule_section_at(std::span<const std::uint8_t> all, std::size_t pos) {
+    if (pos > all.size() || all.size() - pos < rule_section_head) return {};
+    bool ok = true;
+    const std::size_t length = le16_at(all, pos + 2, ok);
+    if (length < rule_section_head || length > all.size() - pos) return {};
+    return all.subspan(pos, length);
+}
+
 // The section with the tag (two characters, compared exactly), from its tag to its end; the first
 // section with the tag wins. Empty when there is none. The chain was checked by the loader.
 inline std::span<const std::uint8_t> find_rule_section(const rule_file& file, std::string_view tag) {
     const std::span<const std::uint8_t> all(file.bytes);
-    std::size_t pos = 0;
-    while (pos + 4 <= all.size()) {
-        bool ok = true;
-        const std::size_t length = le16_at(all, pos + 2, ok);
-        if (length < 4 || length > all.size() - pos) return {};
-        if (tag.size() == 2 && all[pos] == static_cast<std::uint8_t>(tag[0]) &&
-            all[pos + 1] == static_cast<std::uint8_t>(tag[1])) {
-            return all.subspan(pos, length);
-        }
-        pos += length;
+    for (std::size_t pos = 0;;) {
+        const std::span<const std::uint8_t> section = rule_section_at(all, pos);
+        if (section.empty()) return {};
+        if (tag.size() == 2 && section[0] == static_cast<std::uint8_t>(tag[0]) &&
+            section[1] == static_cast<std::uint8_t>(tag[1]))
+            return section;
+        pos += section.size();
     }
-    return {};
 }
 
 // The flag bits of a message row.
@@ -136,6 +146,17 @@ struct error_counts {
     }
 };
 
+// A field's name for a message: its name text from the grammar, or its number as four digits.
+struct field_label {
+    std::string_view name;
+    bool named = false;
+    std::array<char, 8> digits{};
+
+    std::string_view view() const { return named ? name : std::string_view(digits.data()); }
+    operator std::string_view() const { return view(); }      // NOLINT(google-explicit-constructor)
+    operator FormatArg() const { return FormatArg(view()); }  // NOLINT(google-explicit-constructor)
+};
+
 // How the rule interpreter raises messages and names fields. The checker fills it once; `owner` is
 // handed back to every call.
 struct reporter {
@@ -146,8 +167,8 @@ struct reporter {
     // Raises message n of section "BV"; such messages take no arguments. Returns 0 or -1 as emit.
     int (*emit_bv)(void* owner, int message) = nullptr;
     // The label of a field number for a message argument: its name from the grammar, or its number as
-    // four digits when it has none. Valid until the program ends.
-    std::string_view (*field_label)(void* owner, int field) = nullptr;
+    // four digits when it has none.
+    field_label (*label_of)(void* owner, int field) = nullptr;
     // The counters, for note_table_fault when a rule turns out damaged.
     error_counts* counts = nullptr;
 

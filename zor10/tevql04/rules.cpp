@@ -106,7 +106,7 @@ bool text_fits(const msg_table& table, int n) {
 // them asks for it.
 bool messages_fit(const bv_section& bv) {
     bool prefix = false;
-    for (const bv_group& g : bv.groups) {
+    for (const rule_group& g : bv.groups) {
         for (int r = g.first; r < g.first + g.count; ++r) {
             const int n = bv.rules[static_cast<std::size_t>(r)].message;
             if (!text_fits(bv.messages, n)) return false;
@@ -132,7 +132,7 @@ bool bind_groups(const raw_section& raw, bv_section& bv) {
 // Decodes the program of every rule row that a group uses, once.
 void decode_rules(const raw_section& raw, bv_section& bv) {
     std::vector<bool> decoded(bv.rules.size());
-    for (const bv_group& g : bv.groups) {
+    for (const rule_group& g : bv.groups) {
         for (int r = g.first; r < g.first + g.count; ++r) {
             if (decoded[static_cast<std::size_t>(r)]) continue;
             decoded[static_cast<std::size_t>(r)] = true;
@@ -141,7 +141,7 @@ void decode_rules(const raw_section& raw, bv_section& bv) {
             rule.code_at = bv.code.size();
             const rule_program program = decode_program(raw.bytes.subspan(row.program, row.length), bv.code);
             rule.code_count = bv.code.size() - rule.code_at;
-            rule.pool = program.pool;
+            rule.string_pool = program.string_pool;
             rule.has_head = program.has_head;
             rule.message = row.message;
         }
@@ -179,14 +179,15 @@ void reset_rules_data_set(rule_engine& engine) {
 int run_rule_group(rule_engine& engine, const record& rec, const reporter& out, int record_type) {
     const bv_section& bv = engine.bv;
     if (rectype::is_case(record_type)) record_type = rectype::case_group;
-    for (const bv_group& group : bv.groups) {
+    for (const rule_group& group : bv.groups) {
         if (group.record_type != record_type) continue;
         rule_context ctx{rec, engine.view, engine.gnrs};
         for (int r = group.first; r < group.first + group.count; ++r) {
             if (engine.left_out.test(static_cast<std::size_t>(r))) continue;
             const bv_rule& rule = bv.rules[static_cast<std::size_t>(r)];
-            const rule_program program{std::span<const insn>(bv.code).subspan(rule.code_at, rule.code_count),
-                                       rule.pool, rule.has_head};
+            const rule_program program{
+                std::span<const rule_insn>(bv.code).subspan(rule.code_at, rule.code_count), rule.string_pool,
+                rule.has_head};
             const rule_result result = run_rule(engine.vm, program, ctx);
             if (result.end == rule_end::damaged || result.end == rule_end::too_long) {
                 ++engine.damaged_rules;

@@ -19,7 +19,7 @@ namespace zor10 {
 
 // A rule group in use: the first group row of its record type. Its rules are the rule rows first ...
 // first + count - 1.
-struct bv_group {
+struct rule_group {
     std::int16_t record_type = 0;
     int first = 0;
     int count = 0;
@@ -29,7 +29,7 @@ struct bv_group {
 struct bv_rule {
     std::size_t code_at = 0;  // its first instruction in bv_section::code
     std::size_t code_count = 0;
-    std::string_view pool;
+    std::string_view string_pool;
     bool has_head = true;
     // Raised from the section's message table when the rule fires. The row stores an unsigned word that
     // the reporter takes as a signed number: 0xFFFF is message -1, which has no text.
@@ -40,9 +40,9 @@ struct bv_rule {
 // index, and the section's own message table, which the reporter raises fired rules from.
 struct bv_section {
     std::span<const std::uint8_t> bytes;  // the whole section, from its tag
-    std::vector<bv_group> groups;
+    std::vector<rule_group> groups;
     std::vector<bv_rule> rules;  // by rule-row index; rows that no group uses stay empty
-    std::vector<insn> code;
+    std::vector<rule_insn> code;
     msg_table messages;
 };
 
@@ -55,7 +55,7 @@ struct rule_engine {
     machine vm;
     record_view view;
     gnr_register gnrs;                    // one data set
-    suffix_letters suffixes;              // from the practice record on
+    suffix_list suffixes;                 // from the practice record on
     std::bitset<max_rule_rows> left_out;  // rules stopped by the step limit, for the rest of the data set
     int damaged_rules = 0;  // rules that stopped damaged in the data set, the left-out ones included
 };

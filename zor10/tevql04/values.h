@@ -11,6 +11,7 @@
 namespace zor10 {
 
 // Maps 'A'-'Z' to 'a'-'z' and Ä Ö Ü to ä ö ü; every other byte to itself. Indexed by the unsigned byte.
+// A constant table, one for the process.
 extern const std::array<std::uint8_t, 256> lower_table;
 
 // Layouts with a two-digit year accept 01-99, those with a four-digit year 1000-9999.

@@ -153,7 +153,7 @@ TEST_F(Compare, SkipMarkersMakeTheMarkedComparisonsFalse) {
             load(compare_rule("mode_eq", function, function == 12 ? "gnr \"1\"" : "\"abc\""));
             make_record(101, {{5000, "d"}, {3000, "abc"}});
             // 3000 is not a fee-number line: function 12 is false whatever the marker.
-            rec.at(3).set_marker(marker);
+            rec.at(3).set_field_marker(marker);
             const bool expected = function != 12 && !skip;
             EXPECT_EQ(fired_again(10).size(), expected ? 1u : 0u) << function << " marker " << marker;
         }

@@ -8,6 +8,7 @@
 namespace {
 
 using rules_test::lines;
+using rules_test::single_rule;
 using Damage = rules_test::RuleFixture;
 
 // A damaged first rule, then a rule that always fires: the damaged one stops unfired, the data set
@@ -48,6 +49,9 @@ TEST_F(Damage, DamagedRulesStopUnfired) {
         {"pattern with an empty pool", "  match_pattern 0\n  halt"},
         {"nested scope before any range",
          "  open_scope -1, out\n  open_scope 0, out\n  find_field 3000\nout:\n  halt"},
+        {"exit target behind the code, taken", "  open_scope -1, 400\n  find_field 3999\n  halt"},
+        {"compare with a pool offset behind the pool under a scope",
+         "  open_scope -1, out\n  find_field 3000\n  compare 101, 200\nout:\n  halt"},
     };
     for (const auto& c : cases) {
         counts = {};
@@ -66,6 +70,13 @@ TEST_F(Damage, SoundProgramsLeaveNoFault) {
         "  open_scope -1, out\n  drop\n  test_count 4, 0\nout:\n  test_class 1, 0\n  halt",
         // So does a relation outside 1-6, with no counter either.
         "  test_count 9, 0\n  test_class 1, 0\n  halt",
+        // What is wrong with an instruction damages the rule only when it runs, or the jump when it is
+        // taken: a jump and an exit target behind the code, a pattern outside the pool, an unknown opcode.
+        "  test_class 1, 0\n  jump_true 40\n  halt",
+        "  open_scope -1, 400\n  drop\n  test_class 1, 0\n  halt",
+        "  test_class 1, 0\n  jump_false skip\n  match_pattern 9\n  .insn 99\nskip:\n  halt",
+        // An unknown compare function pushes false, whatever its operand.
+        "  open_scope -1, out\n  find_field 3000\n  compare 4, 200\nout:\n  halt",
     };
     for (const char* body : bodies) {
         counts = {};
@@ -127,6 +138,17 @@ done:
     EXPECT_TRUE(fired(10, {}).empty());
     EXPECT_EQ(counts.table_fault, "BV");
     EXPECT_EQ(zor10::rule_step_limit, 100'000'000u);
+}
+
+TEST_F(Damage, ATakenJumpBehindTheCodeDamagesAtItsOwnStep) {
+    // Two steps: with a limit of two the jump itself ends the rule, which runs again on the next record
+    // as a damaged rule does; a rule stopped by the limit would be left out.
+    load(single_rule("  test_class 0, 0\n  jump_true 40\n  halt"));
+    engine.vm.step_limit = 2;
+    EXPECT_TRUE(fired(10, {}).empty());
+    EXPECT_TRUE(fired(10, {}).empty());
+    EXPECT_EQ(engine.damaged_rules, 2);
+    EXPECT_FALSE(engine.left_out.test(0));
 }
 
 TEST_F(Damage, TheLoaderRefusesTablesOutsideTheSection) {

@@ -72,7 +72,7 @@ TEST(FeeNumbers, TableKeepsItsIndexSortedAndGrows) {
 struct Suffixes : rules_test::RuleFixture {};
 
 TEST_F(Suffixes, LettersTwiceRaise51AndAreKept) {
-    suffix_letters list;
+    suffix_list list;
     add_suffix_letter(list, out, 'A');
     add_suffix_letter(list, out, 'A');
     EXPECT_EQ(log, (std::vector<raised>{{false, msg::suffix_twice, {"Suffixe", "65"}}}));

@@ -192,7 +192,7 @@ done:
 )",
                      100));
     make_record(101, {{5000, "d"}, {5001, "1234"}, {5005, "3"}});
-    rec.at(3).set_marker(4);
+    rec.at(3).set_field_marker(4);
     EXPECT_EQ(fired_again(101), std::vector<int>{1});
 }
 

@@ -485,7 +485,7 @@ TEST_F(Machine, MarkersAndLengthsOfTheCurrentLine) {
         load(single_rule("open_scope -1, done\n find_field 3000\n " + std::string(c.test) +
                          "\n halt\ndone:\n halt\n"));
         make_record(10, {{3000, "abc"}});
-        rec.at(2).set_marker(c.marker);
+        rec.at(2).set_field_marker(c.marker);
         EXPECT_EQ(fired_again(10).size(), c.expected ? 1u : 0u) << c.test << " marker " << c.marker;
     }
     // Length 13 with 0 holds for an empty line too.

@@ -100,7 +100,7 @@ TEST_F(View, MultipliersInsertCopiesOfTheirFeeNumber) {
 
 TEST_F(View, CopiesShareTheTextAndRowButNotTheMarker) {
     make_record(101, {{5000, "d"}, {5001, "1234"}, {5002, "t"}, {5005, " +3"}});
-    rec.at(3).set_marker(5);
+    rec.at(3).set_field_marker(5);
     engine.view.gnr_of_field[3] = 7;
     engine.view.gnr_written_end = 4;
     int position = 5;
@@ -110,10 +110,10 @@ TEST_F(View, CopiesShareTheTextAndRowButNotTheMarker) {
         EXPECT_EQ(rec.at(i).offset, rec.at(3).offset);
         EXPECT_EQ(rec.at(i).length(), 4);
         EXPECT_EQ(rec.at(i).declared, 13);
-        EXPECT_EQ(rec.at(i).marker(), 0);
+        EXPECT_EQ(rec.at(i).field_marker(), 0);
         EXPECT_EQ(engine.view.gnr_of_field[static_cast<std::size_t>(i)], 7);
     }
-    EXPECT_EQ(rec.at(3).marker(), 5);
+    EXPECT_EQ(rec.at(3).field_marker(), 5);
     EXPECT_EQ(engine.view.gnr_of_field[6], -1);  // the 5002 line moved up with its word
     EXPECT_EQ(rec.text(6), "t");
     EXPECT_EQ(rec.count(), 7);

@@ -49,7 +49,7 @@ struct RuleFixture : ::testing::Test {
             static_cast<RuleFixture*>(o)->log.push_back({true, n, {}});
             return 0;
         };
-        out.field_label = [](void*, int f) -> std::string_view { return f == 207 ? "Suffixe" : "GNR"; };
+        out.label_of = [](void*, int f) { return zor10::field_label{f == 207 ? "Suffixe" : "GNR", true}; };
         out.counts = &counts;
     }
 

@@ -314,6 +314,12 @@ std::int64_t File::size() const {
     return n;
 }
 
+bool File::is_device() const {
+    if (device_ || lazy_device_ >= 0) return true;
+    struct stat st {};
+    return fd_ >= 0 && fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool File::flush() {
     if (!writing_) return !error_;
     return drain();
