@@ -187,7 +187,7 @@ bool take_config_line(config_reader& reader, std::string_view text, std::span<co
         return false;
     }
     // The value is a part of a line, so it and its terminator fit the line's size.
-    std::array<char, line_buffer_size> value_copy;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<char, line_buffer_size> value_copy;
     const auto end = std::copy(value.begin(), value.end(), value_copy.begin());
     *end = '\0';
     store_value(*row, expand_config_value(reader, std::span<char>(value_copy.begin(), end + 1)));

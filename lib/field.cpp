@@ -93,7 +93,7 @@ std::string_view format_number(double value, std::span<char> out, fld_type type)
     const bool sign_column = (type & (fld::sign_blank | fld::sign_shown)) != 0;
     const std::size_t width = sign_column ? cols : cols + 1;
 
-    number_text buf;  // NOLINT(cppcoreguidelines-pro-type-member-init): written before it is read
+    number_text buf;  // written before it is read
     std::span<char> text;
     if (!std::isfinite(value)) {
         // Infinity and NaN have no digits to show.
