@@ -1,5 +1,6 @@
 #include "lib/german.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lib/cp437.h"
@@ -26,32 +27,40 @@ constexpr std::array<std::uint8_t, 256> make_fold(bool din) {
     return t;
 }
 
-// Each byte as din_to_cp437 leaves it.
-constexpr std::array<std::uint8_t, 256> make_din_map() {
+// Every byte as itself, but the seven 7-bit letters as their code-page-437 letters.
+constexpr std::array<std::uint8_t, 256> make_din_to_german() {
     std::array<std::uint8_t, 256> t{};
     for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>(i);
     for (std::size_t k = 0; k < din_letters.size(); ++k)
         t[byte_of(din_letters[k])] = byte_of(german_letters[k]);
     return t;
 }
-constexpr std::array<std::uint8_t, 256> din_map = make_din_map();
+constexpr std::array<std::uint8_t, 256> din_to_german = make_din_to_german();
 
-// The bytes from 80h up that are not German letters.
-constexpr std::array<bool, 256> make_foreign() {
-    std::array<bool, 256> t{};
-    for (std::size_t i = 0x80; i < t.size(); ++i) t[i] = true;
-    for (const char c : german_letters) t[byte_of(c)] = false;
-    return t;
+// The texts are looked at eight bytes at a time; a word in which no byte needs a look of its own is
+// passed over whole.
+constexpr std::size_t word_size = sizeof(std::uint64_t);
+
+constexpr std::uint64_t every_byte(std::uint8_t b) {
+    return 0x0101010101010101ULL * b;
 }
-constexpr std::array<bool, 256> foreign = make_foreign();
 
-// Eight bytes at once: true when each of them lies in 01h..7Fh, neither a zero byte nor one from 80h up.
-constexpr std::uint64_t low_bits = 0x0101010101010101U;
-constexpr std::uint64_t high_bits = 0x8080808080808080U;
-bool all_plain(const char* at) {
+std::uint64_t load_word(const char* at) {
     std::uint64_t w = 0;
-    std::memcpy(&w, at, sizeof w);
-    return ((w | ((w - low_bits) & ~w)) & high_bits) == 0;
+    std::memcpy(&w, at, word_size);
+    return w;
+}
+
+// Non-zero when a byte of the word is 0 or from 80h up.
+constexpr std::uint64_t zero_or_high(std::uint64_t w) {
+    return ((w - every_byte(1)) | w) & every_byte(0x80);
+}
+
+// Non-zero when a byte of the word below 80h may be a 7-bit letter: with bit 5 set, '[' '\' ']' read as
+// '{' '|' '}', and a byte from '{' to '~' is one of them or '^', which the byte's own look passes.
+constexpr std::uint64_t maybe_din_letter(std::uint64_t w) {
+    const std::uint64_t x = (w | every_byte(0x20)) & every_byte(0x7F);
+    return (x + every_byte(0x80 - '{')) & ~(x + every_byte(0x80 - 0x7F)) & every_byte(0x80);
 }
 
 template <const std::array<std::uint8_t, 256>& table>
@@ -69,27 +78,45 @@ int compare_through(const char* a, const char* b, std::size_t n) {
 constinit const std::array<std::uint8_t, 256> fold_table = make_fold(false);
 constinit const std::array<std::uint8_t, 256> fold_table_din = make_fold(true);
 
-void din_to_cp437(std::span<char> text) {
-    for (char& c : text) {
-        if (c == '\0') break;
-        c = static_cast<char>(din_map[byte_of(c)]);
+std::size_t din_to_cp437(std::span<char> text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (i + word_size <= text.size()) {
+            const std::uint64_t w = load_word(text.data() + i);
+            if ((zero_or_high(w) | maybe_din_letter(w)) == 0) {
+                i += word_size;
+                continue;
+            }
+        }
+        for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
+            const char c = text[i];
+            if (c == '\0') return i;
+            text[i] = static_cast<char>(din_to_german[byte_of(c)]);
+        }
     }
+    return text.size();
+}
+
+TextScan scan_foreign_chars(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (i + word_size <= text.size() && zero_or_high(load_word(text.data() + i)) == 0) {
+            i += word_size;
+            continue;
+        }
+        for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
+            const char c = text[i];
+            if (c == '\0') return {i, 0};
+            if (byte_of(c) >= 0x80 && german_letters.find(c) == std::string_view::npos) {
+                return {i + strnlen(text.data() + i, text.size() - i), byte_of(c)};
+            }
+        }
+    }
+    return {text.size(), 0};
 }
 
 unsigned find_foreign_char(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        // Most of a line is 7-bit text, which is passed over eight bytes at a time.
-        if (i + sizeof(std::uint64_t) <= text.size() && all_plain(text.data() + i)) {
-            i += sizeof(std::uint64_t);
-            continue;
-        }
-        const std::uint8_t b = byte_of(text[i]);
-        if (b == 0) break;
-        if (foreign[b]) return b;
-        ++i;
-    }
-    return 0;
+    return scan_foreign_chars(text).foreign;
 }
 
 int compare_folded(const char* a, const char* b, std::size_t n) {
