@@ -8,7 +8,6 @@ void begin_list_pages(ListPrinter& p) {
     form_state& page = p.run.page;
     p.has_lines_per_page = start_form_pages(page, p.form);
     page.insurer_page = 1;
-    page.insurer_records = static_cast<std::int32_t>(p.run.insurer_table.size());
 }
 
 void begin_summary_pages(ListPrinter& p, int kind) {
