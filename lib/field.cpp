@@ -81,7 +81,7 @@ std::uint16_t field_set_bytes(const fld_desc& dest, const fld_desc& source) {
     return n;
 }
 
-std::string_view format_number(double value, std::span<char> out, std::uint16_t type) {
+std::string_view format_number(double value, std::span<char> out, fld_type type) {
     const std::size_t cols = fld::columns(type);
     unsigned dec = fld::decimals(type);
     const bool sign_column = (type & (fld::sign_blank | fld::sign_shown)) != 0;

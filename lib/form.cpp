@@ -162,7 +162,7 @@ std::optional<form_file> parse_form_file(std::vector<std::uint8_t> image) {
     const bool placeholders_ok = read_rows(data, placeholder_offset, placeholder_row_size, [&](LeReader row) {
         auto name = text_at(data, row.u16());
         if (!name) return false;
-        form.placeholders.push_back(std::move(*name));
+        form.placeholders.push_back({std::move(*name)});
         return true;
     });
     const bool sections_ok = read_rows(data, section_offset, section_row_size, [&](LeReader row) {
@@ -232,7 +232,7 @@ void form_bind_handlers(print_form& form, std::span<const form_handler> handlers
     for (std::size_t i = 0; i < form.bound.size(); ++i) {
         for (const form_handler& h : handlers) {
             if (h.name.data() == nullptr) break;
-            if (h.name == form.form.placeholders[i]) {
+            if (h.name == form.form.placeholders[i].name) {
                 form.bound[i] = h.handler;
                 break;
             }

@@ -58,6 +58,9 @@ struct Viewport {
 // The current viewport (read-only; it changes through set_window and set_attr).
 const Viewport& viewport();
 
+// True when the 0-based screen row and column name a cell of the 80x25 screen.
+bool on_screen(int row, int col);
+
 // Viewport corners in 1-based, inclusive screen coordinates, as set_window takes them.
 struct WindowCorners {
     int x1 = 1;

@@ -9,10 +9,6 @@ namespace {
 
 bool g_cga_snow = false;
 
-bool on_screen(int row, int col) {
-    return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
-}
-
 // The one body of save_area and swap_area: the area's rectangle, cell by cell, on the screen only.
 void copy_area(ScreenArea& area, bool swap) {
     std::size_t i = 0;

@@ -198,7 +198,7 @@ std::array<int, 5> count_fields(const print_form& form, std::string_view section
         if (at >= f.lines.size() || !f.lines[at]) break;  // printing stops there
         if (f.lines[at]->length == 0) continue;           // never printed
         for (const form_item& item : f.lines[at]->items) {
-            const std::string_view name = f.placeholders[item.placeholder];
+            const std::string_view name = f.placeholders[item.placeholder].name;
             for (std::size_t k = 0; k < names.size(); ++k) n[k] += name == names[k] ? 1 : 0;
         }
     }

@@ -124,7 +124,7 @@ void reset_dataset(checker& c) {
 
 void finish_data_set(checker& c) {
     flush_insurer(c.insurer_access);
-    check_package_total(c.checks);
+    check_package_total(c.data_set, c.messages);
     emit_error(c.messages, msg::data_set_end);
     const bool clean = c.counts.err_count == 0;
     if (clean && !c.counts.table_fault.empty()) {

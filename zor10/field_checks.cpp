@@ -228,16 +228,14 @@ void check_content(check_context& c) {
     }
 }
 
-void check_package_total(check_context& c) {
-    if (c.data_set.package_length_declared > 0 &&
-        c.data_set.package_length_declared != c.data_set.package_length_sum)
-        emit_error(c.messages, msg::package_length, {label_of(c.messages, field::package_length)});
+void check_package_total(const dataset_state& ds, message_context& m) {
+    if (ds.package_length_declared > 0 && ds.package_length_declared != ds.package_length_sum)
+        emit_error(m, msg::package_length, {label_of(m, field::package_length)});
 }
 
-void check_part_total(check_context& c, std::int32_t count) {
-    if (count != c.carried.part_count_kept)
-        emit_error(c.messages, msg::part_total,
-                   {label_of(c.messages, field::part_total), count, c.carried.part_count_kept});
+void check_part_total(const carried_state& carried, message_context& m, std::int32_t count) {
+    if (count != carried.part_count_kept)
+        emit_error(m, msg::part_total, {label_of(m, field::part_total), count, carried.part_count_kept});
 }
 
 }  // namespace zor10

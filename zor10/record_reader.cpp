@@ -75,7 +75,7 @@ load_result read_record(volume_state& v, record& r, const grammar& g) {
     r.table.set_count(1);
     r.table.set_used(1 + static_cast<std::size_t>(length));
     if (r.at(1).field != field::record_type) return load_result::failed;
-    r.start_line = v.line_count;
+    r.record_start_line = v.line_count;
     r.type = leading_int(r.text(1));
     int n = 1;
     std::size_t offset = 1 + static_cast<std::size_t>(length);

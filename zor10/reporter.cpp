@@ -41,7 +41,7 @@ int emit_from(message_context& m, const msg_table& table, std::string_view secti
     std::array<char, prefix_buffer_size> prefix{};
     std::size_t prefix_length = 0;
     if ((row.flags & mf::position) != 0) {
-        const std::int32_t line = m.current_record.start_line + m.current_record.current_field;
+        const std::int32_t line = m.current_record.record_start_line + m.current_record.current_field;
         prefix_length =
             format_to(prefix, table.text(0), {static_cast<std::int16_t>(volume_number(m.run_state)), line});
         // The prefix format ends with a character that is dropped; the one before it becomes a blank.

@@ -149,9 +149,7 @@ void draw_status_screen() {
     if (d.off) return;
     // The display goes to the terminal with the drive, which the caller shows next.
     hold_picture();
-    static win_desc desc;
-    desc = win_desc{status_mask(), 1, 1, 0, 0, 0x07, status_line};
-    rahmen(desc);
+    rahmen(win_desc{status_mask(), 1, 1, 0, 0, 0x07, status_line});
     goto_xy_abs(21, 7);
     d.value_attr = static_cast<std::uint8_t>(cell_attr());
     set_attr(d.value_attr);
@@ -162,7 +160,7 @@ void draw_status_screen() {
 
 void end_screen() {
     if (display().off) return;
-    set_window(1, 1, 80, 25);
+    set_window(1, 1, host::screen_cols, host::screen_rows);
     set_attr(0x07);
     clear_window();
     set_cursor_type(cursor_normal);

@@ -2,7 +2,8 @@
 # Sourced by the terminal tests; every wait looks at the screen's contents, never at a clock alone.
 set -euo pipefail
 
-TMUX_SOCKET="zor-test-$$"
+# A socket of its own for each run, also when a process number comes round again.
+TMUX_SOCKET="zor-test-$$-$(date +%s%N)"
 TMUX_SESSION="t"
 TERMINAL_TIMEOUT="${TERMINAL_TIMEOUT:-20}"
 
