@@ -59,6 +59,20 @@ TEST(German, ForeignCharIsTheFirstNonGermanHighByte) {
     EXPECT_EQ(find_foreign_char("café"_cp437), 0x82u);
     EXPECT_EQ(find_foreign_char(cp("äÇ"_cp437)), 0x80u);
     EXPECT_EQ(find_foreign_char(cp("a"_cp437) + std::string(1, '\0') + cp("é"_cp437)), 0u);
+    // Long lines are read in runs of eight bytes: the byte is found wherever it stands in them, and a
+    // zero byte in a run still ends the text.
+    const std::string plain = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+        std::string text = plain;
+        text.insert(at, cp("é"_cp437));
+        EXPECT_EQ(find_foreign_char(text), 0x82u) << at;
+        text = plain;
+        text.insert(at, cp("ü"_cp437));
+        EXPECT_EQ(find_foreign_char(text + cp("Ç"_cp437)), 0x80u) << at;
+        text = plain;
+        text.insert(at, std::string(1, '\0'));
+        EXPECT_EQ(find_foreign_char(text + cp("é"_cp437)), 0u) << at;
+    }
 }
 
 // The texts are looked at several bytes at a time: a byte that matters is found at every place of a
