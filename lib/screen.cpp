@@ -28,10 +28,6 @@ void apply_cursor_shape(int t) {
 
 }  // namespace
 
-bool on_screen(int row, int col) {
-    return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
-}
-
 const Viewport& viewport() {
     return g_viewport;
 }
