@@ -186,9 +186,11 @@ bool take_config_line(config_reader& reader, std::string_view text, std::span<co
         config_error(reader, key);
         return false;
     }
-    std::array<char, line_buffer_size> value_copy{};
-    std::copy(value.begin(), value.end(), value_copy.begin());
-    store_value(*row, expand_config_value(reader, value_copy));
+    // The value is a part of a line, so it and its terminator fit the line's size.
+    std::array<char, line_buffer_size> value_copy;
+    const auto end = std::copy(value.begin(), value.end(), value_copy.begin());
+    *end = '\0';
+    store_value(*row, expand_config_value(reader, std::span<char>(value_copy.begin(), end + 1)));
     return true;
 }
 

@@ -25,7 +25,7 @@ void guard_volumes(checker& c) {
     const std::string drive(c.config.drive());
     std::string pattern(c.volume.name());
     pattern[1] = pattern[2] = '?';
-    for (const host::FoundFile& f : host::find_files(drive + pattern)) {
+    for (const host::FoundFile& f : host::find_files_unasked(drive + pattern)) {
         if (f.name.size() > 2 && is_digit(f.name[1]) && is_digit(f.name[2]))
             c.volume_guards.push_back(host::guard_input(drive + f.name));
     }

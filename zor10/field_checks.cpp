@@ -15,14 +15,20 @@
 
 namespace zor10 {
 
-// The case fields that lists j, k and l of the case-key block code.
 namespace field {
+// The practice's kind, and the lines that name its partners, whose count check 2 compares.
+inline constexpr std::int16_t practice_kind = 202;
+inline constexpr std::int16_t practice_partner = 207;
+// The case fields that lists j, k and l of the case-key block code.
 inline constexpr std::int16_t case_list_j = 4107;
 inline constexpr std::int16_t case_list_k = 4121;
 inline constexpr std::int16_t case_list_l = 4122;
 }  // namespace field
 
 namespace {
+
+// The practice kind whose partners are counted.
+constexpr int practice_with_partners = 3;
 
 int current_field_number(const check_context& c) {
     return c.current_record.at(c.current_record.current_field + 1).field;
@@ -43,11 +49,11 @@ void chk_package_length(check_context& c, std::string_view content, std::string_
 }
 
 void chk_partner_count(check_context& c, std::string_view content, std::string_view name) {
-    const int kind = c.current_record.find(202);
-    if (kind == 0 || leading_int(c.current_record.text(kind)) != 3) return;
-    const int count = count_occurrences(c.record_grammar, 207);
+    const int kind = c.current_record.find(field::practice_kind);
+    if (kind == 0 || leading_int(c.current_record.text(kind)) != practice_with_partners) return;
+    const int count = count_occurrences(c.record_grammar, field::practice_partner);
     if (count == 0)
-        emit_error(c.messages, msg::field_missing, {label_of(c.messages, 207)});
+        emit_error(c.messages, msg::field_missing, {label_of(c.messages, field::practice_partner)});
     else if (count != leading_int(content))
         emit_error(c.messages, msg::partner_count, {name});
 }

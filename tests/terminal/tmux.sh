@@ -81,7 +81,7 @@ term_modes() { tm display-message -p -t "$TMUX_SESSION" '#{alternate_on} #{curso
 # The modes of a second window of the same terminal that no program has touched, to compare with
 # term_modes once the program has ended.
 term_untouched_modes() {
-    tm new-window -d -t "$TMUX_SESSION" -n untouched 'sleep 600'
+    tm new-window -d -t "$TMUX_SESSION:" -n untouched 'sleep 600'
     tm display-message -p -t "$TMUX_SESSION:untouched" \
         '#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}'
 }

@@ -124,7 +124,8 @@ std::int32_t per_line(const machine& m, line_readings& kept, std::string_view te
 }
 
 std::string_view pool_text(const rule_run& r, const rule_insn& in) {
-    return r.string_pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
+    // The decoder found the string inside the pool.
+    return {r.string_pool.data() + in.o2, in.text_length};
 }
 
 // The operand value of field `field_number`, fetched once per comparing instruction and record.
