@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test_support::write_file("CFG/ZOR.CFG", text);
     if (!env.empty() && env.find('\0') == std::string::npos) setenv("TEVCFG", env.c_str(), 1);
     setenv("ZORPFAD", "C:\\DATEN", 1);
-    reset_config_state();
 
     std::array<char, 2 + 1> drive{};
     std::array<char, 7 + 1> number{};
@@ -39,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }};
     cfg_tag tag = make_cfg_tag("ZOR.CFG");
     read_config(keys, tag);
+    config_reader reader;
     for (const cfg_key& k : keys) {
-        if (k.length != 0) expand_config_value(k.dest);
+        if (k.length != 0) expand_config_value(reader, k.dest);
     }
     unsetenv("TEVCFG");
     return 0;

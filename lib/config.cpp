@@ -17,11 +17,6 @@ namespace {
 constexpr std::size_t workstation_max = 79;
 // Lines are read into a buffer of this size: a longer line is read as several.
 constexpr std::size_t line_buffer_size = 256;
-constexpr std::size_t expansion_size = 256;
-
-std::optional<std::string> g_workstation;
-std::uint16_t g_error_lines = 0;
-std::array<char, expansion_size> g_expansion{};
 
 // The configuration reader counts every byte up to 20h and from 80h up as a blank, so a German letter
 // at either end of a key or value is cut away too.
@@ -45,7 +40,7 @@ std::string_view base_name(std::string_view name) {
 }
 
 // The configuration file name as TEVCFG makes it out of `name`, recording the workstation name.
-std::string env_config_name(std::string_view name) {
+std::string env_config_name(config_reader& reader, std::string_view name) {
     std::string result(name);
     const char* env = std::getenv("TEVCFG");
     if (env == nullptr) return result;
@@ -59,7 +54,7 @@ std::string env_config_name(std::string_view name) {
     }
     if (sep != std::string_view::npos) {
         const std::string_view ws = trimmed(value.substr(sep + 1));
-        g_workstation = std::string(ws.substr(0, workstation_max));
+        reader.workstation = std::string(ws.substr(0, workstation_max));
     }
     return result;
 }
@@ -105,18 +100,8 @@ cfg_tag make_cfg_tag(std::string_view default_name) {
     return tag;
 }
 
-std::optional<std::string_view> workstation_name() {
-    if (!g_workstation) return std::nullopt;
-    return std::string_view(*g_workstation);
-}
-
-void reset_config_state() {
-    g_workstation.reset();
-    g_error_lines = 0;
-}
-
-int config_error(std::string_view text) {
-    if (g_error_lines++ == 0) {
+int config_error(config_reader& reader, std::string_view text) {
+    if (reader.error_lines++ == 0) {
         init_screen();
         clear_window();
         goto_xy(1, 1);
@@ -125,8 +110,8 @@ int config_error(std::string_view text) {
     return -1;
 }
 
-int apply_config_env(std::array<char, cfg_name_area>& name) {
-    const std::string wanted = env_config_name(up_to_zero(name));
+int apply_config_env(config_reader& reader, std::array<char, cfg_name_area>& name) {
+    const std::string wanted = env_config_name(reader, up_to_zero(name));
     // A name that does not fit is refused whole: cut, it would name another file.
     if (wanted.size() >= name.size()) return -1;
     name.fill('\0');
@@ -138,9 +123,9 @@ namespace {
 
 // What %name% stands for: the workstation for "ws" when one is named, else the environment variable
 // of that name, which is spelled in upper case in place; nothing for a variable that is not set.
-std::string_view variable_value(std::span<char> name) {
-    if (g_workstation && equal_ignoring_ascii_case(std::string_view(name.data(), name.size()), "ws"))
-        return *g_workstation;
+std::string_view variable_value(const config_reader& reader, std::span<char> name) {
+    if (reader.workstation && equal_ignoring_ascii_case(std::string_view(name.data(), name.size()), "ws"))
+        return *reader.workstation;
     for (char& c : name) c = upper_ascii(c);
     if (name.empty()) return {};
     const char* env = std::getenv(std::string(name.data(), name.size()).c_str());
@@ -149,12 +134,13 @@ std::string_view variable_value(std::span<char> name) {
 
 }  // namespace
 
-std::string_view expand_config_value(std::span<char> value) {
-    const std::size_t limit = g_expansion.size() - 1;
+std::string_view expand_config_value(config_reader& reader, std::span<char> value) {
+    std::array<char, 256>& expansion = reader.expansion;
+    const std::size_t limit = expansion.size() - 1;
     std::size_t out = 0;
     auto append = [&](std::string_view s) {
         const std::size_t n = std::min(s.size(), limit - out);
-        std::copy_n(s.begin(), n, g_expansion.begin() + static_cast<std::ptrdiff_t>(out));
+        std::copy_n(s.begin(), n, expansion.begin() + static_cast<std::ptrdiff_t>(out));
         out += n;
     };
     const std::size_t length = up_to_zero(value).size();
@@ -172,24 +158,24 @@ std::string_view expand_config_value(std::span<char> value) {
             append({value.data() + open + 1, length - open - 1});
             break;
         }
-        append(variable_value(value.subspan(open + 1, close - open - 1)));
+        append(variable_value(reader, value.subspan(open + 1, close - open - 1)));
         i = close + 1;
     }
-    g_expansion[out] = '\0';
-    return {g_expansion.data(), out};
+    expansion[out] = '\0';
+    return {expansion.data(), out};
 }
 
 namespace {
 
-int config_not_found(std::string_view name) {
-    config_error(name);
+int config_not_found(config_reader& reader, std::string_view name) {
+    config_error(reader, name);
     console_line(" nicht gefunden!");
     return -1;
 }
 
 // Takes one line of the file; comments (';'), lines without '=' and empty lines count for nothing.
 // False for a key that the table lacks, which is reported.
-bool take_config_line(std::string_view text, std::span<const cfg_key> keys) {
+bool take_config_line(config_reader& reader, std::string_view text, std::span<const cfg_key> keys) {
     if (text.empty() || text.front() == ';') return true;
     const auto eq = text.find('=');
     if (eq == std::string_view::npos) return true;
@@ -197,29 +183,33 @@ bool take_config_line(std::string_view text, std::span<const cfg_key> keys) {
     const std::string_view value = config_trimmed(text.substr(eq + 1));
     const cfg_key* row = find_key(keys, key);
     if (row == nullptr) {
-        config_error(key);
+        config_error(reader, key);
         return false;
     }
-    std::array<char, line_buffer_size> value_copy{};
-    std::copy(value.begin(), value.end(), value_copy.begin());
-    store_value(*row, expand_config_value(value_copy));
+    // The value is a part of a line, so it and its terminator fit the line's size.
+    std::array<char, line_buffer_size> value_copy;
+    const auto end = std::copy(value.begin(), value.end(), value_copy.begin());
+    *end = '\0';
+    store_value(*row, expand_config_value(reader, std::span<char>(value_copy.begin(), end + 1)));
     return true;
 }
 
 }  // namespace
 
 int read_config(std::span<const cfg_key> keys, cfg_tag& tag) {
-    if (apply_config_env(tag.name) != 0) return config_not_found(env_config_name(tag.name_view()));
-    host::File file = host::open_file(tag.name_view(), host::Mode::read, true);
-    if (!file) return config_not_found(tag.name_view());
+    config_reader reader;
+    if (apply_config_env(reader, tag.name) != 0)
+        return config_not_found(reader, env_config_name(reader, tag.name_view()));
+    host::File config_file = host::open_file(tag.name_view(), host::Mode::read, true);
+    if (!config_file) return config_not_found(reader, tag.name_view());
     bool unlisted = false;
     std::array<char, line_buffer_size> line{};
-    for (int n = file.gets(line); n >= 0; n = file.gets(line)) {
-        if (!take_config_line(up_to_zero(std::span<const char>(line.data(), static_cast<std::size_t>(n))),
-                              keys))
+    for (int n = config_file.gets(line); n >= 0; n = config_file.gets(line)) {
+        if (!take_config_line(
+                reader, up_to_zero(std::span<const char>(line.data(), static_cast<std::size_t>(n))), keys))
             unlisted = true;
     }
-    file.close();
+    config_file.close();
     if (unlisted) {
         const std::string text = format_text("\nFehler in : %s\n", {tag.name_view()});
         host::console_write(std::span<const char>(text.data(), text.size()));

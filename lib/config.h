@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 // One row of a program's key table. The reader writes exactly the first `length` bytes of `dest`: the
@@ -37,27 +38,31 @@ struct cfg_tag {
 // A tag holding `default_name` (at most 65 characters).
 cfg_tag make_cfg_tag(std::string_view default_name);
 
+// What one reading of a configuration file keeps: the workstation name given after ';' or ',' in TEVCFG
+// (when there was one), the count of error lines printed, and the result of the last expansion.
+struct config_reader {
+    std::optional<std::string> workstation;
+    std::uint16_t error_lines = 0;
+    std::array<char, 256> expansion{};
+};
+
 // Applies TEVCFG to the tag's name, reads the file and stores the value of every key of the table.
 // Returns 0 when the file was read and every key was listed; -1 when the file cannot be opened (or its
 // name, as TEVCFG makes it, does not fit the name area) or at least one key was unlisted. In the latter
 // case the whole file has been read and every known key stored. Errors are printed on the console.
+// The program reads its configuration once, at start-up; the reader lives for that reading.
 int read_config(std::span<const cfg_key> keys, cfg_tag& tag);
 
-// Prints one error line; the first of the run first clears the screen. Always returns -1.
-int config_error(std::string_view text);
+// Prints one error line; the reader's first first clears the screen. Always returns -1.
+int config_error(config_reader& reader, std::string_view text);
 
 // Rewrites the configuration file name in the name area as TEVCFG says (its directory part followed
-// directly by the name's base name) and records the workstation name. Returns 0; -1 when the new name
-// does not fit the name area, which then keeps the old name.
-int apply_config_env(std::array<char, cfg_name_area>& name);
-
-// The workstation name given after ';' or ',' in TEVCFG, when there was one.
-std::optional<std::string_view> workstation_name();
-
-// Forgets the workstation name and the count of error lines, as at program start (for tests).
-void reset_config_state();
+// directly by the name's base name) and records the workstation name in the reader. Returns 0; -1 when
+// the new name does not fit the name area, which then keeps the old name.
+int apply_config_env(config_reader& reader, std::array<char, cfg_name_area>& name);
 
 // The value (up to its end or a zero byte) with its %NAME% references replaced by the environment's
-// values. The result lives in one buffer of 255 characters, overwritten by the next call, and is cut to
-// it. The names inside `value` are left upper-cased.
-std::string_view expand_config_value(std::span<char> value);
+// values (and %ws% by the reader's workstation name). The result lives in the reader's buffer of 255
+// characters, overwritten by the next call, and is cut to it. The names inside `value` are left
+// upper-cased.
+std::string_view expand_config_value(config_reader& reader, std::span<char> value);

@@ -2,8 +2,8 @@
 #include "lib/field.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <string>
 
 #include "lib/format.h"
 #include "lib/numbers.h"
@@ -15,8 +15,14 @@ namespace {
 // How many columns loadf reads.
 constexpr std::size_t loadf_columns = 23;
 
-std::string format_signed(double value, std::size_t width, unsigned dec) {
-    return format_text("%+*.*f", {static_cast<int>(width), static_cast<int>(dec), value}, 1024);
+// Room for any finite double written out with its sign, its point and some decimals.
+constexpr std::size_t number_text_size = 1024;
+using number_text = std::array<char, number_text_size + 1>;
+
+// The value as "%+*.*f" writes it, in `buf`.
+std::string_view format_signed(number_text& buf, double value, std::size_t width, unsigned dec) {
+    const std::size_t n = format_to(buf, "%+*.*f", {static_cast<int>(width), static_cast<int>(dec), value});
+    return {buf.data(), n};
 }
 
 }  // namespace
@@ -81,32 +87,35 @@ std::uint16_t field_set_bytes(const fld_desc& dest, const fld_desc& source) {
     return n;
 }
 
-std::string_view format_number(double value, std::span<char> out, std::uint16_t type) {
+std::string_view format_number(double value, std::span<char> out, fld_type type) {
     const std::size_t cols = fld::columns(type);
     unsigned dec = fld::decimals(type);
     const bool sign_column = (type & (fld::sign_blank | fld::sign_shown)) != 0;
     const std::size_t width = sign_column ? cols : cols + 1;
 
-    std::string text;
+    number_text buf;  // written before it is read
+    std::span<char> text;
     if (!std::isfinite(value)) {
         // Infinity and NaN have no digits to show.
-        text.assign(cols, '*');
+        std::fill_n(buf.begin(), cols, '*');
+        text = std::span<char>(buf).first(cols);
     } else {
         // A field too narrow for its decimals shows as many as fit beside a sign, a digit and the point.
         while (dec > 0 && dec + 3 > width) --dec;
-        text = format_signed(value, width, dec);
+        text = std::span<char>(buf).first(format_signed(buf, value, width, dec).size());
         // A value too large for the field loses its last digits, a tenth at a time. Every finite double
         // shrinks below 1 within about 330 rounds, and then fits.
         for (int round = 0; text.size() > width && round < 400; ++round) {
             text.back() = '0';
-            text = format_signed(leading_real(text) * 0.1, width, dec);
+            const double shrunk = leading_real({text.data(), text.size()}) * 0.1;
+            text = std::span<char>(buf).first(format_signed(buf, shrunk, width, dec).size());
         }
-        if (text.size() > width) text.resize(width);  // a field with no room for a digit
+        if (text.size() > width) text = text.first(width);  // a field with no room for a digit
 
-        const auto first = text.find_first_not_of(' ');
-        if (first != std::string::npos) {
-            const char sign = text[first];
-            text[first] = ' ';
+        const auto first = std::find_if(text.begin(), text.end(), [](char c) { return c != ' '; });
+        if (first != text.end()) {
+            const char sign = *first;
+            *first = ' ';
             if (sign_column && !text.empty()) {
                 text[0] = sign == '+' && (type & fld::sign_blank) != 0 ? ' ' : sign;
             }
@@ -114,7 +123,7 @@ std::string_view format_number(double value, std::span<char> out, std::uint16_t 
         if ((type & fld::zero_fill) != 0) {
             for (std::size_t i = 1; i < text.size() && text[i] == ' '; ++i) text[i] = '0';
         }
-        if (!sign_column && !text.empty()) text.erase(0, 1);
+        if (!sign_column && !text.empty()) text = text.subspan(1);
     }
     if (out.empty()) return {};
     const std::size_t n = std::min(text.size(), out.size() - 1);

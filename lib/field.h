@@ -9,7 +9,9 @@
 #include <span>
 #include <string_view>
 
-// Field types: the class in the top three bits, then its further bits.
+// A field's type: its class in the top three bits, then its further bits.
+using fld_type = std::uint16_t;
+
 namespace fld {
 inline constexpr std::uint16_t class_mask = 0xE000;
 inline constexpr std::uint16_t text = 0x2000;    // type & 3FFh bytes
@@ -29,28 +31,28 @@ inline constexpr unsigned decimals_shift = 6;
 inline constexpr std::uint16_t real_bytes = 8;
 
 // A number type's columns, and its decimals.
-constexpr std::size_t columns(std::uint16_t type) {
+constexpr std::size_t columns(fld_type type) {
     return type & columns_mask;
 }
-constexpr unsigned decimals(std::uint16_t type) {
+constexpr unsigned decimals(fld_type type) {
     return static_cast<unsigned>((type & decimals_mask) >> decimals_shift);
 }
 
 // A numeric text type of `cols` columns (0-63) with `dec` decimals (0-15) and further bits.
-constexpr std::uint16_t number_type(unsigned cols, unsigned dec, std::uint16_t bits = 0) {
-    return static_cast<std::uint16_t>(number | bits | ((dec << decimals_shift) & decimals_mask) |
-                                      (cols & columns_mask));
+constexpr fld_type number_type(unsigned cols, unsigned dec, fld_type bits = 0) {
+    return static_cast<fld_type>(number | bits | ((dec << decimals_shift) & decimals_mask) |
+                                 (cols & columns_mask));
 }
 // A text type of `bytes` bytes (0-1023) and further bits.
-constexpr std::uint16_t text_type(unsigned bytes, std::uint16_t bits = 0) {
-    return static_cast<std::uint16_t>(text | bits | (bytes & bytes_mask));
+constexpr fld_type text_type(unsigned bytes, fld_type bits = 0) {
+    return static_cast<fld_type>(text | bits | (bytes & bytes_mask));
 }
 }  // namespace fld
 
 // A field: its bytes and its type. The bytes belong to the caller and hold flen() of them.
 struct fld_desc {
     char* data = nullptr;
-    std::uint16_t type = 0;
+    fld_type type = 0;
 };
 
 // The field's length in bytes; a type of no known class ends the program with "flen".
@@ -76,7 +78,7 @@ std::uint16_t field_set_bytes(const fld_desc& dest, const fld_desc& source);
 // loses its last digits and shows its leading ones; a field too narrow for its decimals shows fewer
 // decimals; infinity and NaN fill the field with '*'. Writes the columns and a terminator, cut to
 // `out`, and returns the text.
-std::string_view format_number(double value, std::span<char> out, std::uint16_t type);
+std::string_view format_number(double value, std::span<char> out, fld_type type);
 
 // Stores the value into a numeric field (type bit 4000h, else the fatal stop "storef"): its columns,
 // no terminator.

@@ -43,11 +43,11 @@ bool may_be_typed(const field_editor& ed, std::uint8_t ch) {
     return f != nullptr && f->allowed != nullptr && bit_test(*f->allowed, ch) != 0;
 }
 
-bool is_numeric(std::uint16_t type) {
+bool is_numeric(fld_type type) {
     return (type & fld::number) != 0;
 }
 
-bool has_sign_column(std::uint16_t type) {
+bool has_sign_column(fld_type type) {
     return is_numeric(type) && (type & (fld::sign_blank | fld::sign_shown)) != 0;
 }
 
@@ -61,7 +61,7 @@ void print_at(int col, int row, std::string_view text) {
 }
 
 // Hands a key to the current field's handlers; false when no row took it.
-bool call_handler(field_editor& ed, int key, int start, std::uint16_t type) {
+bool call_handler(field_editor& ed, int key, int start, fld_type type) {
     int row = edit_find_key(ed, key);
     if (row < 0 && key != key_field_full && key != key_refused) row = edit_find_key(ed, key_refused);
     if (row < 0) return false;
@@ -112,7 +112,7 @@ struct LineEditor {
     int row = 0;
     int col = 0;
     int start = 0;  // the first position the cursor may take
-    std::uint16_t type = 0;
+    fld_type type = 0;
     int width = 0;  // the positions shown
     unsigned dec = 0;
     bool insert = false;
@@ -360,7 +360,7 @@ int edit_sign_start(field_editor& ed) {
     return 1;
 }
 
-void edit_normalise_number(field_editor& ed, std::uint16_t type) {
+void edit_normalise_number(field_editor& ed, fld_type type) {
     const std::size_t length = buffer_length(ed);
     for (std::size_t i = 1; i < length && ed.buffer[i] == ' '; ++i) ed.buffer[i] = '0';
     // The whole text is read, its sign column with it: "-0012.5" is -12.5, a lone "-" plus zero.
@@ -449,7 +449,7 @@ int edit_form(field_editor& ed, const input_form& form, const edit_field* start)
     return code;
 }
 
-void edit_line(field_editor& ed, int row, int col, int start, std::uint16_t type) {
+void edit_line(field_editor& ed, int row, int col, int start, fld_type type) {
     LineEditor e{.ed = ed,
                  .row = row,
                  .col = col,

@@ -91,7 +91,7 @@ int edit_command(field_editor& editor, int command, const edit_args& args = {});
 int edit_form(field_editor& editor, const input_form& form, const edit_field* start);
 // The line editor over the edit buffer at viewport row/col, from position `start`, for a field of
 // `type`. Without a current field it takes the width from the type and has no key rows.
-void edit_line(field_editor& editor, int row, int col, int start, std::uint16_t type);
+void edit_line(field_editor& editor, int row, int col, int start, fld_type type);
 // Returns the opposite mode (true = insert) and sets its cursor shape.
 bool edit_toggle_insert(bool insert);
 // The row of the current field's key table for `key`, or -1.
@@ -100,4 +100,4 @@ int edit_find_key(const field_editor& editor, int key);
 int edit_sign_start(field_editor& editor);
 // The edit buffer's number normalised: leading blanks from the second character become '0', then read
 // and written back with format_number.
-void edit_normalise_number(field_editor& editor, std::uint16_t type);
+void edit_normalise_number(field_editor& editor, fld_type type);

@@ -162,7 +162,7 @@ std::optional<form_file> parse_form_file(std::vector<std::uint8_t> image) {
     const bool placeholders_ok = read_rows(data, placeholder_offset, placeholder_row_size, [&](LeReader row) {
         auto name = text_at(data, row.u16());
         if (!name) return false;
-        form.placeholders.push_back(std::move(*name));
+        form.placeholders.push_back({std::move(*name)});
         return true;
     });
     const bool sections_ok = read_rows(data, section_offset, section_row_size, [&](LeReader row) {
@@ -232,7 +232,7 @@ void form_bind_handlers(print_form& form, std::span<const form_handler> handlers
     for (std::size_t i = 0; i < form.bound.size(); ++i) {
         for (const form_handler& h : handlers) {
             if (h.name.data() == nullptr) break;
-            if (h.name == form.form.placeholders[i]) {
+            if (h.name == form.form.placeholders[i].name) {
                 form.bound[i] = h.handler;
                 break;
             }
@@ -306,7 +306,7 @@ int form_print_line(print_form& form, int line_number) {
     if (line.length == 0) return 0;
 
     // Only the template's bytes are used: the rest of the buffer is never read.
-    std::array<char, line_buffer_size> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<char, line_buffer_size> buffer;
     const auto* tmpl = form.form.image.data() + line.template_offset;
     std::copy_n(reinterpret_cast<const char*>(tmpl), line.length, buffer.begin());
     const std::bitset<line_buffer_size> from_data = fill_items(form, line, buffer);
@@ -392,7 +392,7 @@ std::size_t printer_translate(std::span<char, 256> line, std::size_t length,
             line[k] = static_cast<char>(table.map[static_cast<std::uint8_t>(line[k])]);
         return length;
     }
-    std::array<char, line_buffer_size> out;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<char, line_buffer_size> out;  // filled before it is read
     std::size_t produced = 0;
     for (std::size_t k = 0; k < length && produced < out.size(); ++k) {
         auto b = static_cast<std::uint8_t>(line[k]);

@@ -70,13 +70,19 @@ struct form_section {
     std::uint8_t last = 0;
 };
 
+// A row of the form's placeholder table, addressed by its row number; the caller's handler of the same
+// name fills its items.
+struct form_placeholder {
+    std::string name;
+};
+
 // The compiled form file, checked: every offset, text, row, line number and item lies inside the file
 // and its line.
 struct form_file {
     std::vector<std::uint8_t> image;
     std::string output_name;
     std::vector<std::pair<std::string, std::string>> params;
-    std::vector<std::string> placeholders;
+    std::vector<form_placeholder> placeholders;
     std::vector<form_section> sections;
     std::vector<std::optional<form_line>> lines;  // by line number; set for the lines of the sections
     char fill = ' ';

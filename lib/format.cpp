@@ -81,11 +81,11 @@ void emit_integer(Sink& sink, const Conversion& spec, std::int64_t raw) {
         magnitude = wide ? static_cast<std::uint32_t>(raw) : static_cast<std::uint16_t>(raw);
     }
     const int base = spec.conv == 'o' ? 8 : (spec.conv == 'x' || spec.conv == 'X') ? 16 : 10;
-    std::array<char, 32> digits{};
+    std::array<char, 32> digits;  // to_chars writes what is read of it
     auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
     std::string_view body(digits.data(), static_cast<std::size_t>(end - digits.data()));
     if (spec.conv == 'X') std::transform(digits.data(), end, digits.data(), upper_ascii);
-    std::array<char, 64> precise{};
+    std::array<char, 64> precise;  // filled before it is read
     if (spec.precision >= 0) {
         const auto want = std::min<std::size_t>(static_cast<std::size_t>(spec.precision), precise.size());
         if (spec.precision == 0 && magnitude == 0) body = {};
@@ -111,7 +111,7 @@ void emit_real(Sink& sink, const Conversion& spec, double v) {
     std::chars_format format = std::chars_format::fixed;
     if (spec.conv == 'e' || spec.conv == 'E') format = std::chars_format::scientific;
     if (spec.conv == 'g' || spec.conv == 'G') format = std::chars_format::general;
-    std::array<char, 400> digits{};
+    std::array<char, 400> digits;  // to_chars writes what is read of it
     const bool negative = std::signbit(v);
     const double magnitude = negative ? -v : v;
     auto [end, ec] =
@@ -260,11 +260,14 @@ std::size_t format_to(std::span<char> out, std::string_view format, std::span<co
     Sink sink(out);
     Cursor c{up_to_zero(format), 0, args};
     while (c.i < c.format.size() && !sink.full()) {
-        const char ch = c.format[c.i++];
-        if (ch != '%') {
-            sink.put(ch);
+        if (!c.at('%')) {
+            // The text up to the next conversion goes out as it stands.
+            const std::size_t end = std::min(c.format.find('%', c.i), c.format.size());
+            sink.put(c.format.substr(c.i, end - c.i));
+            c.i = end;
             continue;
         }
+        ++c.i;
         Conversion spec;
         read_flags(c, spec);
         read_width(c, spec);

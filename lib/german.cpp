@@ -1,5 +1,8 @@
 #include "lib/german.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "lib/cp437.h"
 
 namespace {
@@ -24,6 +27,42 @@ constexpr std::array<std::uint8_t, 256> make_fold(bool din) {
     return t;
 }
 
+// Every byte as itself, but the seven 7-bit letters as their code-page-437 letters.
+constexpr std::array<std::uint8_t, 256> make_din_to_german() {
+    std::array<std::uint8_t, 256> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t k = 0; k < din_letters.size(); ++k)
+        t[byte_of(din_letters[k])] = byte_of(german_letters[k]);
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> din_to_german = make_din_to_german();
+
+// The texts are looked at eight bytes at a time; a word in which no byte needs a look of its own is
+// passed over whole.
+constexpr std::size_t word_size = sizeof(std::uint64_t);
+
+constexpr std::uint64_t every_byte(std::uint8_t b) {
+    return 0x0101010101010101ULL * b;
+}
+
+std::uint64_t load_word(const char* at) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, at, word_size);
+    return w;
+}
+
+// Non-zero when a byte of the word is 0 or from 80h up.
+constexpr std::uint64_t zero_or_high(std::uint64_t w) {
+    return ((w - every_byte(1)) | w) & every_byte(0x80);
+}
+
+// Non-zero when a byte of the word below 80h may be a 7-bit letter: with bit 5 set, '[' '\' ']' read as
+// '{' '|' '}', and a byte from '{' to '~' is one of them or '^', which the byte's own look passes.
+constexpr std::uint64_t maybe_din_letter(std::uint64_t w) {
+    const std::uint64_t x = (w | every_byte(0x20)) & every_byte(0x7F);
+    return (x + every_byte(0x80 - '{')) & ~(x + every_byte(0x80 - 0x7F)) & every_byte(0x80);
+}
+
 template <const std::array<std::uint8_t, 256>& table>
 int compare_through(const char* a, const char* b, std::size_t n) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -39,20 +78,45 @@ int compare_through(const char* a, const char* b, std::size_t n) {
 constinit const std::array<std::uint8_t, 256> fold_table = make_fold(false);
 constinit const std::array<std::uint8_t, 256> fold_table_din = make_fold(true);
 
-void din_to_cp437(std::span<char> text) {
-    for (char& c : text) {
-        if (c == '\0') break;
-        const auto k = din_letters.find(c);
-        if (k != std::string_view::npos) c = german_letters[k];
+std::size_t din_to_cp437(std::span<char> text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (i + word_size <= text.size()) {
+            const std::uint64_t w = load_word(text.data() + i);
+            if ((zero_or_high(w) | maybe_din_letter(w)) == 0) {
+                i += word_size;
+                continue;
+            }
+        }
+        for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
+            const char c = text[i];
+            if (c == '\0') return i;
+            text[i] = static_cast<char>(din_to_german[byte_of(c)]);
+        }
     }
+    return text.size();
+}
+
+TextScan scan_foreign_chars(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (i + word_size <= text.size() && zero_or_high(load_word(text.data() + i)) == 0) {
+            i += word_size;
+            continue;
+        }
+        for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
+            const char c = text[i];
+            if (c == '\0') return {i, 0};
+            if (byte_of(c) >= 0x80 && german_letters.find(c) == std::string_view::npos) {
+                return {i + strnlen(text.data() + i, text.size() - i), byte_of(c)};
+            }
+        }
+    }
+    return {text.size(), 0};
 }
 
 unsigned find_foreign_char(std::string_view text) {
-    for (const char c : text) {
-        if (c == '\0') break;
-        if (byte_of(c) >= 0x80 && german_letters.find(c) == std::string_view::npos) return byte_of(c);
-    }
-    return 0;
+    return scan_foreign_chars(text).foreign;
 }
 
 int compare_folded(const char* a, const char* b, std::size_t n) {

@@ -16,8 +16,9 @@ extern const std::array<std::uint8_t, 256> fold_table;
 // fold_table with the seven 7-bit letters '[' '\' ']' '{' '|' '}' '~' folded as well.
 extern const std::array<std::uint8_t, 256> fold_table_din;
 
-// Replaces each of the seven 7-bit letters by its code-page-437 letter, up to the end or a zero byte.
-void din_to_cp437(std::span<char> text);
+// Replaces each of the seven 7-bit letters by its code-page-437 letter, up to the end or a zero byte;
+// returns the length of the text up to there.
+std::size_t din_to_cp437(std::span<char> text);
 inline void din_to_cp437(std::string& text) {
     din_to_cp437(std::span<char>(text.data(), text.size()));
 }
@@ -25,6 +26,13 @@ inline void din_to_cp437(std::string& text) {
 // The first byte from 80h up (to the end or a zero byte) that is not one of the seven German letters
 // of code page 437; 0 when there is none.
 unsigned find_foreign_char(std::string_view text);
+
+// find_foreign_char and the length of the text up to its end or its first zero byte, in one look.
+struct TextScan {
+    std::size_t length = 0;
+    unsigned foreign = 0;
+};
+TextScan scan_foreign_chars(std::string_view text);
 
 // Compares exactly n bytes of a and b after folding (zero bytes compare like any other): 0 when equal,
 // else the difference of the folded bytes at the first position where they differ (-255..255).

@@ -16,11 +16,14 @@ constexpr int typematic_report_only = 0xFF;
 // shade more than the 1,092 ticks of a minute, never shows a minute 60.
 constexpr std::uint32_t ticks_per_clock_minute = 8 * 137;
 
-int g_pushback = none;      // the character put back for the next read
-int g_pending_scan = none;  // the scan code of the extended key read last
+int g_pushback = none;    // the character put back for the next read
+int pending_scan = none;  // the scan code of the extended key read last
 bool g_last_was_end = false;
-int g_clock_row = 0;
-int g_clock_col = 0;
+// Where the idle clock stands, 1-based; row 0: no clock.
+struct {
+    int row = 0;
+    int col = 0;
+} idle_clock_pos;
 
 // The idle clock writes consecutive cells of the 80-column screen from a cell index on; cells past
 // the screen's end are not written.
@@ -44,12 +47,12 @@ int get_key() {
         g_pushback = none;
         return ch;
     }
-    if (g_pending_scan != none) {
-        const int sc = g_pending_scan;
-        g_pending_scan = none;
+    if (pending_scan != none) {
+        const int sc = pending_scan;
+        pending_scan = none;
         return sc;
     }
-    if (g_clock_row != 0) {
+    if (idle_clock_pos.row != 0) {
         // The clock runs while a person may still type and has not. Keys from a pipe or a file are
         // answers: for them the read below is the wait, and the clock is drawn once before it.
         while (!host::key_waiting()) {
@@ -65,7 +68,7 @@ int get_key() {
         return key::esc;
     }
     if (k->ch == 0 || (k->ch == 0xE0 && k->scan != 0)) {
-        g_pending_scan = k->scan;
+        pending_scan = k->scan;
         return key::extended;
     }
     return k->ch;
@@ -119,16 +122,16 @@ int set_typematic(int delay, int rate) {
 }
 
 void set_idle_clock(int row, int col) {
-    g_clock_row = row;
-    g_clock_col = col;
+    idle_clock_pos.row = row;
+    idle_clock_pos.col = col;
 }
 
 void draw_idle_clock() {
-    if (g_clock_row == 0) return;
+    if (idle_clock_pos.row == 0) return;
     const std::uint32_t ticks = host::bios_ticks();
     const int hours = static_cast<int>(ticks >> 16 & 0xFF);
     const int minutes = static_cast<int>((ticks & 0xFFFF) / ticks_per_clock_minute);
-    const int at = (g_clock_row - 1) * host::screen_cols + (g_clock_col - 1);
+    const int at = (idle_clock_pos.row - 1) * host::screen_cols + (idle_clock_pos.col - 1);
     put_2digits(at, hours);
     put_clock_char(at + 2, ':');
     put_2digits(at + 3, minutes);

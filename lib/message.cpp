@@ -17,7 +17,9 @@ constexpr std::size_t path_max = 69;
 // Bytes a single expansion may visit: macros that multiply each other still end at once.
 constexpr long expand_budget = 1L << 20;
 
-std::array<mess_buf, mess_slot_count> g_slots;
+// The message slots: the process's one table of loaded message files, which a message field's reference
+// names by slot number wherever the field is shown.
+std::array<mess_buf, mess_slot_count> mess_slots;
 
 bool indexed(const mess_buf& buf) {
     return !buf.text.empty() && buf.text.size() <= mess_file_max;
@@ -72,11 +74,11 @@ int lmess(int slot, std::string_view file_name, std::string_view env_var) {
     if (!env_var.empty()) {
         if (auto found = find_on_env_path(file_name, env_var)) path = std::move(*found);
     }
-    mess_buf& buf = g_slots[static_cast<std::size_t>(slot)];
+    mess_buf& buf = mess_slots[static_cast<std::size_t>(slot)];
     buf = mess_buf{};
-    const loaded_file file = load_file(0, path);
-    if (file.code != load_ok) return 0;
-    const auto bytes = file.bytes();
+    const loaded_file message_file = load_file(0, path);
+    if (message_file.code != load_ok) return 0;
+    const auto bytes = message_file.bytes();
     buf.text.assign(bytes.begin(), bytes.end());
     buf.start = 0;
     std::array<char, 1> none{};
@@ -86,12 +88,12 @@ int lmess(int slot, std::string_view file_name, std::string_view env_var) {
 
 void fmess(int slot) {
     check_slot(slot, "fmess");
-    g_slots[static_cast<std::size_t>(slot)] = mess_buf{};
+    mess_slots[static_cast<std::size_t>(slot)] = mess_buf{};
 }
 
 const mess_buf& mess_slot(int slot) {
     static const mess_buf empty{};
-    return slot >= 0 && slot < mess_slot_count ? g_slots[static_cast<std::size_t>(slot)] : empty;
+    return slot >= 0 && slot < mess_slot_count ? mess_slots[static_cast<std::size_t>(slot)] : empty;
 }
 
 std::string_view mess_lookup(int number, mess_buf& buf, std::span<char> out) {
@@ -152,7 +154,8 @@ void pmess(const mess_field& field) {
     std::string_view text = field.text;
     if (const auto ref = field_ref(field)) {
         check_slot(ref->slot, "pmess");
-        text = ref->number == 0 ? std::string_view() : mess_lookup(ref->number, g_slots[ref->slot], expanded);
+        text =
+            ref->number == 0 ? std::string_view() : mess_lookup(ref->number, mess_slots[ref->slot], expanded);
     }
 
     const int saved_attr = get_attr();

@@ -6,11 +6,7 @@
 namespace {
 
 Viewport g_viewport;
-int g_cursor_type = cursor_normal;
-
-bool on_screen(int row, int col) {
-    return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
-}
+int cursor_type = cursor_normal;
 
 void apply_cursor_shape(int t) {
     const bool mono = g_viewport.mode == mode_monochrome;
@@ -120,7 +116,7 @@ void present_screen() {
 }
 
 void set_cursor_type(int t) {
-    g_cursor_type = t;
+    cursor_type = t;
     apply_cursor_shape(t);
 }
 
@@ -129,9 +125,9 @@ void hide_cursor() {
 }
 
 void restore_cursor() {
-    set_cursor_type(g_cursor_type);
+    set_cursor_type(cursor_type);
 }
 
 int get_cursor_type() {
-    return g_cursor_type;
+    return cursor_type;
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 // Text attributes: background in the high nibble, foreground in the low one.
 namespace attr {
 inline constexpr std::uint8_t black = 0x0;
@@ -57,6 +59,11 @@ struct Viewport {
 
 // The current viewport (read-only; it changes through set_window and set_attr).
 const Viewport& viewport();
+
+// True when the 0-based screen row and column name a cell of the 80x25 screen.
+inline bool on_screen(int row, int col) {
+    return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
+}
 
 // Viewport corners in 1-based, inclusive screen coordinates, as set_window takes them.
 struct WindowCorners {

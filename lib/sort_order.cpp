@@ -33,15 +33,15 @@ int sort_def::code_count() const {
 }
 
 int load_sort_order(sort_order& order, std::int16_t code, std::string_view path, std::string& name) {
-    host::File file = host::open_file(path, host::Mode::read, false);
-    if (!file) return -1;
+    host::File sort_order_file = host::open_file(path, host::Mode::read, false);
+    if (!sort_order_file) return -1;
     std::array<std::uint8_t, sort_order_header_size> header{};
     std::array<std::uint8_t, sort_order_body_size> body{};
     for (;;) {
         bool at_end = false;
         // A partial record at the end of the file serves no code.
-        if (!read_exactly(file, header, at_end)) return -1;
-        if (!read_exactly(file, body, at_end)) return -1;
+        if (!read_exactly(sort_order_file, header, at_end)) return -1;
+        if (!read_exactly(sort_order_file, body, at_end)) return -1;
         const bool serves = std::any_of(header.begin(), header.begin() + code_bytes, [code](std::uint8_t b) {
             return static_cast<std::int8_t>(b) == code;
         });

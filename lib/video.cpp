@@ -1,17 +1,15 @@
 // Text output into the screen cells, and the saving and exchanging of screen rectangles.
 #include "lib/video.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 
 #include "lib/screen.h"
 
 namespace {
 
 bool g_cga_snow = false;
-
-bool on_screen(int row, int col) {
-    return row >= 0 && row < host::screen_rows && col >= 0 && col < host::screen_cols;
-}
 
 // The one body of save_area and swap_area: the area's rectangle, cell by cell, on the screen only.
 void copy_area(ScreenArea& area, bool swap) {
@@ -35,12 +33,19 @@ void copy_area(ScreenArea& area, bool swap) {
 // The character that leaves a cell's character as it is, as attr::keep leaves its attribute.
 constexpr std::uint8_t keep_character = 0xFF;
 
-// Writes one character of a text at a screen cell; a cell off the screen is not written.
-void put_cell(int row, int col, char ch, std::uint8_t attribute) {
+// Writes one character of a text at a cell of `screen`; a cell off the screen is not written.
+void put_cell(std::span<host::Cell, host::screen_cols * host::screen_rows> screen, int row, int col, char ch,
+              std::uint8_t attribute) {
     if (!on_screen(row, col)) return;
-    host::Cell& cell = host::cell(row, col);
+    host::Cell& cell = screen[static_cast<std::size_t>(row * host::screen_cols + col)];
     if (static_cast<std::uint8_t>(ch) != keep_character) cell.ch = static_cast<std::uint8_t>(ch);
     if (attribute != attr::keep) cell.attr = attribute;
+}
+
+// True for a character that put_string writes into its cell as it is.
+bool is_plain(char ch) {
+    return ch != '\0' && ch != '\b' && ch != '\r' && ch != '\n' &&
+           static_cast<std::uint8_t>(ch) != keep_character;
 }
 
 }  // namespace
@@ -63,6 +68,7 @@ int put_string(std::string_view text) {
     const int bottom = vp.top + vp.height - 1;
     const auto attribute = static_cast<std::uint8_t>(vp.attribute);
     const host::CursorPos start = host::cursor();
+    const auto screen = host::cells();
     int row = start.row;
     int col = start.col;
 
@@ -75,7 +81,8 @@ int put_string(std::string_view text) {
     };
 
     int count = 0;
-    for (const char ch : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
         if (ch == '\0') break;
         ++count;
         switch (ch) {
@@ -88,11 +95,25 @@ int put_string(std::string_view text) {
             case '\n':
                 line_feed();
                 break;
-            default:
+            default: {
                 if (col > right) line_feed();
-                put_cell(row, col, ch, attribute);
-                ++col;
+                if (!is_plain(ch) || attribute == attr::keep || !on_screen(row, col)) {
+                    put_cell(screen, row, col, ch, attribute);
+                    ++col;
+                    break;
+                }
+                // The plain characters that follow on this row go into their cells in one pass.
+                const auto room = static_cast<std::size_t>(std::min(right, host::screen_cols - 1) - col + 1);
+                std::size_t n = 1;
+                while (n < room && i + n < text.size() && is_plain(text[i + n])) ++n;
+                host::Cell* cell = &screen[static_cast<std::size_t>(row * host::screen_cols + col)];
+                for (std::size_t k = 0; k < n; ++k)
+                    cell[k] = {static_cast<std::uint8_t>(text[i + k]), attribute};
+                count += static_cast<int>(n) - 1;
+                col += static_cast<int>(n);
+                i += n - 1;
                 break;
+            }
         }
     }
     host::set_cursor({row, col > right ? right : col});

@@ -39,7 +39,8 @@ constexpr std::size_t min_run = 4;
 constexpr int shadow_attr_mask = 0xF0;
 constexpr std::size_t mask_file_header = 5;  // unused byte, column, row, width, height
 
-std::vector<win_rec> g_windows;
+// The open windows, the top one last.
+std::vector<win_rec> window_stack;
 
 void put_at(int x, int y, std::uint8_t ch) {
     goto_xy(x, y);
@@ -139,7 +140,7 @@ win_desc close_window() {
 }
 
 void pop_window() {
-    if (!g_windows.empty()) g_windows.pop_back();
+    if (!window_stack.empty()) window_stack.pop_back();
 }
 
 void swap_window() {
@@ -172,16 +173,16 @@ int move_window(int dy, int dx) {
 win_rec& push_window(win_rec rec, const win_desc& desc) {
     rec.desc = desc;
     rec.saved = get_window();
-    g_windows.push_back(std::move(rec));
-    return g_windows.back();
+    window_stack.push_back(std::move(rec));
+    return window_stack.back();
 }
 
 win_rec* top_window() {
-    return g_windows.empty() ? nullptr : &g_windows.back();
+    return window_stack.empty() ? nullptr : &window_stack.back();
 }
 
 std::size_t window_depth() {
-    return g_windows.size();
+    return window_stack.size();
 }
 
 void set_window_rect(int col, int row, int width, int height) {
@@ -205,9 +206,9 @@ void draw_vline(std::uint8_t ch, int length, int column) {
 }
 
 int load_mask_file(win_rec& rec, std::string_view file_name) {
-    const loaded_file file = load_file(0, file_name);
-    if (file.code != load_ok) return 0;
-    const auto bytes = file.bytes();
+    const loaded_file mask_file = load_file(0, file_name);
+    if (mask_file.code != load_ok) return 0;
+    const auto bytes = mask_file.bytes();
     if (bytes.size() < mask_file_header || static_cast<std::int64_t>(bytes.size()) > mask_file_max) return 0;
     const std::size_t width = bytes[3];
     const std::size_t height = bytes[4];
@@ -224,14 +225,14 @@ int load_mask_file(win_rec& rec, std::string_view file_name) {
     return 1;
 }
 
-int decode_mask(win_rec& rec, std::span<const std::uint8_t> mask) {
-    if (mask.size() < 3 || mask[0] != mask_marker) return 0;
+int decode_mask(win_rec& rec, std::span<const std::uint8_t> mem_mask) {
+    if (mem_mask.size() < 3 || mem_mask[0] != mask_marker) return 0;
     rec.area.col = 1;
     rec.area.row = 1;
-    rec.area.width = mask[1];
-    rec.area.height = mask[2];
+    rec.area.width = mem_mask[1];
+    rec.area.height = mem_mask[2];
     rec.area.resize();
-    const auto stream = mask.subspan(3);
+    const auto stream = mem_mask.subspan(3);
     const std::size_t pos = rle_decode(stream, rec.area.cells, 0, false);
     rle_decode(stream, rec.area.cells, pos, true);
     return 1;

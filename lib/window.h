@@ -125,9 +125,10 @@ void draw_vline(std::uint8_t ch, int length, int column);
 // Builds a record from a mask file; 1, or 0 when the file cannot be used (see rahmen).
 int load_mask_file(win_rec& rec, std::string_view file_name);
 // Builds a record from an in-memory mask; 1, or 0 when it is not a mask.
-int decode_mask(win_rec& rec, std::span<const std::uint8_t> mask);
-inline int decode_mask(win_rec& rec, std::string_view mask) {
-    return decode_mask(rec, std::span(reinterpret_cast<const std::uint8_t*>(mask.data()), mask.size()));
+int decode_mask(win_rec& rec, std::span<const std::uint8_t> mem_mask);
+inline int decode_mask(win_rec& rec, std::string_view mem_mask) {
+    return decode_mask(rec,
+                       std::span(reinterpret_cast<const std::uint8_t*>(mem_mask.data()), mem_mask.size()));
 }
 // Expands run-length code from stream position `pos` into the characters (odd false) or attributes
 // (odd true) of the cells; returns the position after the last byte used. A run that would pass the

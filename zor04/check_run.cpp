@@ -1,6 +1,7 @@
 #include "lib/screen.h"
 #include "lib/video.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 #include "zor04/field_handlers.h"
 #include "zor04/lines.h"
 #include "zor04/main_screen.h"
@@ -30,9 +31,12 @@ void end_run(Program& program) {
 
 int check_set(Program& program, CheckContext& context) {
     reset_check_state(context);
-    draw_main_screen();
-    show_drive_letter(program.settings.drive_letter(), attr::normal);
-    enter_check_window(false);
+    {
+        const host::PictureHold picture;  // the main screen comes back whole, with its drive letter
+        draw_main_screen();
+        show_drive_letter(program.settings.drive_letter(), attr::normal);
+        enter_check_window(false);
+    }
     DisketteWalk walk = program.walk();
     // The protocol is opened before the set is found, and must not overwrite one of its files.
     guard_diskette_set(walk);
@@ -42,9 +46,9 @@ int check_set(Program& program, CheckContext& context) {
         return 2;
     }
     const RecordStep step = [&context](std::int16_t type) { return check_one_record(context, type); };
-    if (walk_diskette_set(walk, step) != walk_set_complete) {
-        report_fatal(program.reporter, message::package_trailer_missing);
-    }
+    const int end = walk_diskette_set(walk, step);
+    const host::PictureHold picture;  // the closing message with its heading
+    if (end != walk_set_complete) report_fatal(program.reporter, message::package_trailer_missing);
     // A clean set says so only once its closing 0021 has been checked.
     report_clean_check(context);
     return 1;
@@ -71,9 +75,10 @@ int run_check(Program& program) {
             return result;
         }
     }
+    // The summary of the rejecting messages and the closing line reach the terminal as one picture.
+    const host::PictureHold picture;
     close_protocol(program.reporter, program.protocol);
     end_run(program);
-    show_status_line();
     show_check_done();
     return result;
 }

@@ -12,6 +12,7 @@
 #include "lib/screen.h"
 #include "lib/text.h"
 #include "lib/video.h"
+#include "platform/screen.h"
 #include "zor04/lines.h"
 #include "zor04/main_screen.h"
 
@@ -72,9 +73,12 @@ int read_whole_key() {
 void open_diskette_file(DisketteWalk& walk, std::string_view name) {
     forget_unread_line(walk.reader);
     while (!open_adt_file(walk.reader, name)) {
-        window_printf("Bitte Diskette %02d einlegen und eine Taste drücken\n"_cp437.view(),
-                      {walk.position.name.diskette_number});
-        window_printf("oder mit Esc beenden\n");
+        {
+            const host::PictureHold prompt;
+            window_printf("Bitte Diskette %02d einlegen und eine Taste drücken\n"_cp437.view(),
+                          {walk.position.name.diskette_number});
+            window_printf("oder mit Esc beenden\n");
+        }
         if (read_whole_key() == key::esc) {
             close_diskette_file(walk.reader);
             clear_window();
@@ -88,8 +92,11 @@ void open_diskette_file(DisketteWalk& walk, std::string_view name) {
 // A key pressed during the walk offers to end it.
 void offer_interrupt(DisketteWalk& walk) {
     while (key_ready()) read_whole_key();
-    window_printf("\nProgramm mit ESC beenden.\n");
-    window_printf("Weiter mit einer anderen Taste\n");
+    {
+        const host::PictureHold prompt;
+        window_printf("\nProgramm mit ESC beenden.\n");
+        window_printf("Weiter mit einer anderen Taste\n");
+    }
     if (read_whole_key() == key::esc) report_fatal(walk.reporter, message::program_abort);
 }
 
@@ -97,16 +104,21 @@ int walk_diskette_file(DisketteWalk& walk, const RecordStep& step) {
     const auto name = make_adt_file_name(walk.position.name);
     open_diskette_file(walk, name.data());
 
+    // What a record brings to the screen, the messages with their heading, the practice and the case
+    // counter, reaches the terminal as one picture.
+    std::optional<host::PictureHold> picture(std::in_place);
     std::int16_t t = next_record_type(walk);
     if (t != record_type::volume_header) report_fatal(walk.reporter, message::volume_header_missing);
     step(t);
     if (walk.position.name.diskette_number == 1) {
+        picture.emplace();
         t = next_record_type(walk);
         if (t != record_type::package_header) report_fatal(walk.reporter, message::package_header_missing);
     }
     if (t == record_type::package_header) step(t);
 
     for (;;) {
+        picture.emplace();
         t = next_record_type(walk);
         if (t == record_type::volume_trailer || t == record_type::package_trailer) break;
         if (walk.record.lines.line_count == 0) {
@@ -121,6 +133,7 @@ int walk_diskette_file(DisketteWalk& walk, const RecordStep& step) {
     const int result = t == record_type::package_trailer ? walk_set_complete : walk_more_diskettes;
     if (t == record_type::package_trailer) {
         step(t);
+        picture.emplace();
         if (next_record_type(walk) != record_type::volume_trailer) {
             report_fatal(walk.reporter, message::volume_trailer_missing);
         }

@@ -41,7 +41,7 @@ void report(CheckContext& ctx, int number, std::initializer_list<FormatArg> args
     report_message(ctx.reporter, number, args);
 }
 
-// Writes "%05d\n" over the field line's content: the checks then see the renumbered insurer.
+// Writes "%05d\n" over the field line's content: the checks then see the renumber_table insurer.
 void rewrite_content(CheckContext& ctx, int number) {
     format_to(std::span<char>(ctx.record.field_line).subspan(7), "%05d\n",
               {static_cast<std::int16_t>(number)});
@@ -99,10 +99,10 @@ void start_insurer_row(CheckContext& ctx, std::string_view content) {
     }
     std::int32_t number = leading_long(content);
     if (number > largest_insurer_number) {
-        t.renumbered[static_cast<std::size_t>(t.renumbered_count++)] = number;
-        rewrite_content(ctx, t.renumbered_count);
+        t.renumber_table[static_cast<std::size_t>(t.renumber_count++)] = number;
+        rewrite_content(ctx, t.renumber_count);
         report(ctx, msg::long_insurer_number, {number});
-        number = t.renumbered_count;
+        number = t.renumber_count;
     }
     if (!t.ktug_seen && t.current >= 0)
         report(ctx, msg::ktug_missing, {t.rows[static_cast<std::size_t>(t.current)].kasse_key / 100});

@@ -18,9 +18,9 @@ struct form_state {
     std::int16_t page = 1;
     std::int16_t lines_per_page = 0;  // the form's parameter "ADZ"
 
-    // The lists only, set for each list when its pages begin.
+    // The lists only, set for each list when its pages begin. (The number of insurer records is the
+    // size of the list run's insurer table.)
     std::int16_t insurer_page = 0;
-    std::int32_t insurer_records = 0;
 
     // The current protocol line, at most 128 characters, terminated.
     std::array<char, protocol_line_size + 1> protocol_line{};

@@ -8,8 +8,8 @@ void clear_insurers(InsurerTable& table) {
     table.rows.fill(insurer_row{});
     table.count = 0;
     table.current = -1;
-    table.renumbered.fill(0);
-    table.renumbered_count = 0;
+    table.renumber_table.fill(0);
+    table.renumber_count = 0;
     table.ktug_seen = true;
     table.full = false;
 }
@@ -30,8 +30,8 @@ int get_insurer_group(const InsurerTable& table, std::int32_t kasse_key) {
 }
 
 int renumbered_position(const InsurerTable& table, std::int32_t insurer_number) {
-    for (int i = 0; i < table.renumbered_count; ++i) {
-        if (table.renumbered[static_cast<std::size_t>(i)] == insurer_number) return i + 1;
+    for (int i = 0; i < table.renumber_count; ++i) {
+        if (table.renumber_table[static_cast<std::size_t>(i)] == insurer_number) return i + 1;
     }
     return 0;
 }

@@ -33,8 +33,8 @@ struct InsurerTable {
     int count = 0;
     int current = -1;  // the row the 0012 fields fill; during a case, the case's insurer (-1 none)
     // Insurer numbers above 99,999 in the order the 0012 record brought them; the k-th becomes k.
-    std::array<std::int32_t, max_insurers> renumbered{};
-    int renumbered_count = 0;
+    std::array<std::int32_t, max_insurers> renumber_table{};
+    int renumber_count = 0;
     bool ktug_seen = true;  // the current insurer has its field 2008
     bool full = false;      // an insurer beyond the last row came: its fields and all later ones are refused
 };

@@ -20,7 +20,11 @@ std::int16_t line_field(std::string_view line) {
     return line.size() > 3 ? leading_int(line.substr(3, 4)) : std::int16_t{0};
 }
 
-// Makes room at the buffer's end and reads more of the file; false when nothing more came.
+// Text mode takes nothing from a byte 1Ah on.
+constexpr char end_of_text = 0x1A;
+
+// Makes room at the buffer's end and reads more of the file; false when nothing more came. A byte 1Ah
+// ends the file where it stands, so that the lines cut from the buffer never hold one.
 bool refill(AdtReader& reader) {
     if (reader.stream_ended) return false;
     const std::size_t left = reader.stream_end - reader.stream_pos;
@@ -29,8 +33,14 @@ bool refill(AdtReader& reader) {
     reader.stream_end = left;
     const std::size_t got = reader.file.read(std::span<char>(reader.stream).subspan(left));
     if (got == 0) reader.stream_ended = true;
-    reader.stream_end += got;
-    return got != 0;
+    const char* fresh = reader.stream.data() + left;
+    if (const void* eof = std::memchr(fresh, end_of_text, got); eof != nullptr) {
+        reader.stream_ended = true;
+        reader.stream_end += static_cast<std::size_t>(static_cast<const char*>(eof) - fresh);
+    } else {
+        reader.stream_end += got;
+    }
+    return reader.stream_end > left;
 }
 
 // The next line of the file as text mode gives it: at most buffer.size() - 1 characters, up to and
@@ -50,12 +60,6 @@ int read_stream_line(AdtReader& reader, std::span<char> buffer) {
     const char* start = reader.stream.data() + reader.stream_pos;
     const std::size_t avail = reader.stream_end - reader.stream_pos;
     std::size_t raw = lf != nullptr ? static_cast<std::size_t>(lf - start) + 1 : std::min(avail, limit);
-    if (const void* eof = std::memchr(start, 0x1A, raw); eof != nullptr) {
-        raw = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
-        lf = nullptr;
-        reader.stream_ended = true;
-        reader.stream_end = reader.stream_pos + raw;
-    }
     const bool crlf = lf != nullptr && raw >= 2 && start[raw - 2] == '\r';
     std::size_t n = crlf ? raw - 1 : raw;
     bool whole = true;
@@ -91,17 +95,16 @@ int read_disk_line(DisketteWalk& walk, std::span<char> buffer) {
     const int raw = read_stream_line(reader, buffer);
     if (raw < 0) return -1;
     // The line is a terminated text: it ends at its first zero byte, and a line that starts with one
-    // reads as the end of the file.
-    const int n = static_cast<int>(strnlen(buffer.data(), static_cast<std::size_t>(raw)));
-    const auto line = buffer.first(static_cast<std::size_t>(n));
-    if (walk.position.name.seven_bit) {
-        din_to_cp437(line);
-    } else if (const int c = find_foreign_char(std::string_view(line.data(), line.size())); c != 0) {
+    // reads as the end of the file. The conversion finds that end on its way.
+    const auto read = buffer.first(static_cast<std::size_t>(raw));
+    if (walk.position.name.seven_bit) return static_cast<int>(din_to_cp437(read));
+    const TextScan scan = scan_foreign_chars(std::string_view(read.data(), read.size()));
+    if (scan.foreign != 0) {
         walk.position.message_line = walk.position.line_counter;
         report_message(walk.reporter, message::invalid_character,
-                       {static_cast<std::int16_t>(static_cast<std::int8_t>(c))});
+                       {static_cast<std::int16_t>(static_cast<std::int8_t>(scan.foreign))});
     }
-    return n;
+    return static_cast<int>(scan.length);
 }
 
 // Holds the line back for the next read; false when a line is held back already.

@@ -10,6 +10,7 @@
 #include "lib/screen.h"
 #include "lib/video.h"
 #include "lib/window.h"
+#include "platform/screen.h"
 
 namespace zor04 {
 namespace {
@@ -67,6 +68,7 @@ const mess_field check_done_field{.text = check_done_text.view(),
 }  // namespace
 
 void draw_main_screen() {
+    const host::PictureHold picture;  // the mask and its cleared status line
     static const std::array<mess_field, 1> fields{status_field};
     win_desc main_frame{.spec = main_mask(), .row = 1, .col = 1, .fields = fields};
     rahmen(main_frame);
@@ -106,6 +108,8 @@ void show_status_line() {
 }
 
 void show_check_done() {
+    const host::PictureHold picture;
+    pmess(status_field);
     pmess(check_done_field);
 }
 

@@ -33,7 +33,7 @@ void show_drive_letter(char drive_letter, std::uint8_t attribute);
 // Clears the status line (row 25).
 void show_status_line();
 
-// Shows "D A T E N T E S T   A B G E S C H L O S S E N" on the status line.
+// Clears the status line and shows "D A T E N T E S T   A B G E S C H L O S S E N" on it.
 void show_check_done();
 
 // Makes the check window the viewport (attribute 7, cursor at its start); clears it when asked.

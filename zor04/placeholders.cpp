@@ -29,9 +29,9 @@ void put_prefix(std::span<char> field, std::span<const Byte> bytes) {
 
 // Formats `format` with the field's width and the value, then puts it padded.
 void put_number(std::span<char> field, std::string_view format, std::int64_t value) {
-    std::array<char, 256> text{};
-    format_to(text, format, {static_cast<int>(field.size()), value});
-    copy_padded(field, text.data());
+    std::array<char, 256> text;  // only what the formatter writes is read
+    const std::size_t n = format_to(text, format, {static_cast<int>(field.size()), value});
+    copy_padded(field, std::string_view(text.data(), n));
 }
 
 void put_fixed(std::span<char> field, std::string_view text) {
@@ -57,17 +57,17 @@ void d_quart(std::span<char> f, const PlaceholderSource& r) {
     // Quarter digit and year of the billing quarter as they stand: a quarter not yet known (0) shows
     // as 0 / 00, not as a quarter of another century.
     const int q = r.practice.billing_quarter - 1;
-    std::array<char, 16> text{};
-    format_to(text, "%d / %02d", {q % 4 + 1, q / 4});
-    copy_padded(f, text.data());
+    std::array<char, 16> text;
+    const std::size_t n = format_to(text, "%d / %02d", {q % 4 + 1, q / 4});
+    copy_padded(f, std::string_view(text.data(), n));
 }
 void d_abrart(std::span<char> f, const PlaceholderSource& r) {
     copy_padded(f, billing_kind_names[static_cast<std::size_t>(std::clamp<int>(r.list.sort_variant, 0, 3))]);
 }
 void d_pn(std::span<char> f, const PlaceholderSource& r) {
-    std::array<char, 8> text{};
-    format_to(text, "%u", {r.list.current_case.number()});
-    copy_padded(f, text.data());
+    std::array<char, 8> text;
+    const std::size_t n = format_to(text, "%u", {r.list.current_case.number()});
+    copy_padded(f, std::string_view(text.data(), n));
 }
 void d_nm(std::span<char> f, const PlaceholderSource& r) {
     const auto width = static_cast<std::size_t>(std::clamp<int>(r.list.key_width, 0, key_blank_size));
@@ -198,7 +198,7 @@ std::array<int, 5> count_fields(const print_form& form, std::string_view section
         if (at >= f.lines.size() || !f.lines[at]) break;  // printing stops there
         if (f.lines[at]->length == 0) continue;           // never printed
         for (const form_item& item : f.lines[at]->items) {
-            const std::string_view name = f.placeholders[item.placeholder];
+            const std::string_view name = f.placeholders[item.placeholder].name;
             for (std::size_t k = 0; k < names.size(); ++k) n[k] += name == names[k] ? 1 : 0;
         }
     }

@@ -142,7 +142,7 @@ void report_message(Reporter& reporter, int number, std::initializer_list<Format
         reporter.heading_printed = true;
     }
     const MessageFormat text = reporter.message_text(number);
-    std::array<char, message_line_size> line{};
+    std::array<char, message_line_size> line;  // only what is formatted is read
     const std::size_t n = format_message_line(reporter, line, text.format, args);
     // The line as shown, its '|' turned into line feeds, is the one kept for the summary.
     std::replace(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(n), '|', '\n');
@@ -154,7 +154,7 @@ void report_message(Reporter& reporter, int number, std::initializer_list<Format
 
 void report_fatal(Reporter& reporter, int number, std::initializer_list<FormatArg> args) {
     const MessageFormat text = reporter.message_text(number);
-    std::array<char, message_line_size> line{};
+    std::array<char, message_line_size> line;  // only what is formatted is read
     const std::size_t n = format_message_line(reporter, line, text.format, args);
     print_protocol_text(reporter, std::string_view(line.data(), n));
     report_message(reporter, message::run_aborted);
@@ -162,7 +162,7 @@ void report_fatal(Reporter& reporter, int number, std::initializer_list<FormatAr
 }
 
 void print_protocol_text(Reporter& reporter, std::string_view text) {
-    std::array<char, protocol_text_size> copy{};
+    std::array<char, protocol_text_size> copy;  // only the copied text is read
     const std::size_t n = std::min(text.size(), copy.size() - 1);
     std::copy_n(text.begin(), n, copy.begin());
     std::replace(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(n), '|', '\n');

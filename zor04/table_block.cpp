@@ -15,8 +15,8 @@
 namespace zor04 {
 namespace {
 
-constexpr std::size_t header_size = 8;
-constexpr std::size_t text_base = header_size;
+constexpr std::size_t block_header_size = 8;
+constexpr std::size_t text_base = block_header_size;
 constexpr std::uint16_t last_section = 0xFFFF;
 constexpr std::int16_t formats_section = 10001;
 constexpr std::int16_t gnr_section = 10002;
@@ -91,12 +91,12 @@ bool read_gnr(LeReader& r, std::uint16_t count, std::vector<gnr_entry>& gnr) {
 }
 
 // Walks the section chain once: every section is read, the first one of an id is the one that counts.
-TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t chain, table_block& block) {
+TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t section_chain, table_block& block) {
     bool have_formats = false;
     bool have_gnr = false;
     std::size_t at = 0;
     for (;;) {
-        LeReader r(bytes, chain + at);
+        LeReader r(bytes, section_chain + at);
         const std::uint16_t next = r.u16();
         const std::int16_t id = r.i16();
         const std::uint16_t count = r.u16();
@@ -164,21 +164,21 @@ TableLoad parse_table_block(std::vector<std::uint8_t> bytes, table_block& block)
     block = table_block{};
     block.bytes = std::move(bytes);
     const std::span<const std::uint8_t> b(block.bytes);
-    if (b.size() < header_size || b.size() > max_block_size) return TableLoad::damaged;
-    LeReader header(b);
-    const std::size_t mask_at = header.u16();
-    const std::size_t message_index = text_base + header.u16();
-    const std::size_t name_index = text_base + header.u16();
-    const std::size_t rule_index = text_base + header.u16();
-    if (!read_index(b, message_index, true, block.messages) ||
+    if (b.size() < block_header_size || b.size() > max_block_size) return TableLoad::damaged;
+    LeReader block_header(b);
+    const std::size_t mask_table = block_header.u16();
+    const std::size_t text_index = text_base + block_header.u16();
+    const std::size_t name_index = text_base + block_header.u16();
+    const std::size_t rule_index = text_base + block_header.u16();
+    if (!read_index(b, text_index, true, block.messages) ||
         !read_index(b, name_index, false, block.field_names) ||
         !read_index(b, rule_index, false, block.rule_texts)) {
         return TableLoad::damaged;
     }
-    LeReader masks(b, mask_at);
+    LeReader masks(b, mask_table);
     for (auto& m : block.masks) m = masks.u32();
     if (!masks.ok()) return TableLoad::damaged;
-    return read_chain(b, mask_at + (block.masks[0] & 0xFFFF), block);
+    return read_chain(b, mask_table + (block.masks[0] & 0xFFFF), block);
 }
 
 int load_table_block(table_block& block) {

@@ -25,7 +25,7 @@ void guard_volumes(checker& c) {
     const std::string drive(c.config.drive());
     std::string pattern(c.volume.name());
     pattern[1] = pattern[2] = '?';
-    for (const host::FoundFile& f : host::find_files(drive + pattern)) {
+    for (const host::FoundFile& f : host::find_files_unasked(drive + pattern)) {
         if (f.name.size() > 2 && is_digit(f.name[1]) && is_digit(f.name[2]))
             c.volume_guards.push_back(host::guard_input(drive + f.name));
     }
@@ -124,7 +124,7 @@ void reset_dataset(checker& c) {
 
 void finish_data_set(checker& c) {
     flush_insurer(c.insurer_access);
-    check_package_total(c.checks);
+    check_package_total(c.data_set, c.messages);
     emit_error(c.messages, msg::data_set_end);
     const bool clean = c.counts.err_count == 0;
     if (clean && !c.counts.table_fault.empty()) {

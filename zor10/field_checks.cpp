@@ -15,14 +15,20 @@
 
 namespace zor10 {
 
-// The case fields that lists j, k and l of the case-key block code.
 namespace field {
+// The practice's kind, and the lines that name its partners, whose count check 2 compares.
+inline constexpr std::int16_t practice_kind = 202;
+inline constexpr std::int16_t practice_partner = 207;
+// The case fields that lists j, k and l of the case-key block code.
 inline constexpr std::int16_t case_list_j = 4107;
 inline constexpr std::int16_t case_list_k = 4121;
 inline constexpr std::int16_t case_list_l = 4122;
 }  // namespace field
 
 namespace {
+
+// The practice kind whose partners are counted.
+constexpr int practice_with_partners = 3;
 
 int current_field_number(const check_context& c) {
     return c.current_record.at(c.current_record.current_field + 1).field;
@@ -43,11 +49,11 @@ void chk_package_length(check_context& c, std::string_view content, std::string_
 }
 
 void chk_partner_count(check_context& c, std::string_view content, std::string_view name) {
-    const int kind = c.current_record.find(202);
-    if (kind == 0 || leading_int(c.current_record.text(kind)) != 3) return;
-    const int count = count_occurrences(c.record_grammar, 207);
+    const int kind = c.current_record.find(field::practice_kind);
+    if (kind == 0 || leading_int(c.current_record.text(kind)) != practice_with_partners) return;
+    const int count = count_occurrences(c.record_grammar, field::practice_partner);
     if (count == 0)
-        emit_error(c.messages, msg::field_missing, {label_of(c.messages, 207)});
+        emit_error(c.messages, msg::field_missing, {label_of(c.messages, field::practice_partner)});
     else if (count != leading_int(content))
         emit_error(c.messages, msg::partner_count, {name});
 }
@@ -205,39 +211,40 @@ const std::array<field_check, field_check_count> check_table{
 
 void check_content(check_context& c) {
     const field_desc d = current_desc(c.record_grammar);
-    const field_label label = label_of(c.messages, d.field);
+    // The field's name is looked up only for a message or a field check that takes it.
+    const auto label = [&] { return label_of(c.messages, d.field); };
     const field_entry& e = c.current_record.at(c.current_record.current_field + 1);
     const std::string_view content = c.current_record.text(c.current_record.current_field + 1);
-    if (e.declared != e.length() + 9) emit_error(c.messages, msg::declared_length, {label});
+    if (e.declared != e.length() + 9) emit_error(c.messages, msg::declared_length, {label()});
     if (content.empty() || content[0] == '\0') {
-        emit_error(c.messages, msg::empty_field, {label});
+        emit_error(c.messages, msg::empty_field, {label()});
         return;
     }
-    if (d.min_len >= 0 && e.length() < d.min_len) emit_error(c.messages, msg::too_short, {label});
-    if (d.max_len >= 0 && e.length() > d.max_len) emit_error(c.messages, msg::too_long, {label});
+    if (d.min_len >= 0 && e.length() < d.min_len) emit_error(c.messages, msg::too_short, {label()});
+    if (d.max_len >= 0 && e.length() > d.max_len) emit_error(c.messages, msg::too_long, {label()});
     const unsigned foreign = c.volume.charset_check ? find_foreign_char(content) : 0;
     if (foreign != 0)
-        emit_error(c.messages, msg::foreign_char, {label, static_cast<std::int16_t>(foreign)});
+        emit_error(c.messages, msg::foreign_char, {label(), static_cast<std::int16_t>(foreign)});
     else if (test_field_type(d.type, content) == -1)
-        emit_error(c.messages, msg::field_type, {label});
+        emit_error(c.messages, msg::field_type, {label()});
     count_current(c.record_grammar);
+    if (d.checks.size() < 2) return;
+    const field_label name = label();
     for (std::size_t k = 0; k + 1 < d.checks.size(); k += 2) {
         const int n = static_cast<std::int16_t>(d.checks[k] | d.checks[k + 1] << 8);
         // The loader accepted only check numbers of the table.
-        check_table[static_cast<std::size_t>(n)](c, content, label);
+        check_table[static_cast<std::size_t>(n)](c, content, name);
     }
 }
 
-void check_package_total(check_context& c) {
-    if (c.data_set.package_length_declared > 0 &&
-        c.data_set.package_length_declared != c.data_set.package_length_sum)
-        emit_error(c.messages, msg::package_length, {label_of(c.messages, field::package_length)});
+void check_package_total(const dataset_state& ds, message_context& m) {
+    if (ds.package_length_declared > 0 && ds.package_length_declared != ds.package_length_sum)
+        emit_error(m, msg::package_length, {label_of(m, field::package_length)});
 }
 
-void check_part_total(check_context& c, std::int32_t count) {
-    if (count != c.carried.part_count_kept)
-        emit_error(c.messages, msg::part_total,
-                   {label_of(c.messages, field::part_total), count, c.carried.part_count_kept});
+void check_part_total(const carried_state& carried, message_context& m, std::int32_t count) {
+    if (count != carried.part_count_kept)
+        emit_error(m, msg::part_total, {label_of(m, field::part_total), count, carried.part_count_kept});
 }
 
 }  // namespace zor10

@@ -22,8 +22,8 @@ extern const std::array<field_check, field_check_count> check_table;
 void check_content(check_context& c);
 
 // At the end of a data set: the declared package length against the summed record lengths (message 20).
-void check_package_total(check_context& c);
+void check_package_total(const dataset_state& ds, message_context& m);
 // The running count of cases with equal keys against the count kept by check 16 (message 54).
-void check_part_total(check_context& c, std::int32_t count);
+void check_part_total(const carried_state& carried, message_context& m, std::int32_t count);
 
 }  // namespace zor10

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/bytes.h"
+#include "zor10/tevql04/record.h"
 
 namespace zor10 {
 
@@ -277,7 +278,7 @@ int may_end_data(const grammar& g) {
 }
 
 int may_end_file(const grammar& g) {
-    return word(g.section, row_pos(g, g.row)) == 21 ? 0 : -1;
+    return word(g.section, row_pos(g, g.row)) == rectype::volume_trailer ? 0 : -1;
 }
 
 int advance_field(grammar& g, int field) {

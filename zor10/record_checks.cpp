@@ -18,9 +18,9 @@ namespace zor10 {
 namespace {
 
 // The number of the first field f of the record, or -1 without it.
-int number_or_absent(const check_context& c, int f) {
-    const int i = c.current_record.find(f);
-    return i != 0 ? leading_int(c.current_record.text(i)) : -1;
+int number_or_absent(const record& r, int f) {
+    const int i = r.find(f);
+    return i != 0 ? leading_int(r.text(i)) : -1;
 }
 
 void check_package_head(check_context& c) {
@@ -90,7 +90,7 @@ void check_case_order(check_context& c) {
             c.carried.case_group_count = 1;
         else
             ++c.carried.case_group_count;
-        check_part_total(c, c.carried.case_group_count);
+        check_part_total(c.carried, c.messages, c.carried.case_group_count);
         if (compare_folded(reinterpret_cast<const char*>(ds.prev_case_key.data()),
                            reinterpret_cast<const char*>(ds.current_key.data()), order_compare_length) > 0)
             emit_error(c.messages, msg::case_order, {title_text(c.messages.outputs, previous_title)});
@@ -111,15 +111,15 @@ void check_case_order(check_context& c) {
             emit_error(c.messages, msg::part_number, {label_of(c.messages, field::part_number)});
     }
     if (compare_case_parts(c) != 0) return;
-    if (later_part) check_part_total(c, c.carried.case_group_count);
+    if (later_part) check_part_total(c.carried, c.messages, c.carried.case_group_count);
 }
 
 }  // namespace
 
 void check_multipart(check_context& c) {
     dataset_state& ds = c.data_set;
-    const int p = number_or_absent(c, field::parts_count);
-    const int k = number_or_absent(c, field::part_number);
+    const int p = number_or_absent(c.current_record, field::parts_count);
+    const int k = number_or_absent(c.current_record, field::part_number);
     if (p == -1 || k == 1) {
         if (ds.parts_seen != ds.parts_expected)
             emit_error(c.messages, msg::parts_incomplete, {label_of(c.messages, field::part_number)});

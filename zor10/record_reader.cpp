@@ -23,10 +23,11 @@ void clear_record(record& r) {
     std::fill_n(r.content.bytes.begin(), used, '\0');
 }
 
-// Fills entry i from the line with its content at offset o; false when the content does not fit.
-bool store_field(record& r, int i, std::size_t o, std::string_view line, int& length) {
+// Fills entry i from the line, whose field number is `code`, with its content at offset o; false when
+// the content does not fit.
+bool store_field(record& r, int i, std::size_t o, std::string_view line, int code, int& length) {
     field_entry& e = r.at(i);
-    e.field = static_cast<std::int16_t>(get_field_code(line));
+    e.field = static_cast<std::int16_t>(code);
     e.offset = static_cast<std::uint16_t>(o);
     length = 0;
     if (e.field == 0) {
@@ -71,23 +72,24 @@ load_result read_record(volume_state& v, record& r, const grammar& g) {
         return may_end_file(g) == 0 ? load_result::volume_end : load_result::failed;
     }
     int length = 0;
-    store_field(r, 1, 1, line, length);
+    store_field(r, 1, 1, line, get_field_code(line), length);
     r.table.set_count(1);
     r.table.set_used(1 + static_cast<std::size_t>(length));
     if (r.at(1).field != field::record_type) return load_result::failed;
-    r.start_line = v.line_count;
+    r.record_start_line = v.line_count;
     r.type = leading_int(r.text(1));
     int n = 1;
     std::size_t offset = 1 + static_cast<std::size_t>(length);
     while (read_data_line(v, line)) {
-        if (get_field_code(line) == field::record_type) {
+        const int code = get_field_code(line);
+        if (code == field::record_type) {
             push_back_line(v, line);
             break;
         }
         // A record beyond the table's capacity cannot be checked: the data set is aborted.
         if (n + 1 > max_record_lines) return load_result::failed;
         ++offset;
-        if (!store_field(r, n + 1, offset, line, length)) return load_result::failed;
+        if (!store_field(r, n + 1, offset, line, code, length)) return load_result::failed;
         ++n;
         offset += static_cast<std::size_t>(length);
         r.table.set_count(n);

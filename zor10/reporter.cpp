@@ -35,23 +35,29 @@ int emit_from(message_context& m, const msg_table& table, std::string_view secti
         return -1;
     }
     const msg_row row = table.row(n);
-    std::array<char, message_buffer_size> text{};
+    m.counts.err_classes = static_cast<std::int16_t>(m.counts.err_classes | row.err_class);
+    m.counts.record_bits = static_cast<std::int16_t>(m.counts.record_bits | row.record_bits);
+    if (row.err_class != 0) ++m.counts.err_count;
+    // A message that is neither shown nor printed only counts; its text is never made.
+    if ((row.flags & (mf::window | mf::protocol | mf::title)) == 0) {
+        if (!m.failures.reporting) report_file_failures(m);
+        return 0;
+    }
+
+    // Only the formatted bytes are read: the rest of the buffer is never cleared.
+    std::array<char, message_buffer_size> text;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     const std::size_t length = format_to(text, table.text(n), args);
 
     std::array<char, prefix_buffer_size> prefix{};
     std::size_t prefix_length = 0;
     if ((row.flags & mf::position) != 0) {
-        const std::int32_t line = m.current_record.start_line + m.current_record.current_field;
+        const std::int32_t line = m.current_record.record_start_line + m.current_record.current_field;
         prefix_length =
             format_to(prefix, table.text(0), {static_cast<std::int16_t>(volume_number(m.run_state)), line});
         // The prefix format ends with a character that is dropped; the one before it becomes a blank.
         if (prefix_length > 0) prefix[--prefix_length] = '\0';
         if (prefix_length > 0) prefix[prefix_length - 1] = ' ';
     }
-
-    m.counts.err_classes = static_cast<std::int16_t>(m.counts.err_classes | row.err_class);
-    m.counts.record_bits = static_cast<std::int16_t>(m.counts.record_bits | row.record_bits);
-    if (row.err_class != 0) ++m.counts.err_count;
 
     const int which = (row.flags & mf::prev_title) != 0 ? previous_title : current_title;
     const std::string_view all(text.data(), length);

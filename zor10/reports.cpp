@@ -104,13 +104,17 @@ void end_list_page(reports& r, int channel) {
     c.line = 0;
 }
 
+// The totals line of a case summary, with its line end.
+std::string format_list_totals(const list_totals& t) {
+    return format_text("%*s %6ld  %6ld  %6ld      %6ld      %6ld\r\n",
+                       {31, "", t.m, t.f, t.r, t.other_quarter, t.all});
+}
+
 void end_list_last_page(reports& r, int channel) {
     report_channel& c = r.channels[static_cast<std::size_t>(channel)];
     fill_page(r, channel, c.lines_per_page - 2);
     write_separator(r, channel, false);
-    const list_totals& t = r.totals;
-    put_formatted(r, channel, "%*s %6ld  %6ld  %6ld      %6ld      %6ld\r\n",
-                  {31, "", t.m, t.f, t.r, t.other_quarter, t.all});
+    put_line(r, channel, format_list_totals(r.totals));
     write_separator(r, channel, false);
     put(r, channel, "\f");
     c.line = 0;
@@ -168,24 +172,39 @@ constexpr std::array<title_field, 7> title_fields{{
     {field::case_subgroup, 70, 2},
 }};
 
+// Places the content of a case field at the field's column of a title; the status shows as its letter.
+void put_title_field(std::span<char> text, const title_field& tf, std::string_view content) {
+    copy_padded(text.subspan(tf.col, tf.width), content);
+    if (tf.field == field::insured_status) {
+        char& c = text[tf.col];
+        c = c == '1' ? 'M' : c == '3' ? 'F' : c == '5' ? 'R' : c;
+    }
+}
+
+// The date and the time of the check as the page heads show them: "DD.MM.YY" and "HH:MM".
+std::string get_date_text() {
+    return today_ddmmyy();
+}
+
+std::string get_time_text() {
+    std::uint16_t hour = 0, minute = 0, second = 0;
+    get_time(hour, minute, second);
+    return format_text("%02d:%02d", {hour, minute});
+}
+
+constexpr auto primary_text = "Primärkassen"_cp437;
+constexpr auto other_text = "Sonstige Kostenträger"_cp437;
+constexpr auto unknown_text = "Unbekannter Kostenträger"_cp437;
+// By package kind; the last one for every kind unknown.
+constexpr std::array<std::string_view, 5> group_texts{
+    "Gesamtabrechnung", primary_text.view(), "Ersatzkassen", other_text.view(), unknown_text.view(),
+};
+
 }  // namespace
 
 std::string_view group_text(int kind) {
-    static constexpr auto primary = "Primärkassen"_cp437;
-    static constexpr auto other = "Sonstige Kostenträger"_cp437;
-    static constexpr auto unknown = "Unbekannter Kostenträger"_cp437;
-    switch (kind) {
-        case 0:
-            return "Gesamtabrechnung";
-        case 1:
-            return primary;
-        case 2:
-            return "Ersatzkassen";
-        case 3:
-            return other;
-        default:
-            return unknown;
-    }
+    const bool known = kind >= 0 && kind < static_cast<int>(group_texts.size()) - 1;
+    return group_texts[known ? static_cast<std::size_t>(kind) : group_texts.size() - 1];
 }
 
 int prescan_header(reports& r, host::File& volume) {
@@ -225,10 +244,8 @@ int prescan_header(reports& r, host::File& volume) {
     if (volume.error()) return prescan_unreadable;
     if (!volume.seek(0)) return prescan_unreadable;
     if (result < 0) return -1;
-    h.date = today_ddmmyy();
-    std::uint16_t hour = 0, minute = 0, second = 0;
-    get_time(hour, minute, second);
-    h.time = format_text("%02d:%02d", {hour, minute});
+    h.date = get_date_text();
+    h.time = get_time_text();
     if (!h.quarter_raw.empty()) h.quarter = h.quarter_raw.substr(0, 1) + " / " + h.quarter_raw.substr(1);
     if (h.package_kind < 0 || h.package_kind > 3) h.package_kind = 4;
     return 0;
@@ -310,12 +327,7 @@ void build_title(reports& r, const record& rec) {
             for (int i = 1; i <= n; ++i) {
                 const int f = rec.at(i).field;
                 for (const title_field& tf : title_fields) {
-                    if (tf.field != f) continue;
-                    copy_padded(text.subspan(tf.col, tf.width), rec.text(i));
-                    if (f == field::insured_status) {
-                        char& c = text[tf.col];
-                        c = c == '1' ? 'M' : c == '3' ? 'F' : c == '5' ? 'R' : c;
-                    }
+                    if (tf.field == f) put_title_field(text, tf, rec.text(i));
                 }
             }
         } else if (t == rectype::insurer) {

@@ -98,7 +98,7 @@ int parse_options(settings& s, int argc, char** argv) {
     s.single_file_arg = {};
     s.single_file_mode = false;
     if (argc <= 1) return 0;
-    option_scanner scan{argc, argv};
+    option_scanner scan{argc, argv, 0, -1, {}, true};
     bool failed = false;
     for (;;) {
         const int c = scan.get_option("c:f:");

@@ -1,6 +1,7 @@
 #include "zor10/status_screen.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "lib/cp437.h"
@@ -94,19 +95,27 @@ void hold_picture() {
 constexpr int msgwin_col = 4;
 constexpr int msgwin_row = 15;
 
-// Writes the text from the 1-based screen column and row in the values' attribute, through the screen
-// output: a text that passes column 80 goes on at the start of the next row. A text is never a format.
-// The host hears of it with the rest of its update (show_values).
-void put_value(int col, int row, std::string_view text) {
+constexpr std::size_t msgwin_width = 72;
+
+// Writes the texts from the 1-based screen column and row on, one row each, in the values' attribute,
+// through the screen output: a text that passes column 80 goes on at the start of the next row. A text
+// is never a format. The host hears of it with the rest of its update (show_values).
+void put_rows(int col, int row, std::span<const std::string_view> texts) {
     hold_picture();
     const WindowCorners corners = get_window();
     const int saved = get_attr();
     set_window(1, 1, host::screen_cols, host::screen_rows);
     set_attr(display().value_attr);
-    goto_xy_abs(col, row);
-    put_string(text);
+    for (const std::string_view text : texts) {
+        goto_xy_abs(col, row++);
+        put_string(text);
+    }
     set_attr(saved);
     set_window(corners);
+}
+
+void put_value(int col, int row, std::string_view text) {
+    put_rows(col, row, std::span<const std::string_view>(&text, 1));
 }
 
 void put_number(int col, int row, std::string_view format, std::int32_t n) {
@@ -116,13 +125,19 @@ void put_number(int col, int row, std::string_view format, std::int32_t n) {
     put_value(col, row, std::string_view(buf.data(), len));
 }
 
+// Each line cut or padded with blanks to the window's width.
 void redraw_msgwin() {
-    std::array<char, 80> buf{};
-    for (int j = 0; j < msgwin_lines; ++j) {
-        const auto& line = display().lines[static_cast<std::size_t>(j)];
-        const std::size_t len = format_to(buf, "%-72.72s", {std::string_view(line.data())});
-        put_value(msgwin_col, msgwin_row + j, std::string_view(buf.data(), len));
+    std::array<std::array<char, msgwin_width>, msgwin_lines>
+        padded;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<std::string_view, msgwin_lines> rows;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        const std::string_view line(display().lines[j].data());
+        const std::size_t n = std::min(line.size(), msgwin_width);
+        std::copy_n(line.begin(), n, padded[j].begin());
+        std::fill(padded[j].begin() + static_cast<std::ptrdiff_t>(n), padded[j].end(), ' ');
+        rows[j] = std::string_view(padded[j].data(), msgwin_width);
     }
+    put_rows(msgwin_col, msgwin_row, rows);
 }
 
 }  // namespace
@@ -149,9 +164,7 @@ void draw_status_screen() {
     if (d.off) return;
     // The display goes to the terminal with the drive, which the caller shows next.
     hold_picture();
-    static win_desc desc;
-    desc = win_desc{status_mask(), 1, 1, 0, 0, 0x07, status_line};
-    rahmen(desc);
+    rahmen(win_desc{status_mask(), 1, 1, 0, 0, 0x07, status_line});
     goto_xy_abs(21, 7);
     d.value_attr = static_cast<std::uint8_t>(cell_attr());
     set_attr(d.value_attr);
@@ -162,7 +175,7 @@ void draw_status_screen() {
 
 void end_screen() {
     if (display().off) return;
-    set_window(1, 1, 80, 25);
+    set_window(1, 1, host::screen_cols, host::screen_rows);
     set_attr(0x07);
     clear_window();
     set_cursor_type(cursor_normal);

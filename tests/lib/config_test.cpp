@@ -26,7 +26,6 @@ class Config : public testing::Test {
   protected:
     void SetUp() override {
         host::testing::reset();
-        reset_config_state();
         unsetenv("TEVCFG");
         unsetenv("WS");
     }
@@ -34,10 +33,10 @@ class Config : public testing::Test {
         unsetenv("TEVCFG");
         unsetenv("WS");
         unsetenv("ZOR_CFG_TEST");
-        reset_config_state();
     }
 
     ScratchDir dir;
+    config_reader reader;
     // Destinations of n + 1 bytes; the last byte is preset to 'Z' to show that it is never written.
     std::array<char, 3> drive{0, 0, 'Z'};
     std::array<char, 6> protocol{0, 0, 0, 0, 0, 'Z'};
@@ -129,18 +128,18 @@ TEST_F(Config, TevcfgMovesTheFileAndNamesTheWorkstation) {
         {nullptr, "C:\\X\\ZOR.CFG", "C:\\X\\ZOR.CFG", nullptr},
     };
     for (const auto& c : cases) {
-        reset_config_state();
+        reader = config_reader{};
         if (c.tevcfg != nullptr)
             setenv("TEVCFG", c.tevcfg, 1);
         else
             unsetenv("TEVCFG");
         cfg_tag tag = make_cfg_tag(c.name);
-        EXPECT_EQ(apply_config_env(tag.name), 0) << c.tevcfg;
+        EXPECT_EQ(apply_config_env(reader, tag.name), 0) << c.tevcfg;
         EXPECT_EQ(tag.name_view(), c.expected) << c.tevcfg;
         if (c.workstation == nullptr)
-            EXPECT_FALSE(workstation_name().has_value()) << c.tevcfg;
+            EXPECT_FALSE(reader.workstation.has_value()) << c.tevcfg;
         else
-            EXPECT_EQ(workstation_name().value_or("-"), c.workstation) << c.tevcfg;
+            EXPECT_EQ(reader.workstation.value_or("-"), c.workstation) << c.tevcfg;
     }
 }
 
@@ -149,7 +148,7 @@ TEST_F(Config, NamesBeyondTheirAreasAreNeverWrittenPastThem) {
     const std::string fits(58, 'a');
     setenv("TEVCFG", fits.c_str(), 1);
     cfg_tag tag = make_cfg_tag("ZOR.CFG");
-    EXPECT_EQ(apply_config_env(tag.name), 0);
+    EXPECT_EQ(apply_config_env(reader, tag.name), 0);
     EXPECT_EQ(tag.name_view(), fits + "ZOR.CFG");
 
     const std::string long_dir(59, 'a');
@@ -167,8 +166,8 @@ TEST_F(Config, NamesBeyondTheirAreasAreNeverWrittenPastThem) {
 
     // A workstation name is kept to 79 characters.
     setenv("TEVCFG", (";" + std::string(100, 'w')).c_str(), 1);
-    EXPECT_EQ(apply_config_env(tag.name), 0);
-    EXPECT_EQ(workstation_name().value_or(""), std::string(79, 'w'));
+    EXPECT_EQ(apply_config_env(reader, tag.name), 0);
+    EXPECT_EQ(reader.workstation.value_or(""), std::string(79, 'w'));
 }
 
 TEST_F(Config, ExpandsEnvironmentReferences) {
@@ -189,26 +188,26 @@ TEST_F(Config, ExpandsEnvironmentReferences) {
     };
     for (const auto& c : without_workstation) {
         std::string value = c.value;
-        EXPECT_EQ(expand_config_value(value), c.expected) << c.value;
+        EXPECT_EQ(expand_config_value(reader, value), c.expected) << c.value;
     }
     std::string value = "a%zor_cfg_test%b";
-    expand_config_value(value);
+    expand_config_value(reader, value);
     EXPECT_EQ(value, "a%ZOR_CFG_TEST%b");  // the name stays upper-cased, the '%' are back
 
     setenv("TEVCFG", ";PC7", 1);
     cfg_tag tag = make_cfg_tag("ZOR.CFG");
-    apply_config_env(tag.name);
+    apply_config_env(reader, tag.name);
     const Case with_workstation[] = {{"%WS%", "PC7"}, {"P%ws%\\", "PPC7\\"}, {"%wsx%", ""}};
     for (const auto& c : with_workstation) {
         std::string v = c.value;
-        EXPECT_EQ(expand_config_value(v), c.expected) << c.value;
+        EXPECT_EQ(expand_config_value(reader, v), c.expected) << c.value;
     }
 }
 
 TEST_F(Config, ExpansionIsCutToItsBuffer) {
     setenv("ZOR_CFG_TEST", std::string(300, 'v').c_str(), 1);
     std::string value = "ab%ZOR_CFG_TEST%cd";
-    const std::string_view result = expand_config_value(value);
+    const std::string_view result = expand_config_value(reader, value);
     EXPECT_EQ(result, "ab" + std::string(253, 'v'));
 
     // Through the reader: the value lands cut to the destination's length.

@@ -59,6 +59,58 @@ TEST(German, ForeignCharIsTheFirstNonGermanHighByte) {
     EXPECT_EQ(find_foreign_char("café"_cp437), 0x82u);
     EXPECT_EQ(find_foreign_char(cp("äÇ"_cp437)), 0x80u);
     EXPECT_EQ(find_foreign_char(cp("a"_cp437) + std::string(1, '\0') + cp("é"_cp437)), 0u);
+    // Long lines are read in runs of eight bytes: the byte is found wherever it stands in them, and a
+    // zero byte in a run still ends the text.
+    const std::string plain = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+        std::string text = plain;
+        text.insert(at, cp("é"_cp437));
+        EXPECT_EQ(find_foreign_char(text), 0x82u) << at;
+        text = plain;
+        text.insert(at, cp("ü"_cp437));
+        EXPECT_EQ(find_foreign_char(text + cp("Ç"_cp437)), 0x80u) << at;
+        text = plain;
+        text.insert(at, std::string(1, '\0'));
+        EXPECT_EQ(find_foreign_char(text + cp("é"_cp437)), 0u) << at;
+    }
+}
+
+// The texts are looked at several bytes at a time: a byte that matters is found at every place of a
+// text of every length, among every other character, also where a zero byte ends the text first.
+TEST(German, EveryByteThatMattersIsFoundAtEveryPlace) {
+    const std::string seven_bit = "[\\]{|}~";
+    const std::string german = cp("ÄÖÜäöüß"_cp437);
+    const std::string specials = seven_bit + german + "^`@Z" + std::string("\x80\xE4\xFF\x7F\x1A", 5);
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char special : specials) {
+                for (const bool zero_before : {false, true}) {
+                    // Printable characters that need no look of their own around the byte.
+                    std::string text;
+                    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('0' + (i * 7) % 43);
+                    text[at] = special;
+                    const std::size_t zero = at / 2;
+                    if (zero_before && zero < at) text[zero] = '\0';
+                    const std::size_t end = zero_before && zero < at ? zero : length;
+                    const auto b = static_cast<unsigned char>(special);
+                    const bool foreign = b >= 0x80 && german.find(special) == std::string::npos;
+                    const std::string what = std::to_string(length) + " " + std::to_string(at) + " " +
+                                             std::to_string(b) + (zero_before ? " zero" : "");
+
+                    const TextScan scan = scan_foreign_chars(text);
+                    EXPECT_EQ(scan.length, end) << what;
+                    EXPECT_EQ(scan.foreign, foreign && end == length ? b : 0u) << what;
+
+                    std::string converted = text;
+                    EXPECT_EQ(din_to_cp437(std::span<char>(converted.data(), converted.size())), end) << what;
+                    std::string expected = text;
+                    if (const auto k = seven_bit.find(special); k != std::string::npos && end == length)
+                        expected[at] = german[k];
+                    EXPECT_EQ(converted, expected) << what;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ TEST_F(Video, ByteFFAndAttributeFFKeepWhatTheCellHas) {
     EXPECT_EQ(chars_at(6, 11, 2), "x.");
     EXPECT_EQ(attr_at(6, 11), 0x70);
     EXPECT_EQ(attr_at(6, 12), 0x70);
+    // Within a text, too: the byte keeps its cell and the characters around it are written.
+    goto_xy(1, 1);
+    put_string("A\xFF" "BC");
+    EXPECT_EQ(chars_at(6, 11, 4), "A.BC");
 }
 
 TEST_F(Video, PositionsOffTheScreenWriteNothing) {

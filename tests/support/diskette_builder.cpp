@@ -15,11 +15,18 @@ std::string record_with_length(std::string_view type, std::string_view length, F
 }
 
 std::string sized_record(std::string_view type, Fields fields) {
+    std::string lines;
+    for (const auto& [field, content] : fields) lines += adt_line(field, content);
+    return sized_record_of_lines(type, lines);
+}
+
+std::string sized_record_of_lines(std::string_view type, std::string_view lines) {
+    const std::string head = adt_line("8000", type);
     // The 8100 line is 3 + 4 + 5 + 2 bytes whatever its value.
-    const std::size_t length = record_with_length(type, "00000", fields).size();
+    constexpr std::size_t length_line = 14;
     char digits[8];
-    std::snprintf(digits, sizeof digits, "%05zu", length);
-    return record_with_length(type, digits, fields);
+    std::snprintf(digits, sizeof digits, "%05zu", head.size() + length_line + lines.size());
+    return head + adt_line("8100", digits) + std::string(lines);
 }
 
 std::string DisketteSet::file_name(int n) const {

@@ -18,6 +18,10 @@ using Fields = std::initializer_list<std::pair<std::string_view, std::string_vie
 // line with CR LF, the 8100 line included), then the fields.
 std::string sized_record(std::string_view type, Fields fields);
 
+// The same for fields already written as lines (adt_line), for records whose fields are chosen at run
+// time.
+std::string sized_record_of_lines(std::string_view type, std::string_view lines);
+
 // The same with the 8100 value given as it stands.
 std::string record_with_length(std::string_view type, std::string_view length, Fields fields);
 

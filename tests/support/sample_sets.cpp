@@ -261,8 +261,7 @@ std::string record_590(std::string_view type,
                        const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string body;
     for (const auto& [field, content] : fields) body += adt_line(field, content);
-    const std::string head = adt_line("8000", type);
-    return head + adt_line("8100", digits(static_cast<int>(head.size() + 14 + body.size()), 5)) + body;
+    return sized_record_of_lines(type, body);
 }
 
 // Case n of patient `patient` in the quarter `back` quarters before the billing quarter 1/94; a

@@ -2,7 +2,8 @@
 # Sourced by the terminal tests; every wait looks at the screen's contents, never at a clock alone.
 set -euo pipefail
 
-TMUX_SOCKET="zor-test-$$"
+# A socket of its own for each run, also when a process number comes round again.
+TMUX_SOCKET="zor-test-$$-$(date +%s%N)"
 TMUX_SESSION="t"
 TERMINAL_TIMEOUT="${TERMINAL_TIMEOUT:-20}"
 
@@ -80,7 +81,7 @@ term_modes() { tm display-message -p -t "$TMUX_SESSION" '#{alternate_on} #{curso
 # The modes of a second window of the same terminal that no program has touched, to compare with
 # term_modes once the program has ended.
 term_untouched_modes() {
-    tm new-window -d -t "$TMUX_SESSION" -n untouched 'sleep 600'
+    tm new-window -d -t "$TMUX_SESSION:" -n untouched 'sleep 600'
     tm display-message -p -t "$TMUX_SESSION:untouched" \
         '#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}'
 }

@@ -19,7 +19,7 @@ cleanup() {
 term_start 80 25 "$work" "$bin/window_demo"
 trap cleanup EXIT
 # A second window of the same terminal shows the modes of one that no program has touched.
-tm new-window -d -t "$TMUX_SESSION" -n untouched 'sleep 600'
+tm new-window -d -t "$TMUX_SESSION:" -n untouched 'sleep 600'
 untouched_modes=$(tm display-message -p -t "$TMUX_SESSION:untouched" \
     '#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}')
 

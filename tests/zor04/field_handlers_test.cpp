@@ -43,12 +43,7 @@ class FieldHandlers : public CheckFixture {
                     test_support::adt_line("2005", "0") + test_support::adt_line("2006", "1") +
                     test_support::adt_line("2007", "2") + test_support::adt_line("2008", "01");
         }
-        check(with_length("0012", body));
-    }
-    static std::string with_length(std::string_view type, const std::string& body) {
-        const std::string head = test_support::adt_line("8000", type);
-        const std::size_t length = head.size() + 14 + body.size();
-        return head + test_support::adt_line("8100", std::to_string(100000 + length).substr(1)) + body;
+        check(test_support::sized_record_of_lines("0012", body));
     }
     const zor04::InsurerTable& insurers() const { return state->insurers; }
 };
@@ -63,7 +58,7 @@ TEST_F(FieldHandlers, SameInsurerTwiceIsNamedAndKept) {
 TEST_F(FieldHandlers, LongInsurerNumbersAreRenumbered) {
     check_insurers({"1234567"});
     EXPECT_TRUE(shown("(13) Kassen-Nr. 1234567 (>5 Stellen)"));
-    // The checks see the renumbered content "00001\n": the kept message 45 of the 2001 line.
+    // The checks see the renumber_table content "00001\n": the kept message 45 of the 2001 line.
     EXPECT_EQ(count(45), 1);
     EXPECT_EQ(insurers().rows[0].kasse_key, 101);
     check_case("0101", "1234567");
@@ -162,7 +157,7 @@ TEST_F(FieldHandlers, TheLastInsurerThatFitsIsTakenWhole) {
         }
         body += test_support::adt_line("2008", "02");
     }
-    check(with_length("0012", body));
+    check(test_support::sized_record_of_lines("0012", body));
     EXPECT_EQ(insurers().count, zor04::max_insurers);
     const zor04::insurer_row& last = insurers().rows[zor04::max_insurers - 1];
     EXPECT_EQ(last.kasse_key, (10000 + zor04::max_insurers - 1) * 100 + 2);

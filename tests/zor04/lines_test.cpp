@@ -102,6 +102,21 @@ TEST_F(Lines, ALineEndsAtAZeroByteAndOneThatStartsWithItEndsTheFile) {
     EXPECT_TRUE(reported.empty());
 }
 
+TEST_F(Lines, AByte1AhEndsTheFileWhereItStandsAlsoFarIntoIt) {
+    // Behind the first block of the stream: 400 filler lines of 100 bytes come first.
+    std::string fillers;
+    for (int i = 0; i < 400; ++i) fillers += adt_line("9901", std::string(91, 'x'));
+    for (const std::string& before : {std::string(), fillers}) {
+        auto walk =
+            open(adt_line("8000", "0101") + before + "0143101Me\x1Aier\r\n" + adt_line("3102", "Hans"));
+        EXPECT_EQ(zor04::next_record_type(walk), 101);
+        ASSERT_EQ(lines().line_count, 2) << before.size();
+        // The line ends before the byte, without a line feed.
+        EXPECT_EQ(lines().line(1), "0143101Me");
+        EXPECT_EQ(zor04::next_record_type(walk), 0);
+    }
+}
+
 TEST_F(Lines, RecordOf4095LinesIsReadWhole4096EndTheRun) {
     std::string body;
     for (int i = 0; i < 4094; ++i) body += adt_line("3101", "x");
@@ -149,6 +164,14 @@ TEST_F(Lines, SevenBitFileIsConvertedAndNotTested) {
     EXPECT_EQ(lines().content(1), "MÄLLER"_cp437.view());
     EXPECT_EQ(lines().content(2), "Σäß"_cp437.view());
     EXPECT_TRUE(reported.empty());
+    // A zero byte ends a line of a 7-bit file as well.
+    auto cut = open(
+        adt_line("8000", "0101") + "0143101M[" + std::string(1, '\0') + "er\r\n" + adt_line("3102", "Hans"),
+        "S0112345.ges");
+    EXPECT_EQ(zor04::next_record_type(cut), 101);
+    ASSERT_EQ(lines().line_count, 3);
+    EXPECT_EQ(lines().content(1), "MÄ"_cp437.view());
+    EXPECT_EQ(lines().content(2), "Hans");
 }
 
 }  // namespace

@@ -45,9 +45,7 @@ class MessageOrder : public CheckFixture {
         f.emplace_back("6000", "Grippe");
         std::string body;
         for (const auto& [field, content] : f) body += adt_line(field, content);
-        const std::string head = adt_line("8000", "0101");
-        const std::size_t length = head.size() + 14 + body.size();
-        check(head + adt_line("8100", std::to_string(100000 + length).substr(1)) + body);
+        check(test_support::sized_record_of_lines("0101", body));
     }
 };
 

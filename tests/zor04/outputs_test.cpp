@@ -86,7 +86,7 @@ class Outputs : public ::testing::Test {
     void TearDown() override { host::testing::reset(); }
 
     // The program as "zor04 ZOR.CFG" with F2, F2, Esc; its exit code.
-    static int run_zor04() {
+    static int run_program() {
         host::testing::reset();
         host::testing::set_now({1994, 4, 5, 9, 41, 0, 0});
         host::testing::set_keys("\eOQ\eOQ\e");
@@ -181,7 +181,7 @@ TEST_F(Outputs, NoOutputOverwritesReplacesOrRemovesAFileTheRunReads) {
         }
         const std::string config = config_with(c.config);
         write_file(dir / "ZOR.CFG", config);
-        EXPECT_EQ(run_zor04(), 1) << c.what;
+        EXPECT_EQ(run_program(), 1) << c.what;
         expect_inputs_kept(c.what);
         EXPECT_EQ(read_file(dir / "ZOR.CFG"), config) << c.what;
         for (const auto& [key, value] : c.config) {
@@ -246,7 +246,7 @@ TEST_F(Outputs, AnOutputThatAnotherRunHoldsIsLeftToIt) {
         write_file(dir / c.held, theirs);
         {
             const OtherRun other(dir / c.held);
-            EXPECT_EQ(run_zor04(), 1) << c.held;
+            EXPECT_EQ(run_program(), 1) << c.held;
             EXPECT_EQ(read_file(dir / c.held), theirs) << c.held;
             if (!c.message.empty()) {
                 EXPECT_TRUE(on_screen(c.message)) << c.held << "\n" << shown;
@@ -262,7 +262,7 @@ TEST_F(Outputs, AnOutputThatAnotherRunHoldsIsLeftToIt) {
 TEST_F(Outputs, ARunHoldsItsOutputsUntilItIsDoneWithThem) {
     // Between the check and the lists the protocol is renamed and free; after the lists they are free.
     between_runs = [] { EXPECT_TRUE(free_to_take("PROT.ges")); };
-    EXPECT_EQ(run_zor04(), 1);
+    EXPECT_EQ(run_program(), 1);
     for (const char* output : {"PROT.ges", "SORT.ges", "FALL.ges"})
         EXPECT_TRUE(free_to_take(dir / output)) << output;
 }
@@ -272,7 +272,7 @@ TEST_F(Outputs, AProtocolToAPipeIsWrittenThereAndNeverRenamed) {
     // The reader is there before the run; the small protocol fits into the pipe.
     const int reader = ::open((dir / "PROT.TXT").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(run_zor04(), 1);
+    EXPECT_EQ(run_program(), 1);
     std::string received;
     char buf[4096];
     for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;)

@@ -320,6 +320,60 @@ TEST_F(Program, InternalFailureEndsTheProgramWithExitCode2) {
     EXPECT_FALSE(std::filesystem::exists(dir / "PROT.ges"));
 }
 
+// What the terminal is sent at each picture of a check: no record heading in the check window without
+// the message under it, and the practice's name not without its number.
+struct PictureCheck {
+    int pictures = 0;
+    std::vector<std::string> faults;
+};
+PictureCheck seen;
+
+bool blank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+void check_picture() {
+    ++seen.pictures;
+    std::string last;  // the last line of the check window that holds text
+    for (int r = zor04::check_top; r <= zor04::check_bottom; ++r) {
+        const std::string line =
+            screen_row(r).substr(zor04::check_left - 1, zor04::check_right - zor04::check_left + 1);
+        if (!blank(line)) last = line;
+    }
+    // Headings name the record ("K-Schein : ..."); messages begin with the diskette number.
+    if (last.find(" : ") != std::string::npos)
+        seen.faults.push_back("a heading without its message: " + last);
+    const bool name = !blank(screen_row(zor04::doctor_name_row).substr(zor04::doctor_column - 1, 20));
+    const bool number = !blank(screen_row(zor04::doctor_number_row).substr(zor04::doctor_column - 1, 7));
+    if (name != number) {
+        seen.faults.push_back("the practice's name and number apart:\n" + screen_row(zor04::doctor_name_row) +
+                              "\n" + screen_row(zor04::doctor_number_row));
+    }
+}
+
+TEST_F(Program, TheCheckReachesTheTerminalAsWholePictures) {
+    // Two cases without insured status after the clean one: each gets a heading and two messages.
+    std::string diskette = clean_diskette();
+    const std::string faulty = sized_record("0101", {{"3101", "Meier"},
+                                                     {"3102", "Max"},
+                                                     {"3103", "020260"},
+                                                     {"4101", "194"},
+                                                     {"4104", "12345"},
+                                                     {"4106", "01"},
+                                                     {"5000", "150194"},
+                                                     {"5001", "1"}});
+    diskette.insert(diskette.find(sized_record("0023", {})), faulty + faulty);
+    write_diskettes({diskette});
+    seen = PictureCheck{};
+    host::testing::watch_screen(check_picture);
+    EXPECT_EQ(run(terminal_keys::f2), 1);
+    host::testing::watch_screen(nullptr);
+    EXPECT_NE(read_file(dir / "PROT.ges").find("(10) Sortierrelevante Felder fehlen"), std::string::npos);
+    EXPECT_GT(seen.pictures, 10);
+    EXPECT_TRUE(seen.faults.empty()) << seen.faults.size() << " of " << seen.pictures
+                                     << " pictures, the first: " << seen.faults.front();
+}
+
 TEST_F(Program, MainScreenCellForCell) {
     zor04::draw_main_screen();
     const auto rule = [](std::string_view left, std::string_view line, std::string_view right) {

@@ -139,11 +139,9 @@ std::string k_schein(std::vector<std::pair<std::string_view, std::string_view>> 
                      {field, content});
         }
     }
-    std::string record = adt_line("8000", "0101");
     std::string body;
     for (const auto& [field, content] : f) body += adt_line(field, content);
-    const std::size_t length = record.size() + 14 + body.size();
-    return record + adt_line("8100", std::to_string(100000 + length).substr(1)) + body;
+    return test_support::sized_record_of_lines("0101", body);
 }
 
 std::string insurers_record() {

@@ -8,7 +8,6 @@ void begin_list_pages(ListPrinter& p) {
     form_state& page = p.run.page;
     p.has_lines_per_page = start_form_pages(page, p.form);
     page.insurer_page = 1;
-    page.insurer_records = static_cast<std::int32_t>(p.run.insurer_table.size());
 }
 
 void begin_summary_pages(ListPrinter& p, int kind) {
@@ -17,6 +16,17 @@ void begin_summary_pages(ListPrinter& p, int kind) {
     p.run.page.lines_per_page = static_cast<std::int16_t>(p.run.page.lines_per_page - summary_lines_less);
     p.run.line.summary_kind = kind;
     p.run.line.totals = {};
+    p.summary = true;
+}
+
+void add_shown_counts(ListPrinter& p, std::string_view section) {
+    ListLineState& line = p.run.line;
+    const std::array<int, 5> fields = count_fields(p.form, section);
+    const int kind = line.summary_kind;
+    const std::array<std::int32_t, 5> counts = {
+        line.insurer.count(kind, count_m), line.insurer.count(kind, count_f),
+        line.insurer.count(kind, count_r), line.insurer.count(kind, count_n), line.insurer.cases(kind)};
+    for (std::size_t i = 0; i < counts.size(); ++i) line.totals[i] += fields[i] * counts[i];
 }
 
 // The page number goes up once a page's heads are printed, so the heads of page n show n and its foot
@@ -46,42 +56,19 @@ void end_list(ListPrinter& p) {
     p.section("fuss");
 }
 
-namespace {
-
-// Prints a section of a case summary; each count that the section shows is added to its total as
-// often as it stands there, before the section prints.
-void summary_section(ListPrinter& p, std::string_view name) {
-    if (p.failed) return;
-    ListLineState& line = p.run.line;
-    const std::array<int, 5> fields = count_fields(p.form, name);
-    const int kind = line.summary_kind;
-    const std::array<std::int32_t, 5> counts = {
-        line.insurer.count(kind, count_m), line.insurer.count(kind, count_f),
-        line.insurer.count(kind, count_r), line.insurer.count(kind, count_n), line.insurer.cases(kind)};
-    for (std::size_t i = 0; i < counts.size(); ++i) line.totals[i] += fields[i] * counts[i];
-    p.section(name);
-}
-
-}  // namespace
-
 void print_summary_line(ListPrinter& p) {
-    if (p.paging() && p.counter() >= p.lines_per_page()) summary_section(p, "zfuss");
+    if (p.paging() && p.counter() >= p.lines_per_page()) p.section("zfuss");
     if (p.counter() == 0) {
-        summary_section(p, p.run.line.summary_kind == kind_stationary ? "zkopfs" : "zkopfa");
-        summary_section(p, "zkopf");
+        p.section(p.run.line.summary_kind == kind_stationary ? "zkopfs" : "zkopfa");
+        p.section("zkopf");
         ++p.run.page.page;
     }
-    summary_section(p, "zzle");
+    p.section("zzle");
 }
 
 void end_summary(ListPrinter& p) {
-    if (p.paging() && !p.failed) {
-        fill_page_with_leer(p.form, p.lines_per_page(), [&] {
-            summary_section(p, "leer");
-            return !p.failed;
-        });
-    }
-    summary_section(p, "zfussg");
+    p.fill_page();
+    p.section("zfussg");
 }
 
 }  // namespace zor04

@@ -10,6 +10,7 @@
 #include "lib/video.h"
 #include "lib/window.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 #include "zor04/diskettes.h"
 #include "zor04/lists/list_run.h"
 #include "zor04/main_screen.h"
@@ -50,8 +51,11 @@ bool ask_for_lists() {
 // Waits until the file of diskette 01 is there; Esc ends the run without a message.
 void wait_for_first_diskette(ListRun& run, DisketteWalk& walk) {
     while (!find_first_adt_file(walk)) {
-        put_string("Bitte Diskette 01 einlegen und eine Taste drücken\n"_cp437.view());
-        put_string("oder mit Esc beenden\n");
+        {
+            const host::PictureHold prompt;
+            put_string("Bitte Diskette 01 einlegen und eine Taste drücken\n"_cp437.view());
+            put_string("oder mit Esc beenden\n");
+        }
         const int k = get_key();
         if (k == key::esc) {
             close_diskette_file(run.program.reader);
@@ -110,7 +114,6 @@ int run_lists(Program& program) {
     // The run is done with the set's files and with its lists: another run may have them now.
     end_set_guards(program.reader);
     host::release_outputs();
-    show_status_line();
     show_check_done();
     return 0;
 }

@@ -167,6 +167,8 @@ int by_wildcard(const compare_sides& s, std::int32_t) {
 
 }  // namespace
 
+// Per function: its number, whether it takes an operand, whether a skip-marked line compares false,
+// what it reads beyond the texts (with the byte the operand's year starts at), and the comparison.
 const std::array<compare_function, 19> compare_functions{{
     {0, true, false, reading::texts, 0, nullptr},
     {1, true, false, reading::texts, 0, by_folded},

@@ -1,7 +1,6 @@
 #include "zor10/tevql04/machine.h"
 
 #include <cstring>
-#include <limits>
 
 #include "lib/bytes.h"
 #include "lib/numbers.h"
@@ -13,6 +12,11 @@ namespace zor10 {
 namespace {
 
 constexpr std::size_t program_head = 4;
+// The services class of the field searches: the service lines after the fee number, but the multiplier.
+constexpr int services_class_first = 5002;
+constexpr int services_class_last = 5999;
+// A marker of 32 counts as none for the test of any marker.
+constexpr std::int16_t blank_marker = 32;
 
 std::int32_t wrap(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
@@ -59,6 +63,14 @@ const rule_insn* jump_back(rule_run& r) {
     return jump_to(r, target);
 }
 
+// Pops the top scope and its counter and goes on at its exit target.
+const rule_insn* leave_scope(rule_run& r) {
+    scope_range gone{};
+    std::int16_t counted = 0;
+    if (!stacks(r).scope_stack.pop(gone) || !stacks(r).count_stack.pop(counted)) return damaged(r);
+    return jump_back(r);
+}
+
 // The index of an instruction of the code.
 std::int16_t index_of(const rule_run& r, const rule_insn& in) {
     return static_cast<std::int16_t>(&in - r.code_base);
@@ -90,38 +102,30 @@ bool seek_field(const record& rec, int code, int from, int stop, int last, int& 
     if (code > 0)
         found = first_line(rec, from, end, [&](int f) { return f == code || f == stop; });
     else if (code == services_class)
-        found = first_line(rec, from, end,
-                           [](int f) { return f >= 5002 && f <= 5999 && f != field::multiplier; });
+        found = first_line(rec, from, end, [](int f) {
+            return f >= services_class_first && f <= services_class_last && f != field::multiplier;
+        });
     else
         found =
             first_line(rec, from, end, [](int f) { return f < field::service_day || f >= field::diagnosis; });
     return found >= 0 || end == last;
 }
 
-// A line's content read as a 32-bit number, once per record and line; `entry` -1 is no line.
-std::int32_t number_of(machine& m, std::string_view text, int entry) {
-    if (entry < 0) return value_long(text);
+// A number read from a line's content by `read`, once per record and line; `entry` -1 is no line.
+template <class Read>
+std::int32_t per_line(const machine& m, line_readings& kept, std::string_view text, int entry, Read read) {
+    if (entry < 0) return read(text);
     const auto e = static_cast<std::size_t>(entry);
-    if (m.entry_record[e] != m.record_serial) {
-        m.entry_record[e] = m.record_serial;
-        m.entry_number[e] = value_long(text);
+    if (kept.record[e] != m.record_serial) {
+        kept.record[e] = m.record_serial;
+        kept.value[e] = read(text);
     }
-    return m.entry_number[e];
-}
-
-// A line's year from byte 4 on, once per record and line.
-std::int32_t year4_of(machine& m, std::string_view text, int entry) {
-    if (entry < 0) return year_at(text, 4);
-    const auto e = static_cast<std::size_t>(entry);
-    if (m.entry_year_record[e] != m.record_serial) {
-        m.entry_year_record[e] = m.record_serial;
-        m.entry_year4[e] = year_at(text, 4);
-    }
-    return m.entry_year4[e];
+    return kept.value[e];
 }
 
 std::string_view pool_text(const rule_run& r, const rule_insn& in) {
-    return r.string_pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
+    // The decoder found the string inside the pool.
+    return {r.string_pool.data() + in.o2, in.text_length};
 }
 
 // The operand value of field `field_number`, fetched once per comparing instruction and record.
@@ -167,11 +171,12 @@ bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int
         case compare_function::reading::texts:
             return true;
         case compare_function::reading::numbers:
-            sides.subject_number = number_of(r.m, sides.subject, subject_entry);
+            sides.subject_number = per_line(r.m, r.m.line_numbers, sides.subject, subject_entry, value_long);
             sides.operand_number = in.o2 >= 0 ? in.pool_number : value_long(sides.operand);
             return true;
         case compare_function::reading::years:
-            sides.subject_year = year4_of(r.m, sides.subject, subject_entry);
+            sides.subject_year = per_line(r.m, r.m.line_years, sides.subject, subject_entry,
+                                          [](std::string_view t) { return year_at(t, 4); });
             sides.operand_year = in.o2 >= 0 ? in.pool_year : year_at(sides.operand, f.year_at);
             return true;
         case compare_function::reading::gnr: {
@@ -314,8 +319,7 @@ const rule_insn* op_damaged(rule_run& r, const rule_insn&) {
 
 const rule_insn* op_test_count(rule_run& r, const rule_insn& in) {
     const auto test = static_cast<count_test>(in.o1);
-    if (in.o1 < static_cast<int>(count_test::less) || in.o1 > static_cast<int>(count_test::greater_too))
-        return next(in);
+    if (test < count_test::less || test > count_test::greater_too) return next(in);
     const std::int16_t* cnt = stacks(r).count_stack.top();
     if (!cnt) return damaged(r);
     const std::int32_t c = *cnt;
@@ -462,10 +466,7 @@ const rule_insn* op_find_field(rule_run& r, const rule_insn& in) {
         r.m.value_loaded = static_cast<std::int16_t>(-k);
         return next(in);
     }
-    scope_range gone{};
-    std::int16_t counted = 0;
-    if (!st.scope_stack.pop(gone) || !st.count_stack.pop(counted)) return damaged(r);
-    return jump_back(r);
+    return leave_scope(r);
 }
 
 const rule_insn* op_compare(rule_run& r, const rule_insn& in) {
@@ -483,10 +484,7 @@ const rule_insn* op_open_later_days(rule_run& r, const rule_insn& in) {
 }
 
 const rule_insn* op_close_scope(rule_run& r, const rule_insn&) {
-    scope_range gone{};
-    std::int16_t counted = 0;
-    if (!stacks(r).scope_stack.pop(gone) || !stacks(r).count_stack.pop(counted)) return damaged(r);
-    return jump_back(r);
+    return leave_scope(r);
 }
 
 const rule_insn* op_nop24(rule_run&, const rule_insn& in) {
@@ -645,7 +643,7 @@ const rule_insn* op_test_marker(rule_run& r, const rule_insn& in) {
     bool t = false;
     switch (static_cast<marker_test>(in.o1)) {
         case marker_test::marked:
-            t = mark != 0 && mark != 32;
+            t = mark != 0 && mark != blank_marker;
             break;
         case marker_test::plus:
             t = is_marker_plus(mark);

@@ -64,6 +64,13 @@ struct value_cache {
     std::string_view value;
 };
 
+// One number read from each line of a record: entry i's value holds while record[i] is the serial of
+// the current record.
+struct line_readings {
+    std::array<std::uint32_t, field_table_entries> record{};
+    std::array<std::int32_t, field_table_entries> value{};
+};
+
 // The machine's registers. The stacks start empty for every rule; compare_mode, next_range and the
 // loaded value carry over from rule to rule and record to record, as rule programs may rely on.
 struct machine {
@@ -80,13 +87,10 @@ struct machine {
 
     value_cache cache;
 
-    // The numbers that comparisons read from the record's lines, kept for the record: entry i's number
-    // is valid while entry_record[i] is the current record's serial.
+    // The numbers that comparisons read from the record's lines, kept for the record.
     std::uint32_t record_serial = 0;
-    std::array<std::uint32_t, field_table_entries> entry_record{};
-    std::array<std::int32_t, field_table_entries> entry_number{};
-    std::array<std::uint32_t, field_table_entries> entry_year_record{};
-    std::array<std::int32_t, field_table_entries> entry_year4{};  // the year from byte 4 on
+    line_readings line_numbers;
+    line_readings line_years;  // the year from byte 4 on
 
     std::uint64_t step_limit = rule_step_limit;
 

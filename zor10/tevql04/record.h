@@ -127,7 +127,7 @@ struct record {
     std::int16_t type = 0;  // the record type read from its field-8000 line
     // 0-based index of the line being checked, which is entry current_field + 1; messages name its line.
     std::int16_t current_field = 0;
-    std::int32_t start_line = 0;  // line number of the field-8000 line within its volume file
+    std::int32_t record_start_line = 0;  // line number of the field-8000 line within its volume file
 
     constexpr int count() const { return table.count(); }
     constexpr const field_entry& at(int i) const { return table.entry[static_cast<std::size_t>(i)]; }

@@ -11,8 +11,11 @@ namespace {
 // A fee-number text longer than this is cut before it is read.
 constexpr std::size_t gnr_work_limit = 119;
 
+// The lines of the record's own fields 8000-8199 and the checksum neither start nor end a part.
+constexpr int record_fields_last = 8199;
+
 bool passed_over(int f) {
-    return (f >= field::record_type && f <= 8199) || f == field::checksum;
+    return (f >= field::record_type && f <= record_fields_last) || f == field::checksum;
 }
 
 // One value of field 4239 mapped to a class, per record type; any other value gives the default.

@@ -183,7 +183,7 @@ int run_rule_group(rule_engine& engine, const record& rec, const reporter& out, 
         if (group.record_type != record_type) continue;
         rule_context ctx{rec, engine.view, engine.gnrs};
         for (int r = group.first; r < group.first + group.count; ++r) {
-            if (engine.left_out.test(static_cast<std::size_t>(r))) continue;
+            if (engine.left_out[static_cast<std::size_t>(r)]) continue;
             const bv_rule& rule = bv.rules[static_cast<std::size_t>(r)];
             const rule_program program{
                 std::span<const rule_insn>(bv.code).subspan(rule.code_at, rule.code_count), rule.string_pool,

@@ -62,7 +62,8 @@ struct rule_engine {
 
 // Binds section "BV": 0, or -1 when it is missing or when a reachable table, rule program or message
 // text lies outside the section (start-up then stops with "QLMTabelle ungültig (BV)"). The rule
-// programs' instructions are not looked at here; they are checked as they run.
+// programs are decoded once here, and an instruction that fails the decoder's checks refuses nothing:
+// it damages its rule when it runs (machine.h).
 int load_sect_bv(const rule_file& file, rule_engine& engine);
 
 // The start of a data set: empties the fee-number table and lets every rule run again.

@@ -21,6 +21,15 @@ bool letter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Non-empty and every byte of the class.
+template <class Member>
+int all_of_class(std::string_view v, Member is_member) {
+    if (v.empty()) return 0;
+    for (const char c : v)
+        if (!is_member(c)) return 0;
+    return 1;
+}
+
 // The number of the digit group [from, from + n); the caller has checked that it is all digits.
 std::int32_t group(std::string_view v, std::size_t from, std::size_t n) {
     return leading_long(v.substr(from, n));
@@ -44,10 +53,7 @@ bool time_parts(std::string_view v, bool seconds) {
 const std::array<std::uint8_t, 256> lower_table = make_lower_table();
 
 int is_digit_string(std::string_view v) {
-    if (v.empty()) return 0;
-    for (const char c : v)
-        if (!is_digit(c)) return 0;
-    return 1;
+    return all_of_class(v, is_digit);
 }
 
 int is_separator(char c) {
@@ -134,17 +140,11 @@ int is_mmjjjj(std::string_view v) {
 }
 
 int is_all_alpha(std::string_view v) {
-    if (v.empty()) return 0;
-    for (const char c : v)
-        if (!letter(c)) return 0;
-    return 1;
+    return all_of_class(v, letter);
 }
 
 int is_all_alnum(std::string_view v) {
-    if (v.empty()) return 0;
-    for (const char c : v)
-        if (!letter(c) && !is_digit(c)) return 0;
-    return 1;
+    return all_of_class(v, [](char c) { return letter(c) || is_digit(c); });
 }
 
 int is_all_digit(std::string_view v) {

@@ -48,12 +48,7 @@ inline std::string case_record(const CaseSource& c) {
     if (!c.scheinart.empty()) f.push_back({"4239", c.scheinart});
     std::string body;
     for (const auto& [field, content] : f) body += test_support::adt_line(field, content);
-    // sized_record takes the fields as a list; build the record from its lines instead.
-    const std::string head = test_support::adt_line("8000", c.type);
-    const std::size_t length = head.size() + 14 + body.size();
-    std::array<char, 8> digits{};
-    std::snprintf(digits.data(), digits.size(), "%05zu", length);
-    return head + test_support::adt_line("8100", digits.data()) + body;
+    return test_support::sized_record_of_lines(c.type, body);
 }
 
 struct InsurerSource {
@@ -69,10 +64,7 @@ inline std::string insurer_record(const std::vector<InsurerSource>& insurers) {
         body += test_support::adt_line("2002", i.name);
         body += test_support::adt_line("2008", i.subgroup);
     }
-    const std::string head = test_support::adt_line("8000", "0012");
-    std::array<char, 8> digits{};
-    std::snprintf(digits.data(), digits.size(), "%05zu", head.size() + 14 + body.size());
-    return head + test_support::adt_line("8100", digits.data()) + body;
+    return test_support::sized_record_of_lines("0012", body);
 }
 
 // One diskette: headers, practice 4712345, the insurers, the cases, trailers.
