@@ -164,12 +164,16 @@ void scroll(bool down, int top, int left, int bottom, int right, int n, std::uin
     const int height = bottom - top + 1;
     if (n <= 0 || n >= height) n = height;
     const Cell blank{' ', attr};
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    const auto at = [](int row, int col) { return screen_cells.begin() + row * screen_cols + col; };
     for (int i = 0; i < height; ++i) {
-        // Walk so that no row is overwritten before it has moved.
+        // Walk so that no row is overwritten before it has moved; a row's cells move in one piece.
         const int row = down ? bottom - i : top + i;
         const int from = down ? row - n : row + n;
-        for (int c = left; c <= right; ++c) {
-            cell(row, c) = from >= top && from <= bottom ? cell(from, c) : blank;
+        if (from >= top && from <= bottom) {
+            std::copy_n(at(from, left), width, at(row, left));
+        } else {
+            std::fill_n(at(row, left), width, blank);
         }
     }
 }
