@@ -272,10 +272,19 @@ bool File::write(std::span<const char> data) {
     if (!text_ && data.size() >= buffer_size) {
         drain();
         if (!write_through(data.data(), data.size())) error_ = true;
+    } else if (!text_) {
+        // The buffer is sent when it holds all but one byte, as in text mode, which keeps room for a CR.
+        for (std::size_t at = 0; at < data.size();) {
+            if (fill_ + 2 > buf_.size()) drain();
+            const std::size_t take = std::min(data.size() - at, buf_.size() - 1 - fill_);
+            std::copy_n(data.data() + at, take, buf_.data() + fill_);
+            fill_ += take;
+            at += take;
+        }
     } else {
         for (const char c : data) {
             if (fill_ + 2 > buf_.size()) drain();
-            if (text_ && c == '\n') buf_[fill_++] = '\r';
+            if (c == '\n') buf_[fill_++] = '\r';
             buf_[fill_++] = c;
         }
     }

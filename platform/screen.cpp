@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -21,7 +23,6 @@ namespace {
 
 constexpr std::size_t cell_count = screen_cols * screen_rows;
 constexpr long frame_interval_ns = 40'000'000;  // at most 25 pictures a second between waits for keys
-constexpr std::uint32_t unknown_cell = 0xFFFFFFFF;
 constexpr int colour_mode = 3;
 constexpr int monochrome_mode = 7;
 
@@ -36,7 +37,10 @@ volatile sig_atomic_t on_terminal = 0;  // the picture is shown (not given back 
 volatile sig_atomic_t redraw_wanted = 0;
 int term_rows = 24;
 int term_cols = 80;
-std::array<std::uint32_t, cell_count> shown;  // what each terminal cell shows, by terminal row
+// What each terminal row shows, and whether it is known: after the terminal was cleared it is not.
+std::array<Cell, cell_count> shown;
+std::array<bool, screen_rows> shown_known{};
+std::string picture_out;  // the bytes of one picture; its room is kept from picture to picture
 int last_cursor_style = -1;
 bool last_visible = false;
 int last_cursor_row = -1;
@@ -90,7 +94,9 @@ int source_row(int t, bool last_row_shown) {
 constexpr std::array<int, 8> ansi_colour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void append_number(std::string& out, int n) {
-    out += std::to_string(n);
+    std::array<char, 12> digits{};
+    const auto end = std::to_chars(digits.begin(), digits.end(), n).ptr;
+    out.append(digits.begin(), end);
 }
 
 void append_attribute(std::string& out, std::uint8_t attr) {
@@ -115,10 +121,6 @@ void append_attribute(std::string& out, std::uint8_t attr) {
     }
     if (attr & 0x80) out += ";5";
     out += 'm';
-}
-
-std::uint32_t cell_key(const Cell& c) {
-    return static_cast<std::uint32_t>(c.ch) | static_cast<std::uint32_t>(c.attr) << 8;
 }
 
 }  // namespace
@@ -162,12 +164,16 @@ void scroll(bool down, int top, int left, int bottom, int right, int n, std::uin
     const int height = bottom - top + 1;
     if (n <= 0 || n >= height) n = height;
     const Cell blank{' ', attr};
+    const auto width = static_cast<std::size_t>(right - left + 1);
+    const auto at = [](int row, int col) { return screen_cells.begin() + row * screen_cols + col; };
     for (int i = 0; i < height; ++i) {
-        // Walk so that no row is overwritten before it has moved.
+        // Walk so that no row is overwritten before it has moved; a row's cells move in one piece.
         const int row = down ? bottom - i : top + i;
         const int from = down ? row - n : row + n;
-        for (int c = left; c <= right; ++c) {
-            cell(row, c) = from >= top && from <= bottom ? cell(from, c) : blank;
+        if (from >= top && from <= bottom) {
+            std::copy_n(at(from, left), width, at(row, left));
+        } else {
+            std::fill_n(at(row, left), width, blank);
         }
     }
 }
@@ -219,19 +225,28 @@ struct Frame {
     bool last_row_shown = false;
 };
 
-// Appends the cells that differ from what the terminal shows, moving there only when needed.
+bool same_cell(const Cell& a, const Cell& b) {
+    return a.ch == b.ch && a.attr == b.attr;
+}
+
+// Appends the cells that differ from what the terminal shows, moving there only when needed. A row
+// that the terminal shows as it is costs one comparison.
 void draw_changed_cells(std::string& out, const Frame& frame) {
+    static_assert(sizeof(Cell) == 2, "a row of cells is compared as its bytes");
     int at_row = -1;
     int at_col = -1;
     int attr = -1;
     bool cursor_hidden = false;
     for (int t = 0; t < frame.rows; ++t) {
         const int r = source_row(t, frame.last_row_shown);
+        const Cell* row = &cell(r, 0);
+        Cell* seen = &shown[static_cast<std::size_t>(t) * screen_cols];
+        const bool known = shown_known[static_cast<std::size_t>(t)];
+        const auto row_bytes = static_cast<std::size_t>(frame.cols) * sizeof(Cell);
+        if (known && std::memcmp(row, seen, row_bytes) == 0) continue;
         for (int c = 0; c < frame.cols; ++c) {
-            const Cell& cl = cell(r, c);
-            std::uint32_t& seen =
-                shown[static_cast<std::size_t>(t) * screen_cols + static_cast<std::size_t>(c)];
-            if (seen == cell_key(cl)) continue;
+            const Cell& cl = row[c];
+            if (known && same_cell(seen[c], cl)) continue;
             if (!cursor_hidden) {
                 out += hide_cursor;
                 cursor_hidden = true;
@@ -243,10 +258,11 @@ void draw_changed_cells(std::string& out, const Frame& frame) {
             }
             // Invisible cells are blanks, so that a terminal without that attribute shows nothing either.
             detail::append_glyph(out, invisible(cl.attr) ? ' ' : cl.ch, picture_encoding);
-            seen = cell_key(cl);
+            seen[c] = cl;
             at_row = t;
             at_col = c + 1 < term_cols ? c + 1 : -1;  // after the last column the position is unsure
         }
+        shown_known[static_cast<std::size_t>(t)] = true;
     }
 }
 
@@ -287,11 +303,12 @@ void present() {
     if (screen_watch != nullptr) screen_watch();
     if (!picture || !on_terminal) return;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame);
-    std::string out;
+    std::string& out = picture_out;
+    out.clear();
     if (redraw_wanted) {
         redraw_wanted = 0;
         read_terminal_size();
-        shown.fill(unknown_cell);
+        shown_known.fill(false);
         last_cursor_row = -1;
         out += "\x1b[0m\x1b[2J";  // default attribute, and a cleared terminal
     }

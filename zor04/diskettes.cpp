@@ -101,8 +101,8 @@ void offer_interrupt(DisketteWalk& walk) {
 }
 
 int walk_diskette_file(DisketteWalk& walk, const RecordStep& step) {
-    const auto name = make_adt_file_name(walk.position.name);
-    open_diskette_file(walk, name.data());
+    const auto adt_file_name = make_adt_file_name(walk.position.name);
+    open_diskette_file(walk, adt_file_name.data());
 
     // What a record brings to the screen, the messages with their heading, the practice and the case
     // counter, reaches the terminal as one picture.

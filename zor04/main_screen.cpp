@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 
 #include "lib/cp437.h"
-#include "lib/format.h"
 #include "lib/message.h"
 #include "lib/screen.h"
 #include "lib/video.h"
@@ -92,8 +92,12 @@ void print_field_at(int column, int row, std::string_view text, int width, std::
 }
 
 void print_number_at(int row, int column, std::int32_t value) {
-    std::array<char, 16> text{};
-    const std::size_t n = format_to(text, "%-6ld", {value});
+    // "%-6ld": the digits, then blanks up to six places. It is written after every record.
+    constexpr std::size_t places = 6;
+    std::array<char, 16> text;
+    auto n = static_cast<std::size_t>(std::to_chars(text.data(), text.data() + text.size(), value).ptr -
+                                      text.data());
+    for (; n < places; ++n) text[n] = ' ';
     print_at(row, column, std::string_view(text.data(), n));
 }
 

@@ -55,7 +55,8 @@ struct check_context {
     message_context& messages;
     const volume_state& volume;
     record& current_record;
-    grammar& record_grammar;
+    const grammar& record_grammar;
+    grammar_state& grammar_position;
     block74_table& case_layouts;
     dataset_state& data_set;
     carried_state& carried;

@@ -27,7 +27,7 @@ struct checker {
     checker(const checker&) = delete;
     checker& operator=(const checker&) = delete;
 
-    // Loaded at start-up; the grammar and the case-key block also keep where a data set stands in them.
+    // Loaded at start-up; the case-key table also keeps which of its blocks a data set has selected.
     settings config;
     rule_file rule_table;
     // The configuration and the rule-table file, which no output of the run may touch.
@@ -49,6 +49,7 @@ struct checker {
     insurer_index insurers;
 
     // One data set.
+    grammar_state grammar_position;
     error_counts counts;
     report_failures failures;
     dataset_state data_set;
@@ -62,8 +63,8 @@ struct checker {
     message_context messages{error_messages, rule_messages, record_grammar, current_record,
                              run_state,      counts,        outputs,        failures};
     insurer_context insurer_access{insurers, messages, case_layouts};
-    check_context checks{config,   messages, volume,         current_record, record_grammar, case_layouts,
-                         data_set, carried,  insurer_access, rule_machine,   rule_reporter};
+    check_context checks{config,       messages, volume,  current_record, record_grammar, grammar_position,
+                         case_layouts, data_set, carried, insurer_access, rule_machine,   rule_reporter};
 };
 
 }  // namespace zor10

@@ -77,7 +77,7 @@ int open_volume(checker& c) {
 }
 
 load_result load_record(checker& c) {
-    const load_result result = read_record(c.volume, c.current_record, c.record_grammar);
+    const load_result result = read_record(c.volume, c.current_record, c.record_grammar, c.grammar_position);
     if (result != load_result::record) return result;
     build_title(c.outputs, c.current_record);
     record_bookkeeping(c.checks, c.current_record.type);
@@ -118,7 +118,7 @@ void reset_dataset(checker& c) {
     c.data_set = dataset_state{};
     c.counts = error_counts{};
     c.failures = report_failures{};
-    reset_grammar(c.record_grammar);
+    reset_grammar(c.record_grammar, c.grammar_position);
     rules_reset_dataset(c.rule_machine);
 }
 

@@ -51,7 +51,7 @@ void chk_package_length(check_context& c, std::string_view content, std::string_
 void chk_partner_count(check_context& c, std::string_view content, std::string_view name) {
     const int kind = c.current_record.find(field::practice_kind);
     if (kind == 0 || leading_int(c.current_record.text(kind)) != practice_with_partners) return;
-    const int count = count_occurrences(c.record_grammar, field::practice_partner);
+    const int count = count_occurrences(c.record_grammar, c.grammar_position, field::practice_partner);
     if (count == 0)
         emit_error(c.messages, msg::field_missing, {label_of(c.messages, field::practice_partner)});
     else if (count != leading_int(content))
@@ -73,11 +73,12 @@ void chk_collect_ik(check_context& c, std::string_view content, std::string_view
 
 void chk_listed_value(check_context& c, std::string_view content, std::string_view) {
     check_listed_value(c.insurers, c.data_set.collected_values, leading_int(content),
-                       get_current_label(c.record_grammar));
+                       get_current_label(c.record_grammar, c.grammar_position));
 }
 
 void chk_insurer_value(check_context& c, std::string_view content, std::string_view) {
-    check_insurer_value(c.insurers, leading_int(content), get_current_label(c.record_grammar));
+    check_insurer_value(c.insurers, leading_int(content),
+                        get_current_label(c.record_grammar, c.grammar_position));
 }
 
 void chk_volume_number(check_context& c, std::string_view content, std::string_view name) {
@@ -210,7 +211,7 @@ const std::array<field_check, field_check_count> check_table{
 };
 
 void check_content(check_context& c) {
-    const field_desc d = current_desc(c.record_grammar);
+    const field_desc d = current_desc(c.record_grammar, c.grammar_position);
     // The field's name is looked up only for a message or a field check that takes it.
     const auto label = [&] { return label_of(c.messages, d.field); };
     const field_entry& e = c.current_record.at(c.current_record.current_field + 1);
@@ -227,7 +228,7 @@ void check_content(check_context& c) {
         emit_error(c.messages, msg::foreign_char, {label(), static_cast<std::int16_t>(foreign)});
     else if (test_field_type(d.type, content) == -1)
         emit_error(c.messages, msg::field_type, {label()});
-    count_current(c.record_grammar);
+    count_current(c.grammar_position);
     if (d.checks.size() < 2) return;
     const field_label name = label();
     for (std::size_t k = 0; k + 1 < d.checks.size(); k += 2) {

@@ -162,18 +162,18 @@ bool row_fits(grammar& g, int row, std::vector<int>& next, std::vector<bool>& de
                              next);
 }
 
-void enter_row(grammar& g, int row) {
+void enter_row(const grammar& g, grammar_state& s, int row) {
     const std::size_t at = row_pos(g, row);
-    g.row = row;
-    g.rules_first = word(g.section, at + rectype_row::first_rule);
-    g.rules_count = word(g.section, at + rectype_row::rule_count);
-    g.rule = 0;
-    std::fill_n(g.occurrences.begin(), g.rules_count, std::int16_t{0});
+    s.row = row;
+    s.rules_first = word(g.section, at + rectype_row::first_rule);
+    s.rules_count = word(g.section, at + rectype_row::rule_count);
+    s.rule = 0;
+    std::fill_n(s.occurrences.begin(), s.rules_count, std::int16_t{0});
 }
 
-std::uint16_t rule_successors(const grammar& g) {
+std::uint16_t rule_successors(const grammar& g, const grammar_state& s) {
     return static_cast<std::uint16_t>(
-        word(g.section, rule_pos(g, g.rules_first, g.rule) + rule_word::successors));
+        word(g.section, rule_pos(g, s.rules_first, s.rule) + rule_word::successors));
 }
 
 // Every descriptor that get_field_label can find has a name inside the section.
@@ -240,36 +240,36 @@ int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
     g.descs.assign(static_cast<std::size_t>(g.desc_count), field_desc{});
     int max_rules = 0;
     if (!labels_fit(g) || !rows_fit(g, max_rules)) return -1;
-    g.occurrences.assign(static_cast<std::size_t>(max_rules) + 1, 0);
-    reset_grammar(g);
+    g.max_rules = max_rules;
     return 0;
 }
 
-void reset_grammar(grammar& g) {
+void reset_grammar(const grammar& g, grammar_state& s) {
     // The start row's field rules are never current: every record first leaves it by enter_record_type.
-    g.row = 0;
-    g.rules_first = 0;
-    g.rules_count = 0;
-    g.rule = 0;
+    s.occurrences.assign(static_cast<std::size_t>(g.max_rules) + 1, 0);
+    s.row = 0;
+    s.rules_first = 0;
+    s.rules_count = 0;
+    s.rule = 0;
 }
 
-int enter_record_type(grammar& g, int type) {
+int enter_record_type(const grammar& g, grammar_state& s, int type) {
     for (std::size_t at = list_pos(
-             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + rectype_row::successors)));
+             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, s.row) + rectype_row::successors)));
          ; at += 2) {
         const std::int16_t v = word(g.section, at);
         if (v == list_end) return -1;
         if (v == may_end_mark) continue;
         if (word(g.section, row_pos(g, v)) == type) {
-            enter_row(g, v);
+            enter_row(g, s, v);
             return 0;
         }
     }
 }
 
-int may_end_data(const grammar& g) {
+int may_end_data(const grammar& g, const grammar_state& s) {
     for (std::size_t at = list_pos(
-             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, g.row) + rectype_row::successors)));
+             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, s.row) + rectype_row::successors)));
          ; at += 2) {
         const std::int16_t v = word(g.section, at);
         if (v == list_end) return -1;
@@ -277,52 +277,52 @@ int may_end_data(const grammar& g) {
     }
 }
 
-int may_end_file(const grammar& g) {
-    return word(g.section, row_pos(g, g.row)) == rectype::volume_trailer ? 0 : -1;
+int may_end_file(const grammar& g, const grammar_state& s) {
+    return word(g.section, row_pos(g, s.row)) == rectype::volume_trailer ? 0 : -1;
 }
 
-int advance_field(grammar& g, int field) {
-    if (g.rules_count == 0) return -1;
-    for (std::size_t at = list_pos(g, rule_successors(g));; at += 2) {
+int advance_field(const grammar& g, grammar_state& s, int field) {
+    if (s.rules_count == 0) return -1;
+    for (std::size_t at = list_pos(g, rule_successors(g, s));; at += 2) {
         const std::int16_t v = word(g.section, at);
         if (v == list_end) return -1;
         if (v == may_end_mark) continue;
-        if (word(g.section, rule_pos(g, g.rules_first, v)) == field) {
-            g.rule = v;
+        if (word(g.section, rule_pos(g, s.rules_first, v)) == field) {
+            s.rule = v;
             return 0;
         }
     }
 }
 
-int may_end_record(const grammar& g) {
-    if (g.rules_count == 0) return -1;
-    for (std::size_t at = list_pos(g, rule_successors(g));; at += 2) {
+int may_end_record(const grammar& g, const grammar_state& s) {
+    if (s.rules_count == 0) return -1;
+    for (std::size_t at = list_pos(g, rule_successors(g, s));; at += 2) {
         const std::int16_t v = word(g.section, at);
         if (v == list_end) return -1;
         if (v == may_end_mark) return may_end_mark;
     }
 }
 
-int find_field_rule(grammar& g, int field) {
-    for (int i = 0; i < g.rules_count; ++i) {
-        if (word(g.section, rule_pos(g, g.rules_first, i)) == field) {
-            g.rule = i;
+int find_field_rule(const grammar& g, grammar_state& s, int field) {
+    for (int i = 0; i < s.rules_count; ++i) {
+        if (word(g.section, rule_pos(g, s.rules_first, i)) == field) {
+            s.rule = i;
             return 0;
         }
     }
     return -1;
 }
 
-int count_occurrences(const grammar& g, int field) {
-    for (int i = 0; i < g.rules_count; ++i) {
-        if (word(g.section, rule_pos(g, g.rules_first, i)) == field)
-            return g.occurrences[static_cast<std::size_t>(i)];
+int count_occurrences(const grammar& g, const grammar_state& s, int field) {
+    for (int i = 0; i < s.rules_count; ++i) {
+        if (word(g.section, rule_pos(g, s.rules_first, i)) == field)
+            return s.occurrences[static_cast<std::size_t>(i)];
     }
     return -1;
 }
 
-field_rule rule_at(const grammar& g, int index) {
-    const std::size_t at = rule_pos(g, g.rules_first, index);
+field_rule rule_at(const grammar& g, const grammar_state& s, int index) {
+    const std::size_t at = rule_pos(g, s.rules_first, index);
     return {word(g.section, at), word(g.section, at + rule_word::desc), word(g.section, at + rule_word::once),
             word(g.section, at + rule_word::kind)};
 }
@@ -331,14 +331,14 @@ const field_desc& desc_at(const grammar& g, int row) {
     return g.descs[static_cast<std::size_t>(row)];
 }
 
-field_desc current_desc(const grammar& g) {
-    if (g.rules_count == 0) return {};
-    return desc_at(g, rule_at(g, g.rule).desc);
+field_desc current_desc(const grammar& g, const grammar_state& s) {
+    if (s.rules_count == 0) return {};
+    return desc_at(g, rule_at(g, s, s.rule).desc);
 }
 
-void count_current(grammar& g) {
-    if (g.rules_count == 0) return;
-    ++g.occurrences[static_cast<std::size_t>(g.rule)];
+void count_current(grammar_state& s) {
+    if (s.rules_count == 0) return;
+    ++s.occurrences[static_cast<std::size_t>(s.rule)];
 }
 
 field_label_result get_field_label(const grammar& g, int field) {
@@ -353,8 +353,8 @@ field_label_result get_field_label(const grammar& g, int field) {
     return {};
 }
 
-std::string_view get_current_label(const grammar& g) {
-    return current_desc(g).name;
+std::string_view get_current_label(const grammar& g, const grammar_state& s) {
+    return current_desc(g, s).name;
 }
 
 }  // namespace zor10

@@ -1,6 +1,6 @@
 // The record grammar of section "SF": which record types may follow each other, which fields a record
 // type holds and in which order, which are mandatory, and each field's limits, type, name and numbered
-// checks. Holds the grammar state while a data set is read.
+// checks; and where a data set being read stands in it.
 #pragma once
 
 #include <array>
@@ -43,13 +43,17 @@ struct grammar {
     std::vector<field_desc> descs;
     // First descriptor row of each field number 0-9999, or -1.
     std::vector<std::int16_t> label_row;
+    // The most field rules that a record type has.
+    int max_rules = 0;
+};
 
-    // State: the current record-type row, its field rules and the current rule within them.
+// Where a data set stands in the grammar: the current record-type row, and for the record being
+// checked the row's field rules, the current rule within them and each rule's occurrence count.
+struct grammar_state {
     int row = 0;
     int rules_first = 0;
     int rules_count = 0;
     int rule = 0;
-    // Occurrence counters of the current record type's field rules.
     std::vector<std::int16_t> occurrences;
 };
 
@@ -57,26 +61,27 @@ struct grammar {
 // field rules and successor lists, the descriptors with their names and check lists. -1 when the
 // section is missing or something lies outside it.
 int load_sect_sf(grammar& g, std::span<const std::uint8_t> section);
-void reset_grammar(grammar& g);
+// Back to the start row, at the start of every data set.
+void reset_grammar(const grammar& g, grammar_state& s);
 
 // -1 (state unchanged) when the type may not follow the current record type.
-int enter_record_type(grammar& g, int type);
+int enter_record_type(const grammar& g, grammar_state& s, int type);
 // may_end_mark when the data set may end after the current record type, else -1.
-int may_end_data(const grammar& g);
+int may_end_data(const grammar& g, const grammar_state& s);
 // 0 when the current record type is the volume trailer, else -1.
-int may_end_file(const grammar& g);
+int may_end_file(const grammar& g, const grammar_state& s);
 // 0 when the field may follow the current field (it becomes current), else -1.
-int advance_field(grammar& g, int field);
+int advance_field(const grammar& g, grammar_state& s, int field);
 // may_end_mark when the record may end after the current field, else -1.
-int may_end_record(const grammar& g);
+int may_end_record(const grammar& g, const grammar_state& s);
 // 0 when the current record type has a rule for the field anywhere (it becomes current), else -1.
-int find_field_rule(grammar& g, int field);
+int find_field_rule(const grammar& g, grammar_state& s, int field);
 // The number of non-empty occurrences counted for the first rule of the field in the current record
 // type, or -1 when it has none.
-int count_occurrences(const grammar& g, int field);
+int count_occurrences(const grammar& g, const grammar_state& s, int field);
 // The current field rule's descriptor and its occurrence counter.
-field_desc current_desc(const grammar& g);
-void count_current(grammar& g);
+field_desc current_desc(const grammar& g, const grammar_state& s);
+void count_current(grammar_state& s);
 
 // The name text of the first descriptor of the field; empty with `found` false when there is none.
 struct field_label_result {
@@ -85,7 +90,7 @@ struct field_label_result {
 };
 field_label_result get_field_label(const grammar& g, int field);
 // The name text of the current field rule's descriptor.
-std::string_view get_current_label(const grammar& g);
+std::string_view get_current_label(const grammar& g, const grammar_state& s);
 
 // One mandatory-field finding of check_required: message 21 (missing) or 22 (not exactly once).
 struct required_finding {
@@ -95,7 +100,7 @@ struct required_finding {
 // Walks the current record type's mandatory fields and calls `report` for each finding; returns the
 // number of missing fields.
 template <class Report>
-int check_required(const grammar& g, Report&& report);
+int check_required(const grammar& g, const grammar_state& s, Report&& report);
 
 // The rule rows of the current record type, for check_required.
 struct field_rule {
@@ -104,17 +109,17 @@ struct field_rule {
     std::int16_t once;
     std::int16_t kind;
 };
-field_rule rule_at(const grammar& g, int index);
+field_rule rule_at(const grammar& g, const grammar_state& s, int index);
 // A descriptor row the loader checked, as decoded when the section was bound.
 const field_desc& desc_at(const grammar& g, int row);
 
 template <class Report>
-int check_required(const grammar& g, Report&& report) {
+int check_required(const grammar& g, const grammar_state& s, Report&& report) {
     int missing = 0;
-    for (int i = 0; i < g.rules_count; ++i) {
-        const field_rule r = rule_at(g, i);
+    for (int i = 0; i < s.rules_count; ++i) {
+        const field_rule r = rule_at(g, s, i);
         if (r.kind != kind_mandatory) continue;
-        const int n = g.occurrences[static_cast<std::size_t>(i)];
+        const int n = s.occurrences[static_cast<std::size_t>(i)];
         if (n == 0) {
             report(required_finding{msg::field_missing, desc_at(g, r.desc).name});
             ++missing;

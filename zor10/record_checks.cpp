@@ -24,7 +24,7 @@ int number_or_absent(const record& r, int f) {
 }
 
 void check_package_head(check_context& c) {
-    const int occurrences = count_occurrences(c.record_grammar, field::billing_kind);
+    const int occurrences = count_occurrences(c.record_grammar, c.grammar_position, field::billing_kind);
     int v = 0;
     if (occurrences == 1) {
         const int i = c.current_record.find(field::billing_kind);
@@ -152,7 +152,7 @@ int verify_record(check_context& c, int t) {
     record& r = c.current_record;
     const std::int32_t count_before = c.messages.counts.err_count;
     c.messages.counts.record_bits = 0;
-    if (enter_record_type(c.record_grammar, t) != 0) {
+    if (enter_record_type(c.record_grammar, c.grammar_position, t) != 0) {
         emit_error(c.messages, msg::record_order, {static_cast<std::int16_t>(t)});
         show_errors(c.messages.counts.err_count);
         show_values();
@@ -165,10 +165,11 @@ int verify_record(check_context& c, int t) {
         if (f == field::checksum) continue;
         if (f == 0) {
             emit_error(c.messages, msg::not_a_field_line, {label_of(c.messages, r.at(i).field)});
-        } else if (advance_field(c.record_grammar, f) == 0) {
+        } else if (advance_field(c.record_grammar, c.grammar_position, f) == 0) {
             check_content(c);
-        } else if (find_field_rule(c.record_grammar, f) == 0) {
-            emit_error(c.messages, msg::field_order, {get_current_label(c.record_grammar)});
+        } else if (find_field_rule(c.record_grammar, c.grammar_position, f) == 0) {
+            emit_error(c.messages, msg::field_order,
+                       {get_current_label(c.record_grammar, c.grammar_position)});
             check_content(c);
         } else if (const field_label_result l = get_field_label(c.record_grammar, f); l.found) {
             emit_error(c.messages, msg::foreign_field, {l.text});
@@ -177,9 +178,10 @@ int verify_record(check_context& c, int t) {
         }
     }
     r.current_field = static_cast<std::int16_t>(n - 1);
-    if (may_end_record(c.record_grammar) != may_end_mark)
-        emit_error(c.messages, msg::record_incomplete, {get_current_label(c.record_grammar)});
-    check_required(c.record_grammar,
+    if (may_end_record(c.record_grammar, c.grammar_position) != may_end_mark)
+        emit_error(c.messages, msg::record_incomplete,
+                   {get_current_label(c.record_grammar, c.grammar_position)});
+    check_required(c.record_grammar, c.grammar_position,
                    [&](const required_finding& f) { emit_error(c.messages, f.message, {f.name}); });
     if (t == rectype::insurer)
         check_insurer_record(c);

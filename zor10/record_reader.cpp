@@ -61,7 +61,7 @@ int get_content_len(std::string_view line) {
     return end > 7 ? static_cast<int>(end - 7) : 0;
 }
 
-load_result read_record(volume_state& v, record& r, const grammar& g) {
+load_result read_record(volume_state& v, record& r, const grammar& g, const grammar_state& s) {
     clear_record(r);
     r.current_field = 1;
     std::string_view line;
@@ -69,7 +69,7 @@ load_result read_record(volume_state& v, record& r, const grammar& g) {
         v.end_of_volume = true;
         // A read error is no end of the volume.
         if (v.input.error()) return load_result::failed;
-        return may_end_file(g) == 0 ? load_result::volume_end : load_result::failed;
+        return may_end_file(g, s) == 0 ? load_result::volume_end : load_result::failed;
     }
     int length = 0;
     store_field(r, 1, 1, line, get_field_code(line), length);

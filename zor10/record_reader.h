@@ -18,8 +18,8 @@ enum class load_result {
 };
 
 // Reads the next record of the volume into `r`. At the end of the volume the grammar says whether it
-// may end there.
-load_result read_record(volume_state& v, record& r, const grammar& g);
+// may end after the record type read last.
+load_result read_record(volume_state& v, record& r, const grammar& g, const grammar_state& s);
 
 // The field number of a line (characters 4-7 when its first seven are digits), else 0.
 int get_field_code(std::string_view line);

@@ -98,7 +98,7 @@ void check_data_sets(checker& c) {
                 c.run_state = 0;
                 break;
             }
-            answer = may_end_data(c.record_grammar);
+            answer = may_end_data(c.record_grammar, c.grammar_position);
             if (answer == -1) continue;
 
             finish_data_set(c);

@@ -87,7 +87,7 @@ TEST_F(Video, ByteFFAndAttributeFFKeepWhatTheCellHas) {
     EXPECT_EQ(attr_at(6, 12), 0x70);
     // Within a text, too: the byte keeps its cell and the characters around it are written.
     goto_xy(1, 1);
-    put_string("A\xFF" "BC");
+    put_string(std::string{'A', '\xFF', 'B', 'C'});
     EXPECT_EQ(chars_at(6, 11, 4), "A.BC");
 }
 

@@ -216,6 +216,37 @@ TEST(Files, BinaryLinesRunAcrossTheBufferAndAreCutToTheirs) {
     EXPECT_EQ(g.getc(), 'a');
 }
 
+TEST(Files, BinaryWritesInPiecesReachTheHostInWholeBlocks) {
+    ScratchDir dir;
+    HostState state;
+    std::string content;
+    for (int i = 0; i < 40; ++i) content += std::string(998, static_cast<char>('a' + i % 26)) + "\n";
+    const auto write_pieces = [&content](host::File& f) {
+        bool ok = true;
+        for (std::size_t at = 0; at < content.size(); at += 999) ok = f.write(content.substr(at, 999)) && ok;
+        return ok;
+    };
+    // A block goes out whenever the buffer holds all but one of its bytes, the rest at the close.
+    constexpr std::size_t block = 16383;
+    host::File f = host::open_file("W.BIN", host::Mode::write, false);
+    ASSERT_TRUE(f);
+    const long before = host::testing::file_operations();
+    EXPECT_TRUE(write_pieces(f));
+    EXPECT_EQ(host::testing::file_operations() - before, 2);
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(read_file(dir / "W.BIN"), content);
+    // The second block fails: the first stays whole, and the failure is told.
+    host::File g = host::open_file("W.BIN", host::Mode::write, false);
+    ASSERT_TRUE(g);
+    host::testing::fail_file_operation(2);
+    EXPECT_FALSE(write_pieces(g));
+    host::testing::fail_file_operation(0);
+    EXPECT_FALSE(g.close());
+    const std::string back = read_file(dir / "W.BIN");
+    EXPECT_EQ(back.substr(0, block), content.substr(0, block));
+    EXPECT_EQ(back.substr(block), content.substr(2 * block));
+}
+
 TEST(Files, UpdateModeReadsAndWritesAtOnePosition) {
     ScratchDir dir;
     HostState state;

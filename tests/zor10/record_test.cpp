@@ -71,13 +71,14 @@ TEST(RecordReader, EachRecordFindsTheContentBufferCleared) {
     volume_state volume;
     const auto r = std::make_unique<record>();
     const grammar g;
+    const grammar_state s;
     volume.input = host::open_file("VOL.GES", host::Mode::read, false);
     ASSERT_TRUE(volume.input.is_open());
-    ASSERT_EQ(read_record(volume, *r, g), load_result::record);
-    ASSERT_EQ(read_record(volume, *r, g), load_result::record);
+    ASSERT_EQ(read_record(volume, *r, g, s), load_result::record);
+    ASSERT_EQ(read_record(volume, *r, g, s), load_result::record);
     EXPECT_STREQ(r->c_str(2), "12");
     // A line that is no field line has an empty content at its offset.
-    ASSERT_EQ(read_record(volume, *r, g), load_result::record);
+    ASSERT_EQ(read_record(volume, *r, g, s), load_result::record);
     ASSERT_EQ(r->at(2).field, 0);
     EXPECT_STREQ(r->c_str(2), "");
     EXPECT_EQ(r->content.bytes[7], '\0');
