@@ -49,13 +49,13 @@ bool item_fits(std::uint8_t letter, int pos, int width) {
 std::size_t list_start(char letter) {
     switch (letter) {
         case 'j':
-            return b74::list_4107;
+            return block74::list_4107;
         case 'k':
-            return b74::list_4121;
+            return block74::list_4121;
         case 'l':
-            return b74::list_4122;
+            return block74::list_4122;
         case 'y':
-            return b74::list_4106;
+            return block74::list_4106;
         default:
             return 0;
     }
@@ -68,15 +68,15 @@ bool blocks74_fit(std::span<const std::uint8_t> sect74) {
     for (int g = 0; g < block74_count; ++g) {
         const auto block = sect74.subspan(block74_size * static_cast<std::size_t>(g), block74_size);
         int pos = 0;
-        for (std::size_t p = 0; p < b74::layout_pairs; ++p) {
-            const std::uint8_t letter = block[b74::layout + 2 * p];
+        for (std::size_t p = 0; p < block74::layout_pairs; ++p) {
+            const std::uint8_t letter = block[block74::layout + 2 * p];
             if (letter == end_mark) break;
-            const int width = static_cast<std::int8_t>(block[b74::layout + 2 * p + 1]);
+            const int width = static_cast<std::int8_t>(block[block74::layout + 2 * p + 1]);
             if (!item_fits(letter, pos, width)) return false;
             pos += width;
         }
-        const int name_pos = static_cast<std::int8_t>(block[b74::name_pos]);
-        const int compare_len = static_cast<std::int8_t>(block[b74::compare_len]);
+        const int name_pos = static_cast<std::int8_t>(block[block74::name_pos]);
+        const int compare_len = static_cast<std::int8_t>(block[block74::compare_len]);
         // The case line takes its 38 name characters from the key, which they must not leave.
         if (name_pos < 0 || name_pos + static_cast<int>(line_name_width) > static_cast<int>(case_key_size))
             return false;
@@ -110,11 +110,11 @@ int load_block74(block74_table& table, int mode, const block74_source& source) {
 int select_block74(block74_table& table, int group) {
     if (group < 0 || group >= block74_count) return -1;
     table.current = group;
-    return static_cast<std::int8_t>(table.block()[b74::compare_len]);
+    return static_cast<std::int8_t>(table.block()[block74::compare_len]);
 }
 
 int get_block74_flag2(const block74_table& table) {
-    return table.block()[b74::flags] & b74::flag_subgroup_first;
+    return table.block()[block74::flags] & block74::flag_subgroup_first;
 }
 
 char lookup_block74_code(const block74_table& table, char letter, std::int16_t value) {
@@ -165,8 +165,8 @@ int convert_case_rec(const block74_table& table, case_key& key, case_rec& c) {
     key[key_at::f4122] = static_cast<std::uint8_t>(c.f4122);
     key[key_at::f4121] = static_cast<std::uint8_t>(c.f4121);
     const auto block = table.block();
-    c.name_pos = static_cast<std::int8_t>(block[b74::name_pos]);
-    c.compare_len = static_cast<std::int8_t>(block[b74::compare_len]);
+    c.name_pos = static_cast<std::int8_t>(block[block74::name_pos]);
+    c.compare_len = static_cast<std::int8_t>(block[block74::compare_len]);
     return 0;
 }
 
@@ -184,7 +184,7 @@ void put_insurer_digits(case_key& key, std::int32_t insurer, int pos) {
 // bits (7 at most): '1' or '0'.
 char class_bit_char(const block74_table& table, const case_key& key, std::uint8_t letter) {
     const int cls = key[key_at::case_class];
-    const std::uint8_t class_byte = table.block()[b74::class_bytes + static_cast<std::size_t>(cls)];
+    const std::uint8_t class_byte = table.block()[block74::class_bytes + static_cast<std::size_t>(cls)];
     const int bit = std::min(letter & 31, 7);
     return (class_byte >> bit & 1) != 0 ? '1' : '0';
 }
@@ -246,10 +246,10 @@ int build_case_key(const block74_table& table, case_key& key, case_rec& c) {
     if (convert_case_rec(table, key, c) < 0) return -1;
     const auto block = table.block();
     int pos = 0;
-    for (std::size_t p = 0; p < b74::layout_pairs; ++p) {
-        const std::uint8_t letter = block[b74::layout + 2 * p];
+    for (std::size_t p = 0; p < block74::layout_pairs; ++p) {
+        const std::uint8_t letter = block[block74::layout + 2 * p];
         if (letter == end_mark) break;
-        const int width = static_cast<std::int8_t>(block[b74::layout + 2 * p + 1]);
+        const int width = static_cast<std::int8_t>(block[block74::layout + 2 * p + 1]);
         put_key_item(table, key, c, letter, width, pos);
         pos += width;
     }
@@ -259,7 +259,7 @@ int build_case_key(const block74_table& table, case_key& key, case_rec& c) {
 void build_case_line(const block74_table& table, case_line& line, const case_key& key, const case_rec& c) {
     (void)c;
     const auto block = table.block();
-    const std::size_t name_pos = static_cast<std::size_t>(static_cast<std::int8_t>(block[b74::name_pos]));
+    const std::size_t name_pos = static_cast<std::size_t>(static_cast<std::int8_t>(block[block74::name_pos]));
     line.fill(' ');
     std::copy_n(key.begin() + static_cast<std::ptrdiff_t>(name_pos), line_name_width, line.begin());
     std::array<char, 16> buf{};
@@ -270,14 +270,14 @@ void build_case_line(const block74_table& table, case_line& line, const case_key
     bool ok = true;
     const auto status = static_cast<std::int16_t>(le16_at(key, key_at::status, ok));
     line[line_at::status] =
-        (block[b74::flags] & b74::flag_status_in_line) != 0 ? static_cast<char>('0' + status) : '0';
+        (block[block74::flags] & block74::flag_status_in_line) != 0 ? static_cast<char>('0' + status) : '0';
     format_to(buf, "%05lu", {key_i32(key, key_at::insurer)});
     std::copy_n(buf.data(), 5, line.begin() + line_at::insurer);
     format_to(buf, "%02d", {key[key_at::subgroup]});
     std::copy_n(buf.data(), 2, line.begin() + line_at::subgroup);
     const std::size_t cls = key[key_at::case_class];
-    line[line_at::class_chars] = static_cast<char>(block[b74::class_chars + 2 * cls]);
-    line[line_at::class_chars + 1] = static_cast<char>(block[b74::class_chars + 2 * cls + 1]);
+    line[line_at::class_chars] = static_cast<char>(block[block74::class_chars + 2 * cls]);
+    line[line_at::class_chars + 1] = static_cast<char>(block[block74::class_chars + 2 * cls + 1]);
     line[line_at::gap] = ' ';
     std::copy_n(key.begin() + line_at::key_tail, case_line_size - line_at::key_tail,
                 line.begin() + line_at::key_tail);
@@ -316,8 +316,8 @@ void unconvert_case_key(const block74_table& table, case_rec& c, const case_key&
         c.f4239 = static_cast<std::int16_t>(k.first_4239 + cls - k.first_class);
     }
     const auto block = table.block();
-    c.name_pos = static_cast<std::int8_t>(block[b74::name_pos]);
-    c.compare_len = static_cast<std::int8_t>(block[b74::compare_len]);
+    c.name_pos = static_cast<std::int8_t>(block[block74::name_pos]);
+    c.compare_len = static_cast<std::int8_t>(block[block74::compare_len]);
     const auto at = static_cast<std::size_t>(c.name_pos);
     c.name.fill(0);
     c.first_name.fill(0);
@@ -327,7 +327,7 @@ void unconvert_case_key(const block74_table& table, case_rec& c, const case_key&
 }
 
 int compare_case_keys(const block74_table& table, const case_key& a, const case_key& b) {
-    const auto n = static_cast<std::size_t>(static_cast<std::int8_t>(table.block()[b74::compare_len]));
+    const auto n = static_cast<std::size_t>(static_cast<std::int8_t>(table.block()[block74::compare_len]));
     return compare_folded(a.data(), b.data(), static_cast<std::uint16_t>(std::min(n, case_key_size)));
 }
 

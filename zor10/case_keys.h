@@ -17,8 +17,8 @@ inline constexpr int block74_count = 4;
 inline constexpr std::size_t sect74_size = block74_size * block74_count;
 inline constexpr std::size_t sect74_offset = 8;
 
-// Offsets inside a block.
-namespace b74 {
+// Offsets inside a block of section "74".
+namespace block74 {
 inline constexpr std::size_t layout = 60;  // pairs {letter, width}, at most 16, ended by FFh
 inline constexpr std::size_t layout_pairs = 16;
 inline constexpr std::size_t class_bytes = 92;   // one flag byte per case class 0-14
@@ -32,7 +32,7 @@ inline constexpr std::size_t compare_len = 477;
 inline constexpr std::size_t flags = 478;
 inline constexpr std::uint8_t flag_status_in_line = 0x01;
 inline constexpr std::uint8_t flag_subgroup_first = 0x02;
-}  // namespace b74
+}  // namespace block74
 
 // The key text and the whole key.
 inline constexpr std::size_t key_text_size = 75;
