@@ -33,7 +33,7 @@ void copy_area(ScreenArea& area, bool swap) {
 // The character that leaves a cell's character as it is, as attr::keep leaves its attribute.
 constexpr std::uint8_t keep_character = 0xFF;
 
-// The index of an on-screen cell in the cells, row by row.
+// Where a cell of the screen lies in host::cells().
 std::size_t cell_index(int row, int col) {
     return static_cast<std::size_t>(row) * host::screen_cols + static_cast<std::size_t>(col);
 }
