@@ -11,7 +11,7 @@
 
 #include "lib/format.h"
 #include "zor10/grammar.h"
-#include "zor10/reports.h"
+#include "zor10/report_channels.h"
 #include "zor10/tevql04/record.h"
 #include "zor10/tevql04/rule_file.h"
 

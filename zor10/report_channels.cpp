@@ -1,4 +1,4 @@
-#include "zor10/reports.h"
+#include "zor10/report_channels.h"
 
 #include <algorithm>
 
