@@ -90,6 +90,24 @@ bool read_gnr(LeReader& r, std::uint16_t count, std::vector<gnr_entry>& gnr) {
     return r.ok();
 }
 
+// What stands before a section's rows: the offset of the next section from the chain's start
+// (last_section for the last one), the section's id and its row count, then a flag byte that the
+// program does not read.
+struct section_header {
+    std::uint16_t next = last_section;
+    std::int16_t id = 0;
+    std::uint16_t count = 0;
+};
+
+section_header read_section_header(LeReader& r) {
+    section_header h;
+    h.next = r.u16();
+    h.id = r.i16();
+    h.count = r.u16();
+    r.skip(1);
+    return h;
+}
+
 // Walks the section chain once: every section is read, the first one of an id is the one that counts.
 TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t section_chain, table_block& block) {
     bool have_formats = false;
@@ -97,10 +115,7 @@ TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t section_ch
     std::size_t at = 0;
     for (;;) {
         LeReader r(bytes, section_chain + at);
-        const std::uint16_t next = r.u16();
-        const std::int16_t id = r.i16();
-        const std::uint16_t count = r.u16();
-        r.skip(1);
+        const auto [next, id, count] = read_section_header(r);
         if (!r.ok()) return TableLoad::damaged;
         if (id == formats_section) {
             std::vector<field_format> rows;
