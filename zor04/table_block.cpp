@@ -257,9 +257,19 @@ const record_field_list* find_field_list(const table_block& block, int record_ty
     return nullptr;
 }
 
+namespace {
+
+// The order of the fee-number table: negative, 0 or positive as the first number is smaller, equal or
+// larger.
+int compare_gnr(int first, int second) {
+    return first < second ? -1 : first > second ? 1 : 0;
+}
+
+}  // namespace
+
 const gnr_entry* find_gnr(const table_block& block, int gnr) {
     const auto it = std::lower_bound(block.gnr_table.begin(), block.gnr_table.end(), gnr,
-                                     [](const gnr_entry& e, int g) { return e.gnr < g; });
+                                     [](const gnr_entry& e, int g) { return compare_gnr(e.gnr, g) < 0; });
     return it != block.gnr_table.end() && it->gnr == gnr ? &*it : nullptr;
 }
 
