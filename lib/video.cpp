@@ -33,11 +33,16 @@ void copy_area(ScreenArea& area, bool swap) {
 // The character that leaves a cell's character as it is, as attr::keep leaves its attribute.
 constexpr std::uint8_t keep_character = 0xFF;
 
+// Where a cell of the screen lies in host::cells().
+std::size_t cell_index(int row, int col) {
+    return static_cast<std::size_t>(row) * host::screen_cols + static_cast<std::size_t>(col);
+}
+
 // Writes one character of a text at a cell of `screen`; a cell off the screen is not written.
 void put_cell(std::span<host::Cell, host::screen_cols * host::screen_rows> screen, int row, int col, char ch,
               std::uint8_t attribute) {
     if (!on_screen(row, col)) return;
-    host::Cell& cell = screen[static_cast<std::size_t>(row * host::screen_cols + col)];
+    host::Cell& cell = screen[cell_index(row, col)];
     if (static_cast<std::uint8_t>(ch) != keep_character) cell.ch = static_cast<std::uint8_t>(ch);
     if (attribute != attr::keep) cell.attr = attribute;
 }
@@ -106,7 +111,7 @@ int put_string(std::string_view text) {
                 const auto room = static_cast<std::size_t>(std::min(right, host::screen_cols - 1) - col + 1);
                 std::size_t n = 1;
                 while (n < room && i + n < text.size() && is_plain(text[i + n])) ++n;
-                host::Cell* cell = &screen[static_cast<std::size_t>(row * host::screen_cols + col)];
+                host::Cell* cell = &screen[cell_index(row, col)];
                 for (std::size_t k = 0; k < n; ++k)
                     cell[k] = {static_cast<std::uint8_t>(text[i + k]), attribute};
                 count += static_cast<int>(n) - 1;

@@ -22,10 +22,10 @@
 namespace host {
 namespace {
 
+// A lone Esc from a person arrives after this, a sequence well within it.
 constexpr int esc_wait_ms = 25;
-constexpr long look_interval_ns =
-    10'000'000;  // how often a long run may ask the terminal for a key  // a lone Esc from a person arrives
-                 // after this, a sequence well within it
+// How often a long run may ask the terminal for a key.
+constexpr long look_interval_ns = 10'000'000;
 
 // Input state.
 std::string pending;        // bytes read but not yet taken

@@ -164,7 +164,7 @@ void scroll(bool down, int top, int left, int bottom, int right, int n, std::uin
     const int height = bottom - top + 1;
     if (n <= 0 || n >= height) n = height;
     const Cell blank{' ', attr};
-    const auto width = static_cast<std::size_t>(right - left + 1);
+    const int width = right - left + 1;
     const auto at = [](int row, int col) { return screen_cells.begin() + row * screen_cols + col; };
     for (int i = 0; i < height; ++i) {
         // Walk so that no row is overwritten before it has moved; a row's cells move in one piece.

@@ -172,6 +172,23 @@ int convert_case_rec(const block74_table& table, case_key& key, case_rec& c) {
 
 namespace {
 
+// The insurer number in at least five digits, with its terminator, cut where the key text ends.
+void put_insurer_digits(case_key& key, std::int32_t insurer, int pos) {
+    std::array<char, 16> digits{};
+    const std::size_t n = format_to(digits, "%05ld", {insurer});
+    const std::size_t room = key_text_size - static_cast<std::size_t>(pos);
+    std::copy_n(digits.data(), std::min(n + 1, room), reinterpret_cast<char*>(key.data()) + pos);
+}
+
+// A letter without a meaning of its own shows a bit of the case class's byte, named by its low five
+// bits (7 at most): '1' or '0'.
+char class_bit_char(const block74_table& table, const case_key& key, std::uint8_t letter) {
+    const int cls = key[key_at::case_class];
+    const std::uint8_t class_byte = table.block()[b74::class_bytes + static_cast<std::size_t>(cls)];
+    const int bit = std::min(letter & 31, 7);
+    return (class_byte >> bit & 1) != 0 ? '1' : '0';
+}
+
 // Writes one layout item of `width` characters at `pos` of the key text. The loader refused layouts
 // that leave the key text.
 void put_key_item(const block74_table& table, case_key& key, const case_rec& c, std::uint8_t letter,
@@ -203,14 +220,9 @@ void put_key_item(const block74_table& table, case_key& key, const case_rec& c, 
         case 'y':
             *at = lookup_block74_code(table, 'y', c.subgroup);
             break;
-        case 'x': {
-            // The digits and their terminator, cut where the key text ends.
-            std::array<char, 16> digits{};
-            const std::size_t n = format_to(digits, "%05ld", {c.insurer});
-            const std::size_t room = key_text_size - static_cast<std::size_t>(pos);
-            std::copy_n(digits.data(), std::min(n + 1, room), at);
+        case 'x':
+            put_insurer_digits(key, c.insurer, pos);
             break;
-        }
         case '|':
             *at = static_cast<char>('0' + c.status);
             break;
@@ -221,14 +233,9 @@ void put_key_item(const block74_table& table, case_key& key, const case_rec& c, 
                 copy_padded(std::span<char>(at, static_cast<std::size_t>(width)), std::string_view(text));
             }
             break;
-        default: {
-            // Any other letter shows a bit of the case class's byte, named by its low five bits (7 at most).
-            const int cls = key[key_at::case_class];
-            const std::uint8_t class_byte = table.block()[b74::class_bytes + static_cast<std::size_t>(cls)];
-            const int bit = std::min(letter & 31, 7);
-            *at = (class_byte >> bit & 1) != 0 ? '1' : '0';
+        default:
+            *at = class_bit_char(table, key, letter);
             break;
-        }
     }
 }
 

@@ -21,6 +21,12 @@
 
 namespace zor10 {
 
+// The status of a data set: accepted, rejected, or aborted (also not fully checked). The last data set's
+// status is the program's exit code.
+inline constexpr int exit_accepted = 0;
+inline constexpr int exit_rejected = 1;
+inline constexpr int exit_aborted = 2;
+
 // One run owns one of these; the contexts refer into it, so it is never copied.
 struct checker {
     checker() = default;
@@ -43,7 +49,7 @@ struct checker {
     // Across data sets: the volume counter, the status of the data set checked last, and the report
     // channels and insurer index, which each data set opens anew.
     int run_state = 0;
-    int dataset_status = 2;  // exit_aborted
+    int dataset_status = exit_aborted;
     carried_state carried;
     reports outputs;
     insurer_index insurers;

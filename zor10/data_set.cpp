@@ -33,7 +33,7 @@ void guard_volumes(checker& c) {
 
 // The data set starts at its first volume: header data, protocol, insurer index.
 int start_data_set(checker& c) {
-    if (const int header = prescan_header(c.outputs, c.volume.input); header != 0) {
+    if (const int header = prescan_header(c.outputs.header, c.volume.input); header != 0) {
         if (header != prescan_unreadable) emit_error(c.messages, msg::header_incomplete);
         return -1;
     }

@@ -8,12 +8,6 @@
 
 namespace zor10 {
 
-// The status of a data set: accepted, rejected, or aborted (also not fully checked). The last data set's
-// status is the program's exit code.
-inline constexpr int exit_accepted = 0;
-inline constexpr int exit_rejected = 1;
-inline constexpr int exit_aborted = 2;
-
 // Opens the next volume and, at the first, starts the data set (header data, protocol, insurer index);
 // 0, or -1.
 int open_volume(checker& c);

@@ -10,6 +10,7 @@
 #include "zor10/insurer_ops.h"
 #include "zor10/messages.h"
 #include "zor10/position.h"
+#include "zor10/record_reader.h"
 #include "zor10/reporter.h"
 #include "zor10/rule_link.h"
 
@@ -38,7 +39,8 @@ void chk_record_length(check_context& c, std::string_view content, std::string_v
     std::int32_t sum = 0;
     const int n = c.current_record.count();
     for (int i = 1; i <= n; ++i) {
-        if (c.current_record.at(i).field != 0) sum += c.current_record.at(i).length() + 9;
+        if (c.current_record.at(i).field != 0)
+            sum += c.current_record.at(i).length() + adt_line::frame_length;
     }
     if (sum != leading_long(content)) emit_error(c.messages, msg::record_length, {name});
     c.data_set.package_length_sum += sum;
@@ -216,7 +218,8 @@ void check_content(check_context& c) {
     const auto label = [&] { return label_of(c.messages, d.field); };
     const field_entry& e = c.current_record.at(c.current_record.current_field + 1);
     const std::string_view content = c.current_record.text(c.current_record.current_field + 1);
-    if (e.declared != e.length() + 9) emit_error(c.messages, msg::declared_length, {label()});
+    if (e.declared != e.length() + adt_line::frame_length)
+        emit_error(c.messages, msg::declared_length, {label()});
     if (content.empty() || content[0] == '\0') {
         emit_error(c.messages, msg::empty_field, {label()});
         return;

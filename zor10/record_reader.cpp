@@ -39,26 +39,29 @@ bool store_field(record& r, int i, std::size_t o, std::string_view line, int cod
     length = get_content_len(line);
     if (o + static_cast<std::size_t>(length) + 1 > static_cast<std::size_t>(content_buf_size)) return false;
     e.set_length(length);
-    std::copy_n(line.begin() + 7, length, r.content.bytes.begin() + static_cast<std::ptrdiff_t>(o));
+    std::copy_n(line.begin() + adt_line::content_at, length,
+                r.content.bytes.begin() + static_cast<std::ptrdiff_t>(o));
     return true;
 }
 
 }  // namespace
 
 int get_field_code(std::string_view line) {
-    if (line.size() < 7 || !std::all_of(line.begin(), line.begin() + 7, is_digit)) return 0;
-    return leading_int(line.substr(3, 4));
+    if (line.size() < adt_line::content_at ||
+        !std::all_of(line.begin(), line.begin() + adt_line::content_at, is_digit))
+        return 0;
+    return leading_int(line.substr(adt_line::field_at, adt_line::field_digits));
 }
 
 int get_declared_len(std::string_view line) {
-    return leading_int(line.substr(0, 3));
+    return leading_int(line.substr(0, adt_line::length_digits));
 }
 
 int get_content_len(std::string_view line) {
     const std::string_view head = line.substr(0, std::min(line.size(), content_search_limit));
     const std::size_t cr = head.find('\r');
     const std::size_t end = cr == std::string_view::npos ? line.size() : cr;
-    return end > 7 ? static_cast<int>(end - 7) : 0;
+    return end > adt_line::content_at ? static_cast<int>(end - adt_line::content_at) : 0;
 }
 
 load_result read_record(volume_state& v, record& r, const grammar& g, const grammar_state& s) {

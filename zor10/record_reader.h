@@ -2,6 +2,7 @@
 // field number, declared length and content, up to the next record's field-8000 line.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "zor10/grammar.h"
@@ -9,6 +10,17 @@
 #include "zor10/volumes.h"
 
 namespace zor10 {
+
+// The shape of a line of a data file: its length in three digits, which counts the whole line with its
+// CR LF, its field number in four digits, its content, CR LF.
+namespace adt_line {
+inline constexpr std::size_t length_digits = 3;
+inline constexpr std::size_t field_at = 3;
+inline constexpr std::size_t field_digits = 4;
+inline constexpr std::size_t content_at = 7;
+// What a line's length counts beside its content.
+inline constexpr int frame_length = 9;
+}  // namespace adt_line
 
 // What read_record found.
 enum class load_result {

@@ -25,6 +25,25 @@ void mark_title_done(reports& out, int which) {
     out.titles[static_cast<std::size_t>(which)].pending = false;
 }
 
+// A raised message adds its class and record bits; one with a class counts as an error.
+void count_message(error_counts& counts, const msg_row& row) {
+    counts.err_classes = static_cast<std::int16_t>(counts.err_classes | row.err_class);
+    counts.record_bits = static_cast<std::int16_t>(counts.record_bits | row.record_bits);
+    if (row.err_class != 0) ++counts.err_count;
+}
+
+// The volume-and-line prefix of the line that a message names, by the format of the table's row 0;
+// returns its length.
+std::size_t format_position(const message_context& m, const msg_table& table, std::span<char> prefix) {
+    const std::int32_t line = m.current_record.record_start_line + m.current_record.current_field;
+    std::size_t length =
+        format_to(prefix, table.text(0), {static_cast<std::int16_t>(volume_number(m.run_state)), line});
+    // The prefix format ends with a character that is dropped; the one before it becomes a blank.
+    if (length > 0) prefix[--length] = '\0';
+    if (length > 0) prefix[length - 1] = ' ';
+    return length;
+}
+
 int emit_from(message_context& m, const msg_table& table, std::string_view section, int n,
               std::span<const FormatArg> args) {
     if (!table.has_text(n)) {
@@ -35,9 +54,7 @@ int emit_from(message_context& m, const msg_table& table, std::string_view secti
         return -1;
     }
     const msg_row row = table.row(n);
-    m.counts.err_classes = static_cast<std::int16_t>(m.counts.err_classes | row.err_class);
-    m.counts.record_bits = static_cast<std::int16_t>(m.counts.record_bits | row.record_bits);
-    if (row.err_class != 0) ++m.counts.err_count;
+    count_message(m.counts, row);
     // A message that is neither shown nor printed only counts; its text is never made.
     if ((row.flags & (mf::window | mf::protocol | mf::title)) == 0) {
         if (!m.failures.reporting) report_file_failures(m);
@@ -49,15 +66,7 @@ int emit_from(message_context& m, const msg_table& table, std::string_view secti
     const std::size_t length = format_to(text, table.text(n), args);
 
     std::array<char, prefix_buffer_size> prefix{};
-    std::size_t prefix_length = 0;
-    if ((row.flags & mf::position) != 0) {
-        const std::int32_t line = m.current_record.record_start_line + m.current_record.current_field;
-        prefix_length =
-            format_to(prefix, table.text(0), {static_cast<std::int16_t>(volume_number(m.run_state)), line});
-        // The prefix format ends with a character that is dropped; the one before it becomes a blank.
-        if (prefix_length > 0) prefix[--prefix_length] = '\0';
-        if (prefix_length > 0) prefix[prefix_length - 1] = ' ';
-    }
+    const std::size_t prefix_length = (row.flags & mf::position) != 0 ? format_position(m, table, prefix) : 0;
 
     const int which = (row.flags & mf::prev_title) != 0 ? previous_title : current_title;
     const std::string_view all(text.data(), length);

@@ -207,8 +207,7 @@ std::string_view group_text(int kind) {
     return group_texts[known ? static_cast<std::size_t>(kind) : group_texts.size() - 1];
 }
 
-int prescan_header(reports& r, host::File& volume) {
-    header_info& h = r.header;
+int prescan_header(header_info& h, host::File& volume) {
     h = header_info{};
     std::array<char, prescan_line_size> buf{};
     int result = 0;

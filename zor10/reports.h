@@ -77,7 +77,7 @@ struct reports {
 // header is complete (the caller raises message 5), prescan_unreadable when the volume could not be
 // read or rewound.
 inline constexpr int prescan_unreadable = -2;
-int prescan_header(reports& r, host::File& volume);
+int prescan_header(header_info& h, host::File& volume);
 
 // 0, or -1 for a bad channel, one already open, or a file that cannot be opened (the caller raises
 // message 7 for the last).

@@ -9,6 +9,7 @@
 #include "lib/keyboard.h"
 #include "lib/message.h"
 #include "lib/screen.h"
+#include "lib/text.h"
 #include "lib/video.h"
 #include "lib/window.h"
 #include "platform/screen.h"
@@ -131,10 +132,7 @@ void redraw_msgwin() {
         padded;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::array<std::string_view, msgwin_lines> rows;
     for (std::size_t j = 0; j < rows.size(); ++j) {
-        const std::string_view line(display().lines[j].data());
-        const std::size_t n = std::min(line.size(), msgwin_width);
-        std::copy_n(line.begin(), n, padded[j].begin());
-        std::fill(padded[j].begin() + static_cast<std::ptrdiff_t>(n), padded[j].end(), ' ');
+        copy_padded(padded[j], up_to_zero(display().lines[j]));
         rows[j] = std::string_view(padded[j].data(), msgwin_width);
     }
     put_rows(msgwin_col, msgwin_row, rows);
