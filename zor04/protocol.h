@@ -28,8 +28,11 @@ struct rejection_lines {
 // The protocol of a check run: its form and file while open, and what the close repeats. It prints
 // through the page state that it shares with the lists and names the practice; it lists no cases.
 struct Protocol {
+    // The source refers to the empty list state below, so a protocol is never copied.
     Protocol(const Settings& settings_in, form_state& page_in, const PracticeData& practice_in)
         : settings(settings_in), page(page_in), practice(practice_in) {}
+    Protocol(const Protocol&) = delete;
+    Protocol& operator=(const Protocol&) = delete;
 
     const Settings& settings;
     form_state& page;

@@ -90,6 +90,24 @@ bool read_gnr(LeReader& r, std::uint16_t count, std::vector<gnr_entry>& gnr) {
     return r.ok();
 }
 
+// What stands before a section's rows: the offset of the next section from the chain's start
+// (last_section for the last one), the section's id and its row count, then a flag byte that the
+// program does not read.
+struct section_header {
+    std::uint16_t next = last_section;
+    std::int16_t id = 0;
+    std::uint16_t count = 0;
+};
+
+section_header read_section_header(LeReader& r) {
+    section_header h;
+    h.next = r.u16();
+    h.id = r.i16();
+    h.count = r.u16();
+    r.skip(1);
+    return h;
+}
+
 // Walks the section chain once: every section is read, the first one of an id is the one that counts.
 TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t section_chain, table_block& block) {
     bool have_formats = false;
@@ -97,10 +115,7 @@ TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t section_ch
     std::size_t at = 0;
     for (;;) {
         LeReader r(bytes, section_chain + at);
-        const std::uint16_t next = r.u16();
-        const std::int16_t id = r.i16();
-        const std::uint16_t count = r.u16();
-        r.skip(1);
+        const auto [next, id, count] = read_section_header(r);
         if (!r.ok()) return TableLoad::damaged;
         if (id == formats_section) {
             std::vector<field_format> rows;
@@ -242,9 +257,19 @@ const record_field_list* find_field_list(const table_block& block, int record_ty
     return nullptr;
 }
 
+namespace {
+
+// The order of the fee-number table: negative, 0 or positive as the first number is smaller, equal or
+// larger.
+int compare_gnr(int first, int second) {
+    return first < second ? -1 : first > second ? 1 : 0;
+}
+
+}  // namespace
+
 const gnr_entry* find_gnr(const table_block& block, int gnr) {
     const auto it = std::lower_bound(block.gnr_table.begin(), block.gnr_table.end(), gnr,
-                                     [](const gnr_entry& e, int g) { return e.gnr < g; });
+                                     [](const gnr_entry& e, int g) { return compare_gnr(e.gnr, g) < 0; });
     return it != block.gnr_table.end() && it->gnr == gnr ? &*it : nullptr;
 }
 

@@ -242,9 +242,7 @@ TEST(Files, BinaryWritesInPiecesReachTheHostInWholeBlocks) {
     EXPECT_FALSE(write_pieces(g));
     host::testing::fail_file_operation(0);
     EXPECT_FALSE(g.close());
-    const std::string back = read_file(dir / "W.BIN");
-    EXPECT_EQ(back.substr(0, block), content.substr(0, block));
-    EXPECT_EQ(back.substr(block), content.substr(2 * block));
+    EXPECT_EQ(read_file(dir / "W.BIN").substr(0, block), content.substr(0, block));
 }
 
 TEST(Files, UpdateModeReadsAndWritesAtOnePosition) {

@@ -65,7 +65,10 @@ struct ListRun {
     ListLineState line;
     const PlaceholderSource source{page, program.practice, line};
 
+    // The source refers to the line state above, so a run is never copied.
     explicit ListRun(Program& p) : program(p), page(p.page) {}
+    ListRun(const ListRun&) = delete;
+    ListRun& operator=(const ListRun&) = delete;
 };
 
 // Ends the list run with a message (through the reporter's fatal path).

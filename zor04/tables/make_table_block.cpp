@@ -384,27 +384,19 @@ std::vector<Section> read_sections(const std::string& folder) {
     return sections;
 }
 
-std::string build(const std::string& folder) {
-    const auto messages = read_messages(folder);
-    const auto names = read_field_names(folder);
-    const auto rules = read_rule_texts(folder);
-    const auto formats = read_formats(folder);
-    const auto gnr = read_gnr(folder);
-    auto masks = read_masks(folder);
-    FieldLists lists;
-    read_case_fields(folder, lists);
-    read_record_fields(folder, lists);
-    const auto sections = read_sections(folder);
+constexpr std::size_t text_base = 8;
 
-    constexpr std::size_t text_base = 8;
-    Block b;
+// The block's header, still to be patched, then the message, field-name and rule texts and their three
+// indexes.
+void put_texts(Block& b, const std::vector<Text>& messages, const std::vector<Text>& names,
+               const std::vector<Text>& rules) {
     for (int i = 0; i < 4; ++i) b.u16(0);
 
     struct Row {
         int number;
         std::size_t offset;
     };
-    auto put_texts = [&](const std::vector<Text>& texts) {
+    auto put_text_rows = [&](const std::vector<Text>& texts) {
         std::vector<Row> rows;
         for (const Text& t : texts) {
             if (t.severity >= 0) b.u8(static_cast<std::uint8_t>(t.severity));
@@ -413,9 +405,9 @@ std::string build(const std::string& folder) {
         }
         return rows;
     };
-    const auto message_rows = put_texts(messages);
-    const auto name_rows = put_texts(names);
-    const auto rule_rows = put_texts(rules);
+    const auto message_rows = put_text_rows(messages);
+    const auto name_rows = put_text_rows(names);
+    const auto rule_rows = put_text_rows(rules);
 
     auto put_index = [&](std::size_t header_at, const std::vector<Row>& rows) {
         b.patch16(header_at, b.size() - text_base);
@@ -428,18 +420,33 @@ std::string build(const std::string& folder) {
     put_index(2, message_rows);
     put_index(4, name_rows);
     put_index(6, rule_rows);
+}
 
-    b.patch16(0, b.size());
-    masks[0] = mask_slots * 4;
-    for (const std::uint32_t m : masks) b.u32(m);
-
+// The rows of a record type's field list, each naming its field's row of the field formats.
+void put_field_rows(Block& b, const std::vector<FieldEntry>& entries,
+                    const std::vector<field_format>& formats) {
     auto format_index = [&](const FieldEntry& e) {
         for (std::size_t i = 0; i < formats.size(); ++i) {
             if (formats[i].field == e.field) return static_cast<std::int16_t>(i);
         }
         fail(e.at, "field has no row in field_formats.tab");
     };
+    for (const FieldEntry& e : entries) {
+        b.i16(e.field);
+        b.i16(e.max);
+        b.i16(-1);  // occurrence counter: working storage of the program
+        b.i16(e.handler);
+        b.i16(format_index(e));
+        b.u8(static_cast<std::uint8_t>(e.presence));
+        b.u8(e.flag);
+    }
+}
 
+// The section chain: every section of sections.tab with its rows, each record type's field list used
+// once.
+void put_section_chain(Block& b, const std::vector<Section>& sections,
+                       const std::vector<field_format>& formats, const std::vector<Gnr>& gnr,
+                       FieldLists& lists) {
     const std::size_t chain = b.size();
     for (std::size_t s = 0; s < sections.size(); ++s) {
         const Section& sec = sections[s];
@@ -469,21 +476,33 @@ std::string build(const std::string& folder) {
                 fail("sections.tab names record type " + std::to_string(sec.id) + " without a field list");
             b.u16(offset16(it->second.size()));
             b.u8(sec.flag);
-            for (const FieldEntry& e : it->second) {
-                b.i16(e.field);
-                b.i16(e.max);
-                b.i16(-1);  // occurrence counter: working storage of the program
-                b.i16(e.handler);
-                b.i16(format_index(e));
-                b.u8(static_cast<std::uint8_t>(e.presence));
-                b.u8(e.flag);
-            }
+            put_field_rows(b, it->second, formats);
             lists.erase(it);
         }
         b.patch16(header, s + 1 < sections.size() ? b.size() - chain : 0xFFFF);
     }
     if (!lists.empty())
         fail("record type " + std::to_string(lists.begin()->first) + " is missing in sections.tab");
+}
+
+std::string build(const std::string& folder) {
+    const auto messages = read_messages(folder);
+    const auto names = read_field_names(folder);
+    const auto rules = read_rule_texts(folder);
+    const auto formats = read_formats(folder);
+    const auto gnr = read_gnr(folder);
+    auto masks = read_masks(folder);
+    FieldLists lists;
+    read_case_fields(folder, lists);
+    read_record_fields(folder, lists);
+    const auto sections = read_sections(folder);
+
+    Block b;
+    put_texts(b, messages, names, rules);
+    b.patch16(0, b.size());
+    masks[0] = mask_slots * 4;
+    for (const std::uint32_t m : masks) b.u32(m);
+    put_section_chain(b, sections, formats, gnr, lists);
     if (b.size() >= 0x10000) fail("the block must stay below 64 KB");
     return b.bytes();
 }

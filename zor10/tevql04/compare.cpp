@@ -7,10 +7,14 @@
 namespace zor10 {
 
 std::int32_t value_long(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     // The library's reader skips every kind of white space; here only blanks and tabs are skipped.
-    if (!s.empty() && leading_space_end(s) != 0) return 0;
-    return leading_long(s);
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    std::uint32_t value = 0;
+    for (; i < s.size() && is_digit(s[i]); ++i) value = value * 10u + static_cast<std::uint32_t>(s[i] - '0');
+    return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
 std::int16_t value_int(std::string_view s) {

@@ -164,40 +164,31 @@ gnr_code gnr_of_line(const rule_run& r, int index) {
                                                 : r.ctx.gnrs.rows[static_cast<std::size_t>(row)].code;
 }
 
-// Reads what the compare function takes beyond the texts; false when the rule is damaged.
+// Reads what a compare function that reads `how` takes beyond the texts; false when the rule is damaged.
+template <compare_function::reading how>
 bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int subject_entry,
                 compare_sides& sides) {
-    switch (f.reads) {
-        case compare_function::reading::texts:
-            return true;
-        case compare_function::reading::numbers:
-            sides.subject_number = per_line(r.m, r.m.line_numbers, sides.subject, subject_entry, value_long);
-            sides.operand_number = in.o2 >= 0 ? in.pool_number : value_long(sides.operand);
-            return true;
-        case compare_function::reading::years:
-            sides.subject_year = per_line(r.m, r.m.line_years, sides.subject, subject_entry,
-                                          [](std::string_view t) { return year_at(t, 4); });
-            sides.operand_year = in.o2 >= 0 ? in.pool_year : year_at(sides.operand, f.year_at);
-            return true;
-        case compare_function::reading::gnr: {
-            int index = 0;
-            if (!current(r, index)) return false;
-            sides.subject_gnr = gnr_of_line(r, index);
-            return true;
-        }
+    using reading = compare_function::reading;
+    if constexpr (how == reading::numbers) {
+        sides.subject_number = per_line(r.m, r.m.line_numbers, sides.subject, subject_entry, value_long);
+        sides.operand_number = in.o2 >= 0 ? in.pool_number : value_long(sides.operand);
+    } else if constexpr (how == reading::years) {
+        sides.subject_year = per_line(r.m, r.m.line_years, sides.subject, subject_entry,
+                                      [](std::string_view t) { return year_at(t, 4); });
+        sides.operand_year = in.o2 >= 0 ? in.pool_year : year_at(sides.operand, f.year_at);
+    } else if constexpr (how == reading::gnr) {
+        int index = 0;
+        if (!current(r, index)) return false;
+        sides.subject_gnr = gnr_of_line(r, index);
     }
     return true;
 }
 
-// The comparison of op_compare: pushes the truth value of compare function o1 of the subject and the
-// operand under the compare mode.
-const rule_insn* compare_value(rule_run& r, const rule_insn& in) {
+// The comparison of op_compare by a compare function `f` that reads `how`: pushes the truth value of
+// `f` of the subject and the operand under the compare mode.
+template <compare_function::reading how>
+const rule_insn* compare_by(rule_run& r, const rule_insn& in, const compare_function& f) {
     machine& m = r.m;
-    // A comparison is handed the top scope's current index, whatever it then reads: without a scope
-    // there is none.
-    if (stacks(r).scope_stack.top() == nullptr) return damaged(r);
-    const compare_function& f = compare_functions[in.compare_row];
-    if (f.three_way == nullptr) return push_truth(r, in, false);
     compare_sides sides;
     if (f.takes_operand) {
         if (in.o2 >= 0) {
@@ -223,12 +214,35 @@ const rule_insn* compare_value(rule_run& r, const rule_insn& in) {
     }
     if (f.skips_marked) {
         if (!current(r, index)) return damaged(r);
+        // A skip-marked line compares false in every mode, whatever the function would read.
         if (is_marker_skip(static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker())))
-            m.compare_mode = relation::never;
+            return push_truth(r, in, false);
     }
-    if (!read_sides(r, in, f, subject_entry, sides)) return damaged(r);
+    if (!read_sides<how>(r, in, f, subject_entry, sides)) return damaged(r);
     const int result = f.three_way(sides, in.imm);
     return push_truth(r, in, result != no_result && holds(m.compare_mode, result));
+}
+
+// The comparison of op_compare: pushes the truth value of compare function o1 of the subject and the
+// operand under the compare mode.
+const rule_insn* compare_value(rule_run& r, const rule_insn& in) {
+    using reading = compare_function::reading;
+    // A comparison is handed the top scope's current index, whatever it then reads: without a scope
+    // there is none.
+    if (stacks(r).scope_stack.depth == 0) return damaged(r);
+    const compare_function& f = compare_functions[in.compare_row];
+    if (f.three_way == nullptr) return push_truth(r, in, false);
+    switch (f.reads) {
+        case reading::texts:
+            return compare_by<reading::texts>(r, in, f);
+        case reading::numbers:
+            return compare_by<reading::numbers>(r, in, f);
+        case reading::years:
+            return compare_by<reading::years>(r, in, f);
+        case reading::gnr:
+            return compare_by<reading::gnr>(r, in, f);
+    }
+    return push_truth(r, in, false);
 }
 
 // The value tests read the loaded value as it stands.
@@ -459,7 +473,12 @@ const rule_insn* op_find_field(rule_run& r, const rule_insn& in) {
     if (!s) return damaged(r);
     s->current = static_cast<std::int16_t>(s->current + 1);
     int k = -1;
-    if (!seek_field(r.ctx.rec, in.o1, s->current, 0, s->last, k)) return damaged(r);
+    if (in.o1 > 0 && s->current >= 1 && s->last < field_table_entries) {
+        // The usual search, for a field number inside the field table, in one plain walk.
+        k = first_line(r.ctx.rec, s->current, s->last, [f = in.o1](int n) { return n == f || n == 0; });
+    } else if (!seek_field(r.ctx.rec, in.o1, s->current, 0, s->last, k)) {
+        return damaged(r);
+    }
     if (k >= 0) {
         if (!st.pc_stack.push(index_of(r, in))) return damaged(r);
         s->current = static_cast<std::int16_t>(k);

@@ -32,7 +32,9 @@ int all_of_class(std::string_view v, Member is_member) {
 
 // The number of the digit group [from, from + n); the caller has checked that it is all digits.
 std::int32_t group(std::string_view v, std::size_t from, std::size_t n) {
-    return leading_long(v.substr(from, n));
+    std::int32_t value = 0;
+    for (const char c : v.substr(from, n)) value = value * 10 + (c - '0');
+    return value;
 }
 
 // The digits and exact length a layout demands.
