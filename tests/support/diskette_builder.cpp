@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "lib/cp437.h"
 #include "tests/support/adt.h"
 #include "tests/support/scratch.h"
 
@@ -93,6 +94,51 @@ std::string lf_only(std::string_view text) {
         out += text[i];
     }
     return out;
+}
+
+std::string clean_practice_record(bool with_specialty) {
+    std::string lines;
+    const auto add = [&](Fields fields) {
+        for (const auto& [field, content] : fields) lines += adt_line(field, content);
+    };
+    add({{"0101", "9412001"},
+         {"0102", "Firma"},
+         {"0103", "Abrechnung"},
+         {"0104", "PC"},
+         {"0201", "1234567"},
+         {"0202", "1"},
+         {"0203", "Dr. Meier"}});
+    if (with_specialty) add({{"0204", "Allgemein"}});
+    add({{"0205", "Hauptstr. 1"}, {"0206", "8000 München"_cp437.view()}, {"0208", "089123"}});
+    return sized_record_of_lines("0010", lines);
+}
+
+std::string clean_insurer_record(std::string_view status_m_cases) {
+    return sized_record("0012", {{"2001", "12345"},
+                                 {"2002", "AOK"},
+                                 {"2003", status_m_cases},
+                                 {"2004", "0"},
+                                 {"2005", "0"},
+                                 {"2006", "1"},
+                                 {"2007", "1"},
+                                 {"2008", "01"},
+                                 {"2009", "71"}});
+}
+
+std::string clean_case_record(std::string_view diagnosis) {
+    return sized_record("0101", {{"3101", "Huber"},
+                                 {"3102", "Anna"},
+                                 {"3103", "010150"},
+                                 {"3108", "1"},
+                                 {"4100", "1"},
+                                 {"4101", "194"},
+                                 {"4104", "12345"},
+                                 {"4106", "01"},
+                                 {"4107", "1"},
+                                 {"4239", "00"},
+                                 {"5000", "150194"},
+                                 {"5001", "1"},
+                                 {"6000", diagnosis}});
 }
 
 std::string framed_diskette(const std::vector<std::string>& records, bool first, bool last) {

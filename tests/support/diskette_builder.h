@@ -25,6 +25,14 @@ std::string sized_record_of_lines(std::string_view type, std::string_view lines)
 // The same with the 8100 value given as it stands.
 std::string record_with_length(std::string_view type, std::string_view length, Fields fields);
 
+// Clean records of the practice that the check program's tests share, none with a message of its own:
+// the practice (0010; without its 0204 line when `with_specialty` is false), the insurer 12345/01 "AOK"
+// announcing `status_m_cases` cases of status M (0012), and a case of status M at that insurer with
+// the given diagnosis (0101).
+std::string clean_practice_record(bool with_specialty = true);
+std::string clean_insurer_record(std::string_view status_m_cases);
+std::string clean_case_record(std::string_view diagnosis);
+
 // A set of diskettes, each one data file "<prefix><nn><number>.<ext>".
 struct DisketteSet {
     char prefix = 'X';

@@ -17,8 +17,6 @@ using test_support::read_file;
 using test_support::sized_record;
 using test_support::write_file;
 
-// The keys as a terminal sends them.
-
 // A clean diskette of a one-diskette set, lines 1-70: no message but 25 at the 0023's last line (67).
 std::string clean_diskette() {
     return sized_record("0020", {{"9100", "1234567"},
@@ -38,40 +36,9 @@ std::string clean_diskette() {
                                  {"9210", "004"},
                                  {"9211", "004"},
                                  {"9212", "004"}}) +
-           sized_record("0010", {{"0101", "9412001"},
-                                 {"0102", "Firma"},
-                                 {"0103", "Abrechnung"},
-                                 {"0104", "PC"},
-                                 {"0201", "1234567"},
-                                 {"0202", "1"},
-                                 {"0203", "Dr. Meier"},
-                                 {"0204", "Allgemein"},
-                                 {"0205", "Hauptstr. 1"},
-                                 {"0206", "8000 München"_cp437.view()},
-                                 {"0208", "089123"}}) +
+           test_support::clean_practice_record() +
            sized_record("0011", {{"1101", "1"}, {"1102", "1"}, {"1103", "1"}}) +
-           sized_record("0012", {{"2001", "12345"},
-                                 {"2002", "AOK"},
-                                 {"2003", "1"},
-                                 {"2004", "0"},
-                                 {"2005", "0"},
-                                 {"2006", "1"},
-                                 {"2007", "1"},
-                                 {"2008", "01"},
-                                 {"2009", "71"}}) +
-           sized_record("0101", {{"3101", "Huber"},
-                                 {"3102", "Anna"},
-                                 {"3103", "010150"},
-                                 {"3108", "1"},
-                                 {"4100", "1"},
-                                 {"4101", "194"},
-                                 {"4104", "12345"},
-                                 {"4106", "01"},
-                                 {"4107", "1"},
-                                 {"4239", "00"},
-                                 {"5000", "150194"},
-                                 {"5001", "1"},
-                                 {"6000", "Grippe"}}) +
+           test_support::clean_insurer_record("1") + test_support::clean_case_record("Grippe") +
            sized_record("0023", {}) + sized_record("0021", {{"9199", "001"}});
 }
 

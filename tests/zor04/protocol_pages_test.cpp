@@ -50,27 +50,9 @@ std::string package_header(std::string_view diskettes = "001") {
 // Lines 22-34, 35-39 and 40-50: the practice, the cases of kind 1 announced, one insurer with the
 // cases of status M it announces.
 std::string practice_records(std::string_view cases = "1", std::string_view status_m_cases = "0") {
-    return sized_record("0010", {{"0101", "9412001"},
-                                 {"0102", "Firma"},
-                                 {"0103", "Abrechnung"},
-                                 {"0104", "PC"},
-                                 {"0201", "1234567"},
-                                 {"0202", "1"},
-                                 {"0203", "Dr. Meier"},
-                                 {"0204", "Allgemein"},
-                                 {"0205", "Hauptstr. 1"},
-                                 {"0206", "8000 München"_cp437.view()},
-                                 {"0208", "089123"}}) +
+    return test_support::clean_practice_record() +
            sized_record("0011", {{"1101", "1"}, {"1102", cases}, {"1103", "1"}}) +
-           sized_record("0012", {{"2001", "12345"},
-                                 {"2002", "AOK"},
-                                 {"2003", status_m_cases},
-                                 {"2004", "0"},
-                                 {"2005", "0"},
-                                 {"2006", "1"},
-                                 {"2007", "1"},
-                                 {"2008", "01"},
-                                 {"2009", "71"}});
+           test_support::clean_insurer_record(status_m_cases);
 }
 
 // Lines 51-64: a case without 3108, which raises messages 16 and 10 at its last line.
@@ -192,30 +174,13 @@ TEST_F(ProtocolPages, RejectionSummaryUnderTheHeadingOfTheLastRecord) {
     EXPECT_EQ(read_file(dir / "PROT.ges"), expected + blank_lines(26) + "--\f");
 }
 
-// A clean case of status M at the insurer 12345/01, with the given diagnosis text.
-std::string clean_case(std::string_view diagnosis) {
-    return sized_record("0101", {{"3101", "Huber"},
-                                 {"3102", "Anna"},
-                                 {"3103", "010150"},
-                                 {"3108", "1"},
-                                 {"4100", "1"},
-                                 {"4101", "194"},
-                                 {"4104", "12345"},
-                                 {"4106", "01"},
-                                 {"4107", "1"},
-                                 {"4239", "00"},
-                                 {"5000", "150194"},
-                                 {"5001", "1"},
-                                 {"6000", diagnosis}});
-}
-
 // An invalid character is reported while its record is read, before that record is taken up: under the
 // heading of the case before it, which then shows its name alone.
 TEST_F(ProtocolPages, InvalidCharacterComesUnderTheNameOfTheRecordBefore) {
     write_form(8);
-    write_diskette(volume_header() + package_header() + practice_records("2", "2") + clean_case("Grippe") +
-                   clean_case("Gripp\xE4") + sized_record("0023", {}) +
-                   sized_record("0021", {{"9199", "001"}}));
+    write_diskette(volume_header() + package_header() + practice_records("2", "2") +
+                   test_support::clean_case_record("Grippe") + test_support::clean_case_record("Gripp\xE4") +
+                   sized_record("0023", {}) + sized_record("0021", {{"9199", "001"}}));
     EXPECT_EQ(check_once(), 1);
     // The second case is lines 66-80; its diagnosis is its last line.
     EXPECT_EQ(read_file(dir / "PROT.ges"),
@@ -231,7 +196,7 @@ TEST_F(ProtocolPages, BarFromTheDataBreaksTheMessageLine) {
     std::string practice = practice_records("1", "1");
     const std::string good = test_support::adt_line("0102", "Firma");
     practice.replace(practice.find(good), good.size(), "0990102Fi|ma\r\n");  // declared 099, has 14
-    write_diskette(volume_header() + package_header() + practice + clean_case("Grippe") +
+    write_diskette(volume_header() + package_header() + practice + test_support::clean_case_record("Grippe") +
                    sized_record("0023", {}) + sized_record("0021", {{"9199", "001"}}));
     EXPECT_EQ(check_once(), 1);
     EXPECT_EQ(read_file(dir / "PROT.ges"),
@@ -265,8 +230,9 @@ TEST_F(ProtocolPages, ListDeviceTakesTheProtocolButNotTheLists) {
     order.name = "KV Test";
     for (auto& d : order.defs) d = list_definition("Def");
     write_file(dir / "SORT.CFG", test_support::build_sort_order({order}));
-    write_diskette(volume_header() + package_header() + practice_records("1", "1") + clean_case("Grippe") +
-                   sized_record("0023", {}) + sized_record("0021", {{"9199", "001"}}));
+    write_diskette(volume_header() + package_header() + practice_records("1", "1") +
+                   test_support::clean_case_record("Grippe") + sized_record("0023", {}) +
+                   sized_record("0021", {{"9199", "001"}}));
 
     // F2 checks, F2 at the lists prompt makes the lists, Esc ends.
     host::testing::set_keys(std::string(terminal_keys::f2) + std::string(terminal_keys::f2) +
@@ -301,7 +267,7 @@ TEST_F(ProtocolPages, SecondDisketteGoesOnCountingLines) {
     std::filesystem::remove_all(drive_a());
     test_support::DisketteSet set;
     set.diskettes = {volume_header("002", "001") + package_header("002") + practice_records("1", "1") +
-                         clean_case("Grippe") + sized_record("0021", {{"9199", "001"}}),
+                         test_support::clean_case_record("Grippe") + sized_record("0021", {{"9199", "001"}}),
                      // Field 9999 is not one of record 0020's: message 9 at its line.
                      sized_record("0020", {{"9100", "1234567"},
                                            {"9101", "Praxis"},

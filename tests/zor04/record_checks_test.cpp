@@ -10,42 +10,16 @@ namespace zor04_test {
 namespace {
 
 using test_support::adt_line;
+using test_support::clean_practice_record;
 using test_support::Fields;
 using test_support::lf_only;
 using test_support::sized_record;
 using V = std::vector<int>;
 
-// A complete practice record: no message of its own.
-std::string practice_record(bool with_0204 = true) {
-    if (!with_0204) {
-        return sized_record("0010", {{"0101", "9412001"},
-                                     {"0102", "Firma"},
-                                     {"0103", "Abrechnung"},
-                                     {"0104", "PC"},
-                                     {"0201", "1234567"},
-                                     {"0202", "1"},
-                                     {"0203", "Dr. Meier"},
-                                     {"0205", "Hauptstr. 1"},
-                                     {"0206", "8000 München"_cp437.view()},
-                                     {"0208", "089123"}});
-    }
-    return sized_record("0010", {{"0101", "9412001"},
-                                 {"0102", "Firma"},
-                                 {"0103", "Abrechnung"},
-                                 {"0104", "PC"},
-                                 {"0201", "1234567"},
-                                 {"0202", "1"},
-                                 {"0203", "Dr. Meier"},
-                                 {"0204", "Allgemein"},
-                                 {"0205", "Hauptstr. 1"},
-                                 {"0206", "8000 München"_cp437.view()},
-                                 {"0208", "089123"}});
-}
-
 class RecordChecks : public CheckFixture {};
 
 TEST_F(RecordChecks, CompleteRecordGivesNoMessageAndShowsThePractice) {
-    EXPECT_EQ(check(practice_record()), 0);
+    EXPECT_EQ(check(clean_practice_record()), 0);
     EXPECT_EQ(messages(), V{});
     EXPECT_EQ(screen_row(4).substr(28, 9), "Dr. Meier");
     EXPECT_EQ(screen_row(5).substr(28, 9), "1234567  ");
@@ -53,7 +27,7 @@ TEST_F(RecordChecks, CompleteRecordGivesNoMessageAndShowsThePractice) {
 }
 
 TEST_F(RecordChecks, MissingMandatoryFieldIsNamed) {
-    check(practice_record(false));
+    check(clean_practice_record(false));
     EXPECT_EQ(messages(), V{16});
     EXPECT_TRUE(shown("(16) Feld '0204: Arztgruppe verbal' fehlt"));
 }
