@@ -17,6 +17,22 @@ namespace zor10 {
 
 namespace {
 
+// Counts the next volume and opens it, asking for it through the message window until it comes or the
+// operator leaves with Esc instead of the start key; 0, or -1 when the operator left or a single file
+// is missing.
+int await_volume(checker& c) {
+    next_volume(c.volume, c.run_state, c.config.drive());
+    // The page heads show the name of the volume in hand.
+    c.outputs.input_name = std::string(c.volume.name());
+    while (!open_volume_file(c.volume)) {
+        if (single_file_mode(c.run_state)) return -1;
+        emit_error(c.messages, msg::insert_volume, {c.volume.name()});
+        if (wait_start_key(c.config.start_key) == key_leave) return -1;
+    }
+    show_file_name(c.volume.name());
+    return 0;
+}
+
 // The volume just opened stays guarded until the data set ends; at the first volume so do the data
 // set's later volumes that are there already, before the protocol is created.
 void guard_volumes(checker& c) {
@@ -62,7 +78,7 @@ void end_data_set_files(checker& c) {
 }  // namespace
 
 int open_volume(checker& c) {
-    if (open_volume_file(c.volume, c.run_state, c.config, c.messages) != 0) return -1;
+    if (await_volume(c) != 0) return -1;
     guard_volumes(c);
     if (c.run_state == 1 || single_file_mode(c.run_state)) {
         if (start_data_set(c) != 0) {

@@ -67,7 +67,7 @@ int select_input(checker& c) {
         if (c.config.start_key != 0 && wait_start_key(c.config.start_key) == key_leave) return 0;
         draw_status_screen();
         show_drive(c.config.drive());
-        if (find_input_file(c.config, c.volume) == 0) {
+        if (find_input_file(c.config, c.volume, poll_disk_error) == 0) {
             c.run_state = 0;
             return 1;
         }

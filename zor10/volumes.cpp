@@ -6,10 +6,6 @@
 #include "lib/numbers.h"
 #include "lib/text.h"
 #include "platform/files.h"
-#include "zor10/messages.h"
-#include "zor10/position.h"
-#include "zor10/reporter.h"
-#include "zor10/status_screen.h"
 
 namespace zor10 {
 
@@ -38,7 +34,7 @@ int get_group_of_name(std::string_view name) {
     return 0;
 }
 
-int find_input_file(const settings& config, volume_state& v) {
+int find_input_file(const settings& config, volume_state& v, disk_poll poll_disk_error) {
     const std::string_view physician = config.physician();
     const std::string_view digits = physician.size() > 2 ? physician.substr(2, 5) : std::string_view();
     const std::int32_t number = leading_long(digits);
@@ -64,22 +60,16 @@ int find_input_file(const settings& config, volume_state& v) {
     }
 }
 
-int open_volume_file(volume_state& v, int& run_state, const settings& config, message_context& m) {
+void next_volume(volume_state& v, int& run_state, std::string_view drive) {
     v.pushed = false;
     v.line_count = 0;
     ++run_state;
-    build_volume_path(v, run_state, config.drive());
-    // The page heads show the name of the volume in hand.
-    m.outputs.input_name = std::string(v.name());
+    build_volume_path(v, run_state, drive);
+}
+
+bool open_volume_file(volume_state& v) {
     v.input = host::open_file(v.input_path, host::Mode::read, false);
-    while (!v.input) {
-        if (single_file_mode(run_state)) return -1;
-        emit_error(m, msg::insert_volume, {v.name()});
-        if (wait_start_key(config.start_key) == key_leave) return -1;
-        v.input = host::open_file(v.input_path, host::Mode::read, false);
-    }
-    show_file_name(v.name());
-    return 0;
+    return static_cast<bool>(v.input);
 }
 
 void close_volume(volume_state& v) {

@@ -1,6 +1,5 @@
-// Finding the first volume of a data set by its name pattern, opening volume after volume (with the
-// insert prompt when one is missing), and the line reader with one line of push-back through which the
-// record reader reads a volume.
+// Finding the first volume of a data set by its name pattern, naming and opening volume after volume,
+// and the line reader with one line of push-back through which the record reader reads a volume.
 #pragma once
 
 #include <array>
@@ -12,8 +11,6 @@
 #include "zor10/settings.h"
 
 namespace zor10 {
-
-struct message_context;
 
 // Longest line the line reader returns (a longer one arrives in pieces), and the push-back buffer.
 inline constexpr std::size_t data_line_size = 1024;
@@ -38,15 +35,20 @@ struct volume_state {
     std::string_view name() const { return {input_name.data(), std::string_view(input_name.data()).size()}; }
 };
 
+// What the search asks after each name it did not find: 0 to go on, 1 after a disk error (the search
+// starts over), -1 when one was answered with abort.
+using disk_poll = int (*)();
+
 // 0 when the first volume of a data set was found under the drive of `config` (name, character check
-// and billing kind set); -1 when none was found or a disk error was answered with abort.
-int find_input_file(const settings& config, volume_state& v);
+// and billing kind set); -1 when none was found or `poll_disk_error` answered abort.
+int find_input_file(const settings& config, volume_state& v, disk_poll poll_disk_error);
 // The billing kind of a data file name's extension: GES 0, PKA 1, EKK 2, SKT 3, any other 0.
 int get_group_of_name(std::string_view name);
-// Counts the next volume in `run_state` and opens its file below the drive of `config`, asking for it
-// through the message window until it comes or the operator leaves with Esc instead of the start key;
-// 0, or -1 when the operator left or a single file is missing.
-int open_volume_file(volume_state& v, int& run_state, const settings& config, message_context& m);
+// Counts the next volume in `run_state` and sets its name and its path below `drive`, with the line
+// reader emptied.
+void next_volume(volume_state& v, int& run_state, std::string_view drive);
+// Opens the file of the volume named last; false when it is not there.
+bool open_volume_file(volume_state& v);
 void close_volume(volume_state& v);
 
 // The next line (the pushed-back one first), at most data_line_size - 1 characters; false at the end.
