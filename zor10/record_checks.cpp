@@ -17,6 +17,13 @@ namespace zor10 {
 
 namespace {
 
+// The case counters on the screen are redrawn after each of the first cases, later only after every
+// seventh, and beyond that after every 23rd (also below, where both apply).
+constexpr std::int32_t every_case_shown = 40;
+constexpr std::int32_t often_shown = 1000;
+constexpr std::int32_t shown_every_often = 7;
+constexpr std::int32_t shown_every = 23;
+
 // The number of the first field f of the record, or -1 without it.
 int number_or_absent(const record& r, int f) {
     const int i = r.find(f);
@@ -32,7 +39,7 @@ void check_package_head(check_context& c) {
     }
     if (occurrences >= 1 && v != c.volume.billing_kind)
         emit_error(c.messages, msg::billing_kind, {label_of(c.messages, field::billing_kind)});
-    if (v < 0 || v > 3) v = c.volume.billing_kind;
+    if (v < 0 || v >= block74_count) v = c.volume.billing_kind;
     select_block74(c.case_layouts, v);
 }
 
@@ -140,7 +147,8 @@ void update_counters(dataset_state& ds, std::int32_t err_count, std::int32_t cou
         show_faulty(ds.faulty_cases);
     }
     const std::int32_t n = ds.checked_cases;
-    if (count_before == -1 || n < 40 || (n < 1000 && n % 7 == 0) || n % 23 == 0) {
+    if (count_before == -1 || n < every_case_shown || (n < often_shown && n % shown_every_often == 0) ||
+        n % shown_every == 0) {
         show_checked(n);
         show_cases(ds.ambulant_cases + ds.stationary_cases);
         if (n != 0) show_faulty_pct(ds.faulty_cases * 100 / n);

@@ -10,7 +10,16 @@ namespace {
 
 constexpr std::size_t group_row_size = 6;
 constexpr std::size_t rule_row_size = 8;
-constexpr std::size_t bv_head_size = 28;
+// The head of the section: where its group, rule and message tables lie, and how many rows they have.
+namespace bv_head {
+inline constexpr std::size_t size = 28;
+inline constexpr std::size_t group_table = 8;
+inline constexpr std::size_t group_count = 12;
+inline constexpr std::size_t rule_table = 14;
+inline constexpr std::size_t message_table = 20;
+inline constexpr std::size_t message_count = 24;
+inline constexpr std::size_t text_area = 26;
+}  // namespace bv_head
 
 struct group_row {
     std::int16_t record_type;
@@ -80,10 +89,11 @@ namespace {
 // The message table of the head, or false when its rows or its text area lie outside the section.
 bool bind_messages(std::span<const std::uint8_t> section, msg_table& table) {
     bool ok = true;
-    const std::size_t rows = le16_at(section, 20, ok);
+    const std::size_t rows = le16_at(section, bv_head::message_table, ok);
     // The row count is a signed word: a negative count is an empty table, whose numbers all lack a text.
-    const int count = std::max(0, static_cast<int>(static_cast<std::int16_t>(le16_at(section, 24, ok))));
-    const std::size_t texts = le16_at(section, 26, ok);
+    const int count = std::max(
+        0, static_cast<int>(static_cast<std::int16_t>(le16_at(section, bv_head::message_count, ok))));
+    const std::size_t texts = le16_at(section, bv_head::text_area, ok);
     if (!ok || rows + static_cast<std::size_t>(count) * msg_row_size > section.size() ||
         texts > section.size())
         return false;
@@ -152,13 +162,13 @@ void decode_rules(const raw_section& raw, bv_section& bv) {
 
 int load_sect_bv(const rule_file& file, rule_engine& engine) {
     const std::span<const std::uint8_t> section = find_rule_section(file, "BV");
-    if (section.size() < bv_head_size) return -1;
+    if (section.size() < bv_head::size) return -1;
     bool ok = true;
     raw_section raw;
     raw.bytes = section;
-    raw.groups = le16_at(section, 8, ok);
-    raw.group_count = le16_at(section, 12, ok);
-    raw.rules = le16_at(section, 14, ok);
+    raw.groups = le16_at(section, bv_head::group_table, ok);
+    raw.group_count = le16_at(section, bv_head::group_count, ok);
+    raw.rules = le16_at(section, bv_head::rule_table, ok);
     if (!ok || raw.groups + static_cast<std::size_t>(raw.group_count) * group_row_size > section.size())
         return -1;
     bv_section bv;
