@@ -24,9 +24,9 @@ inline constexpr std::size_t unfilled = 81;
 inline constexpr std::size_t birth_date = 85;
 inline constexpr std::size_t status = 89;
 inline constexpr std::size_t case_class = 91;
-inline constexpr std::size_t f4107 = 92;
-inline constexpr std::size_t f4122 = 93;
-inline constexpr std::size_t f4121 = 94;
+inline constexpr std::size_t case_list_j = 92;
+inline constexpr std::size_t case_list_l = 93;
+inline constexpr std::size_t case_list_k = 94;
 }  // namespace key_at
 
 constexpr std::uint8_t end_mark = 0xFF;
@@ -135,16 +135,16 @@ void clear_case_rec(case_rec& c) {
     c = case_rec{};
 }
 
-int case_class_of(std::int16_t record_type, std::int16_t f4239) {
+int case_class_of(std::int16_t record_type, std::int16_t case_kind) {
     switch (record_type) {
         case rectype::case_k:
-            return f4239 == 0 ? 0 : -1;
+            return case_kind == 0 ? 0 : -1;
         case rectype::case_u:
-            return f4239 >= 20 && f4239 <= 26 ? f4239 - 19 : -1;
+            return case_kind >= 20 && case_kind <= 26 ? case_kind - 19 : -1;
         case rectype::case_b:
-            return f4239 == 30 ? 8 : f4239 == 31 ? 9 : -1;
+            return case_kind == 30 ? 8 : case_kind == 31 ? 9 : -1;
         case rectype::case_nv:
-            return f4239 >= 41 && f4239 <= 45 ? f4239 - 31 : -1;
+            return case_kind >= 41 && case_kind <= 45 ? case_kind - 31 : -1;
         default:
             return -1;
     }
@@ -158,12 +158,12 @@ int convert_case_rec(const block74_table& table, case_key& key, case_rec& c) {
     put_le32(key, key_at::unfilled, static_cast<std::uint32_t>(c.unfilled));
     put_le32(key, key_at::birth_date, static_cast<std::uint32_t>(c.birth_date));
     put_le16(key, key_at::status, static_cast<std::uint16_t>(c.status));
-    const int cls = case_class_of(c.record_type, c.f4239);
+    const int cls = case_class_of(c.record_type, c.case_kind);
     if (cls < 0) return -1;
     key[key_at::case_class] = static_cast<std::uint8_t>(cls);
-    key[key_at::f4107] = static_cast<std::uint8_t>(c.f4107);
-    key[key_at::f4122] = static_cast<std::uint8_t>(c.f4122);
-    key[key_at::f4121] = static_cast<std::uint8_t>(c.f4121);
+    key[key_at::case_list_j] = static_cast<std::uint8_t>(c.case_list_j);
+    key[key_at::case_list_l] = static_cast<std::uint8_t>(c.case_list_l);
+    key[key_at::case_list_k] = static_cast<std::uint8_t>(c.case_list_k);
     const auto block = table.block();
     c.name_pos = static_cast<std::int8_t>(block[block74::name_pos]);
     c.compare_len = static_cast<std::int8_t>(block[block74::compare_len]);
@@ -209,13 +209,13 @@ void put_key_item(const block74_table& table, case_key& key, const case_rec& c, 
             *at = distance == 0 ? ' ' : static_cast<char>(-distance);
             break;
         case 'j':
-            *at = lookup_block74_code(table, 'j', c.f4107);
+            *at = lookup_block74_code(table, 'j', c.case_list_j);
             break;
         case 'k':
-            *at = lookup_block74_code(table, 'k', c.f4121);
+            *at = lookup_block74_code(table, 'k', c.case_list_k);
             break;
         case 'l':
-            *at = lookup_block74_code(table, 'l', c.f4122);
+            *at = lookup_block74_code(table, 'l', c.case_list_l);
             break;
         case 'y':
             *at = lookup_block74_code(table, 'y', c.subgroup);
@@ -297,12 +297,12 @@ void unconvert_case_key(const block74_table& table, case_rec& c, const case_key&
     c.birth_date = key_i32(key, key_at::birth_date);
     bool ok = true;
     c.status = static_cast<std::int16_t>(le16_at(key, key_at::status, ok));
-    c.f4107 = key[key_at::f4107];
-    c.f4122 = key[key_at::f4122];
-    c.f4121 = key[key_at::f4121];
+    c.case_list_j = key[key_at::case_list_j];
+    c.case_list_l = key[key_at::case_list_l];
+    c.case_list_k = key[key_at::case_list_k];
     const int cls = key[key_at::case_class];
     struct kind {
-        std::int16_t type, first_class, first_4239;
+        std::int16_t type, first_class, first_kind;
     };
     static constexpr std::array<kind, 4> kinds{{
         {rectype::case_k, 0, 0},
@@ -313,7 +313,7 @@ void unconvert_case_key(const block74_table& table, case_rec& c, const case_key&
     for (const kind& k : kinds) {
         if (cls < k.first_class) break;
         c.record_type = k.type;
-        c.f4239 = static_cast<std::int16_t>(k.first_4239 + cls - k.first_class);
+        c.case_kind = static_cast<std::int16_t>(k.first_kind + cls - k.first_class);
     }
     const auto block = table.block();
     c.name_pos = static_cast<std::int8_t>(block[block74::name_pos]);

@@ -67,15 +67,15 @@ struct case_rec {
     std::array<char, 22> name{};        // 3101, at most 20 characters
     std::array<char, 20> first_name{};  // 3102, at most 18 characters
     std::int16_t record_type = 0;
-    std::int32_t birth_date = 0;  // JJJJMMTT
-    std::int16_t status = 0;      // 3108
-    std::int16_t quarter = 0;     // 4101 as a quarter number
-    std::int32_t insurer = 0;     // 4104
-    std::int16_t subgroup = 0;    // 4106
-    std::int16_t f4107 = 0;
-    std::int16_t f4121 = 0;
-    std::int16_t f4122 = 0;
-    std::int16_t f4239 = 0;
+    std::int32_t birth_date = 0;   // JJJJMMTT
+    std::int16_t status = 0;       // 3108
+    std::int16_t quarter = 0;      // 4101 as a quarter number
+    std::int32_t insurer = 0;      // 4104
+    std::int16_t subgroup = 0;     // 4106
+    std::int16_t case_list_j = 0;  // 4107, coded by list j of the 74 block
+    std::int16_t case_list_k = 0;  // 4121, coded by list k
+    std::int16_t case_list_l = 0;  // 4122, coded by list l
+    std::int16_t case_kind = 0;    // 4239, which with the record type gives the case class
     std::int32_t unfilled = 0;
     std::int16_t package_quarter = 0;
     std::int16_t name_pos = 0;
@@ -121,7 +121,7 @@ int get_block74_flag2(const block74_table& table);
 char lookup_block74_code(const block74_table& table, char letter, std::int16_t value);
 
 // The case class 0-14 from the record type and field 4239, or -1 when the combination has none.
-int case_class_of(std::int16_t record_type, std::int16_t f4239);
+int case_class_of(std::int16_t record_type, std::int16_t case_kind);
 
 // Fills the key's fields after its text and writes the block's name position and compare length into
 // the case; -1 when the case has no class (the fields before the class are filled all the same).

@@ -45,9 +45,19 @@ struct carried_state {
     bool insurer_flush_pending = false;
     // What the empty hooks keep; nothing reads it.
     std::int32_t kept_long = 0;
-    std::uint8_t kept_8110 = 0;
-    std::uint8_t kept_8111 = 0;
+    std::uint8_t kept_parts_count = 0;  // low byte of 8110
+    std::uint8_t kept_part_number = 0;  // low byte of 8111
 };
+
+// The empty hooks' storage: keeps a 32-bit value, and the low byte of a value of field 8110 or 8111
+// (any other field is ignored).
+inline void keep_long_value(carried_state& kept, std::int32_t value) {
+    kept.kept_long = value;
+}
+inline void keep_part_value(carried_state& kept, int field_number, int value) {
+    if (field_number == field::parts_count) kept.kept_parts_count = static_cast<std::uint8_t>(value);
+    if (field_number == field::part_number) kept.kept_part_number = static_cast<std::uint8_t>(value);
+}
 
 // Everything the check of a record reads and writes, owned by the run.
 struct check_context {

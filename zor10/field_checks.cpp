@@ -17,9 +17,8 @@
 namespace zor10 {
 
 namespace field {
-// The practice's kind, and the lines that name its partners, whose count check 2 compares.
+// The practice's kind; with partners, check 2 compares the count of their lines.
 inline constexpr std::int16_t practice_kind = 202;
-inline constexpr std::int16_t practice_partner = 207;
 // The case fields that lists j, k and l of the case-key block code.
 inline constexpr std::int16_t case_list_j = 4107;
 inline constexpr std::int16_t case_list_k = 4121;
@@ -140,16 +139,16 @@ void chk_capture_case(check_context& c, std::string_view content, std::string_vi
             k.subgroup = leading_int(content);
             break;
         case field::case_list_j:
-            k.f4107 = leading_int(content);
+            k.case_list_j = leading_int(content);
             break;
         case field::case_list_k:
-            k.f4121 = leading_int(content);
+            k.case_list_k = leading_int(content);
             break;
         case field::case_list_l:
-            k.f4122 = leading_int(content);
+            k.case_list_l = leading_int(content);
             break;
         case field::case_kind:
-            k.f4239 = leading_int(content);
+            k.case_kind = leading_int(content);
             break;
         default:
             break;
@@ -167,13 +166,11 @@ void chk_collect_value(check_context& c, std::string_view content, std::string_v
 }
 
 void chk_pass_long(check_context& c, std::string_view content, std::string_view) {
-    c.carried.kept_long = leading_long(content);
+    keep_long_value(c.carried, leading_long(content));
 }
 
 void chk_pass_field(check_context& c, std::string_view content, std::string_view) {
-    const int f = current_field_number(c);
-    if (f == field::parts_count) c.carried.kept_8110 = static_cast<std::uint8_t>(leading_int(content));
-    if (f == field::part_number) c.carried.kept_8111 = static_cast<std::uint8_t>(leading_int(content));
+    keep_part_value(c.carried, current_field_number(c), leading_int(content));
 }
 
 void chk_gnr_suffix(check_context& c, std::string_view content, std::string_view) {

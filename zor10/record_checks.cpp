@@ -212,9 +212,9 @@ void record_bookkeeping(check_context& c, int t) {
         clear_case_rec(ds.current_case);
         ds.current_case.record_type = static_cast<std::int16_t>(t);
         ds.current_case.package_quarter = ds.package_quarter;
-        c.carried.kept_long = 0;
-        c.carried.kept_8110 = 0;
-        c.carried.kept_8111 = 0;
+        keep_long_value(c.carried, 0);
+        keep_part_value(c.carried, field::parts_count, 0);
+        keep_part_value(c.carried, field::part_number, 0);
         select_insurer(c.insurers, c.current_record, field::case_insurer, field::case_subgroup);
         switch (count_insurer_case(c.insurers.index, c.current_record, t, ds.package_quarter)) {
             case case_side::ambulant:

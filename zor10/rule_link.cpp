@@ -2,9 +2,18 @@
 
 namespace zor10 {
 
+namespace {
+
+// Keeps section "BV"'s message table for the messages its rules raise.
+void set_bv_messages(msg_table& rule_messages, const msg_table& bv_messages) {
+    rule_messages = bv_messages;
+}
+
+}  // namespace
+
 int rules_bind(const rule_file& file, rule_engine& engine, msg_table& rule_messages) {
     if (load_sect_bv(file, engine) != 0) return -1;
-    rule_messages = engine.bv.messages;
+    set_bv_messages(rule_messages, engine.bv.messages);
     return 0;
 }
 

@@ -61,7 +61,7 @@ int find_input_file(const settings& config, volume_state& v, disk_poll poll_disk
 }
 
 void next_volume(volume_state& v, int& run_state, std::string_view drive) {
-    v.pushed = false;
+    clear_pushback(v);
     v.line_count = 0;
     ++run_state;
     build_volume_path(v, run_state, drive);

@@ -35,6 +35,11 @@ struct volume_state {
     std::string_view name() const { return {input_name.data(), std::string_view(input_name.data()).size()}; }
 };
 
+// Empties the push-back buffer.
+inline void clear_pushback(volume_state& v) {
+    v.pushed = false;
+}
+
 // What the search asks after each name it did not find: 0 to go on, 1 after a disk error (the search
 // starts over), -1 when one was answered with abort.
 using disk_poll = int (*)();

@@ -60,20 +60,20 @@ TEST(CaseKeys, BlocksLoadFromMemoryOrFromAFileAndOtherwiseNotAtAll) {
     }
 }
 
-case_rec a_case(std::int16_t type, std::int16_t f4239, std::int16_t quarter) {
+case_rec a_case(std::int16_t type, std::int16_t case_kind, std::int16_t quarter) {
     case_rec c;
     std::copy_n("Meier", 5, c.name.begin());
     std::copy_n("Anna", 4, c.first_name.begin());
     c.record_type = type;
-    c.f4239 = f4239;
+    c.case_kind = case_kind;
     c.birth_date = 19500201;
     c.status = 3;
     c.quarter = quarter;
     c.package_quarter = 19933;
     c.insurer = 12345;
     c.subgroup = 7;
-    c.f4107 = 2;
-    c.f4121 = 9;
+    c.case_list_j = 2;
+    c.case_list_k = 9;
     return c;
 }
 
@@ -147,13 +147,13 @@ TEST(CaseKeys, BlocksAreSelectedByGroupAndKeysUnconvertToTheirCase) {
     case_rec back;
     unconvert_case_key(t, back, key);
     EXPECT_EQ(back.record_type, 104);
-    EXPECT_EQ(back.f4239, 43);
+    EXPECT_EQ(back.case_kind, 43);
     EXPECT_EQ(back.insurer, 12345);
     EXPECT_EQ(back.subgroup, 7);
     EXPECT_EQ(back.birth_date, 19500201);
     EXPECT_EQ(back.status, 3);
-    EXPECT_EQ(back.f4107, 2);
-    EXPECT_EQ(back.f4121, 9);
+    EXPECT_EQ(back.case_list_j, 2);
+    EXPECT_EQ(back.case_list_k, 9);
     EXPECT_EQ(std::string(back.name.data()), "Meier               ");
     EXPECT_EQ(std::string(back.first_name.data()), "Anna              ");
     EXPECT_EQ(back.quarter, 0);

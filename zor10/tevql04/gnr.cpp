@@ -160,7 +160,7 @@ int add_suffix_letter(suffix_list& list, const reporter& out, char c) {
     for (int i = 0; i < list.count; ++i) {
         if (list.letters[static_cast<std::size_t>(i)] == c)
             out.error(msg::suffix_twice,
-                      {out.label_of(out.owner, field::suffix_letters), static_cast<unsigned char>(c)});
+                      {out.label_of(out.owner, field::practice_partner), static_cast<unsigned char>(c)});
     }
     constexpr int capacity = 33;
     if (list.count == capacity)

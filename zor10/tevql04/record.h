@@ -30,7 +30,9 @@ inline constexpr int marker_ik_matched = 1;
 namespace field {
 inline constexpr std::int16_t practice_physician = 201;
 inline constexpr std::int16_t practice_name = 203;
-inline constexpr std::int16_t suffix_letters = 207;  // the permitted fee-number suffix letters
+// A line naming a partner of the practice: counted against the partner count, and named when a
+// fee-number suffix letter repeats.
+inline constexpr std::int16_t practice_partner = 207;
 inline constexpr std::int16_t insurer_number = 2001;
 inline constexpr std::int16_t insurer_name = 2002;
 inline constexpr std::int16_t insurer_ik = 2003;
