@@ -95,7 +95,7 @@ int open_volume(checker& c) {
 load_result load_record(checker& c) {
     const load_result result = read_record(c.volume, c.current_record, c.record_grammar, c.grammar_position);
     if (result != load_result::record) return result;
-    build_title(c.outputs, c.current_record);
+    build_title(c.outputs.titles, c.current_record);
     record_bookkeeping(c.checks, c.current_record.type);
     return result;
 }

@@ -100,7 +100,7 @@ void check_case_order(check_context& c) {
         check_part_total(c.carried, c.messages, c.carried.case_group_count);
         if (compare_folded(reinterpret_cast<const char*>(ds.prev_case_key.data()),
                            reinterpret_cast<const char*>(ds.current_key.data()), order_compare_length) > 0)
-            emit_error(c.messages, msg::case_order, {title_text(c.messages.outputs, previous_title)});
+            emit_error(c.messages, msg::case_order, {title_text(c.messages.outputs.titles, previous_title)});
         ds.prev_case_key = ds.current_key;
         ds.first_part_line = ds.current_case_line;
         const int parts = c.current_record.find(field::parts_count);

@@ -305,9 +305,9 @@ int get_channel_line(const reports& r, int channel) {
     return c.line >= c.lines_per_page ? 0 : c.line;
 }
 
-void build_title(reports& r, const record& rec) {
-    record_title& cur = r.titles[current_title];
-    record_title& prev = r.titles[previous_title];
+void build_title(record_titles& titles, const record& rec) {
+    record_title& cur = titles[current_title];
+    record_title& prev = titles[previous_title];
     prev.text = cur.text;
     prev.pending = true;
     cur.pending = true;
@@ -341,8 +341,8 @@ void build_title(reports& r, const record& rec) {
     text[title_length] = '\0';
 }
 
-std::string_view title_text(const reports& r, int which) {
-    return r.titles[static_cast<std::size_t>(which)].view();
+std::string_view title_text(const record_titles& titles, int which) {
+    return titles[which].view();
 }
 
 }  // namespace zor10

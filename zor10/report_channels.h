@@ -60,12 +60,19 @@ struct record_title {
     std::string_view view() const { return up_to_zero(text); }
 };
 
+// The titles of the current and the previous record, by current_title and previous_title.
+struct record_titles {
+    std::array<record_title, 2> slots;
+    record_title& operator[](int which) { return slots[static_cast<std::size_t>(which)]; }
+    const record_title& operator[](int which) const { return slots[static_cast<std::size_t>(which)]; }
+};
+
 struct reports {
     std::array<report_channel, channel_count> channels;
     bool line_start = true;
     int page_lines = 66;
     header_info header;
-    std::array<record_title, 2> titles;
+    record_titles titles;
     list_totals totals;
     // The current volume's file name for the page heads.
     std::string input_name;
@@ -90,9 +97,9 @@ int write_channel(reports& r, int channel, std::string_view text, bool line_end)
 int get_channel_line(const reports& r, int channel);
 
 // Builds the current record's title; the one before becomes the previous title.
-void build_title(reports& r, const record& rec);
+void build_title(record_titles& titles, const record& rec);
 // The title texts, and whether each is still to be shown.
-std::string_view title_text(const reports& r, int which);
+std::string_view title_text(const record_titles& titles, int which);
 
 // The texts of the billing kinds that the heads show.
 std::string_view group_text(int kind);

@@ -9,20 +9,20 @@ namespace zor10 {
 
 namespace {
 
-void show_title(const reports& out, int which) {
-    const record_title& t = out.titles[static_cast<std::size_t>(which)];
+void show_title(const record_titles& titles, int which) {
+    const record_title& t = titles[which];
     if (t.pending) msgwin_printf("%s", {t.view()});
 }
 
 void print_title(reports& out, int which) {
-    const record_title& t = out.titles[static_cast<std::size_t>(which)];
+    const record_title& t = out.titles[which];
     if (!t.pending) return;
     if (get_channel_line(out, protocol_channel) > 7) write_channel(out, protocol_channel, "", true);
     write_channel(out, protocol_channel, t.view(), true);
 }
 
-void mark_title_done(reports& out, int which) {
-    out.titles[static_cast<std::size_t>(which)].pending = false;
+void mark_title_done(record_titles& titles, int which) {
+    titles[which].pending = false;
 }
 
 // A raised message adds its class and record bits; one with a class counts as an error.
@@ -76,7 +76,7 @@ int emit_from(message_context& m, const msg_table& table, std::string_view secti
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         start = lf + 1;
         if ((row.flags & mf::window) != 0) {
-            if ((row.flags & mf::title) != 0) show_title(m.outputs, which);
+            if ((row.flags & mf::title) != 0) show_title(m.outputs.titles, which);
             msgwin_printf("%s", {line});
         }
         if ((row.flags & mf::protocol) != 0) {
@@ -89,7 +89,7 @@ int emit_from(message_context& m, const msg_table& table, std::string_view secti
             }
             write_channel(m.outputs, protocol_channel, line, true);
         }
-        if ((row.flags & mf::title) != 0) mark_title_done(m.outputs, which);
+        if ((row.flags & mf::title) != 0) mark_title_done(m.outputs.titles, which);
     }
     if (!m.failures.reporting) report_file_failures(m);
     return 0;

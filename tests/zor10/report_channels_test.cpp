@@ -325,9 +325,9 @@ TEST(MessageWindow, ShowsARecordsTitleOnceBeforeItsFirstTitledMessageAndThePrevi
     zor10::start_screen();
     zor10::draw_status_screen();
     rec->type = 10;
-    zor10::build_title(out, *rec);
+    zor10::build_title(out.titles, *rec);
     rec->type = 22;
-    zor10::build_title(out, *rec);
+    zor10::build_title(out.titles, *rec);
     zor10::emit_error(m, 14, {4711});
     zor10::emit_error(m, 14, {4712});
     zor10::emit_error(m, 15);
