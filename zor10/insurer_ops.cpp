@@ -15,52 +15,55 @@ bool subgroup_first(const insurer_context& c) {
     return get_block74_flag2(c.case_layouts) != 0;
 }
 
-int write_kas_rec(insurer_context& c) {
-    insurer_index& k = c.index;
-    const std::int64_t at = static_cast<std::int64_t>(k.kas_index[static_cast<std::size_t>(k.position)].row) *
-                            static_cast<std::int64_t>(kas_rec_size);
-    const auto bytes = encode_kas_rec(k.rec);
-    // Flushed at once: a write that failed in the buffer would otherwise go unnoticed.
-    if (!k.kas_file.seek(at) || !k.kas_file.write(std::span<const char>(bytes)) || !k.kas_file.flush()) {
-        emit_error(c.messages, msg::temp_write, {kas_file_name});
+// The temporary files are arrays of rows of one size. Writes row `row` and extends the file's length,
+// or raises message 29 with the file's name; flushed at once, since a write that failed in the buffer
+// would otherwise go unnoticed.
+int write_temp_row(message_context& m, host::File& file, std::string_view name, std::int64_t& length,
+                   std::int64_t row, std::span<const char> bytes) {
+    const std::int64_t at = row * static_cast<std::int64_t>(bytes.size());
+    if (!file.seek(at) || !file.write(bytes) || !file.flush()) {
+        emit_error(m, msg::temp_write, {name});
         return -1;
     }
-    k.kas_length = std::max(k.kas_length, at + static_cast<std::int64_t>(kas_rec_size));
+    length = std::max(length, at + static_cast<std::int64_t>(bytes.size()));
     return 0;
+}
+
+// Reads row `row` whole, or raises message 30 with the file's name.
+int read_temp_row(message_context& m, host::File& file, std::string_view name, std::int64_t row,
+                  std::span<char> bytes) {
+    if (!file.seek(row * static_cast<std::int64_t>(bytes.size())) || file.read(bytes) != bytes.size()) {
+        emit_error(m, msg::temp_read, {name});
+        return -1;
+    }
+    return 0;
+}
+
+int write_kas_rec(insurer_context& c) {
+    insurer_index& k = c.index;
+    const auto bytes = encode_kas_rec(k.rec);
+    return write_temp_row(c.messages, k.kas_file, kas_file_name, k.kas_length,
+                          k.kas_index[static_cast<std::size_t>(k.position)].row, bytes);
 }
 
 int read_kas_rec(insurer_context& c, int row) {
     insurer_index& k = c.index;
     std::array<char, kas_rec_size> bytes{};
-    if (!k.kas_file.seek(static_cast<std::int64_t>(row) * static_cast<std::int64_t>(kas_rec_size)) ||
-        k.kas_file.read(bytes) != bytes.size()) {
-        emit_error(c.messages, msg::temp_read, {kas_file_name});
-        return -1;
-    }
+    if (read_temp_row(c.messages, k.kas_file, kas_file_name, row, bytes) != 0) return -1;
     k.rec = decode_kas_rec(bytes);
     return 0;
 }
 
 int write_ik_block(insurer_context& c, const ik_block& b) {
     insurer_index& k = c.index;
-    const std::int64_t at = static_cast<std::int64_t>(b.number) * static_cast<std::int64_t>(ik_block_size);
     const auto bytes = encode_ik_block(b);
-    if (!k.ik_file.seek(at) || !k.ik_file.write(std::span<const char>(bytes)) || !k.ik_file.flush()) {
-        emit_error(c.messages, msg::temp_write, {ik_file_name});
-        return -1;
-    }
-    k.ik_length = std::max(k.ik_length, at + static_cast<std::int64_t>(ik_block_size));
-    return 0;
+    return write_temp_row(c.messages, k.ik_file, ik_file_name, k.ik_length, b.number, bytes);
 }
 
 int read_ik_block(insurer_context& c, int n, ik_block& b) {
     insurer_index& k = c.index;
     std::array<char, ik_block_size> bytes{};
-    if (!k.ik_file.seek(static_cast<std::int64_t>(n) * static_cast<std::int64_t>(ik_block_size)) ||
-        k.ik_file.read(bytes) != bytes.size()) {
-        emit_error(c.messages, msg::temp_read, {ik_file_name});
-        return -1;
-    }
+    if (read_temp_row(c.messages, k.ik_file, ik_file_name, n, bytes) != 0) return -1;
     b = decode_ik_block(bytes);
     return 0;
 }
