@@ -176,6 +176,25 @@ std::uint16_t rule_successors(const grammar& g, const grammar_state& s) {
         word(g.section, rule_pos(g, s.rules_first, s.rule) + rule_word::successors));
 }
 
+// The successor list of the current record type.
+std::size_t row_successors(const grammar& g, const grammar_state& s) {
+    return list_pos(g,
+                    static_cast<std::uint16_t>(word(g.section, row_pos(g, s.row) + rectype_row::successors)));
+}
+
+// The first entry of the successor list at `at` that `matches`, or list_end when none does.
+template <class Match>
+std::int16_t find_successor(const grammar& g, std::size_t at, Match&& matches) {
+    for (;; at += 2) {
+        const std::int16_t v = word(g.section, at);
+        if (v == list_end || matches(v)) return v;
+    }
+}
+
+bool is_end_mark(std::int16_t v) {
+    return v == may_end_mark;
+}
+
 // Every descriptor that get_field_label can find has a name inside the section.
 bool labels_fit(grammar& g) {
     g.label_row.assign(label_fields, -1);
@@ -254,27 +273,16 @@ void reset_grammar(const grammar& g, grammar_state& s) {
 }
 
 int enter_record_type(const grammar& g, grammar_state& s, int type) {
-    for (std::size_t at = list_pos(
-             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, s.row) + rectype_row::successors)));
-         ; at += 2) {
-        const std::int16_t v = word(g.section, at);
-        if (v == list_end) return -1;
-        if (v == may_end_mark) continue;
-        if (word(g.section, row_pos(g, v)) == type) {
-            enter_row(g, s, v);
-            return 0;
-        }
-    }
+    const std::int16_t row = find_successor(g, row_successors(g, s), [&](std::int16_t v) {
+        return v != may_end_mark && word(g.section, row_pos(g, v)) == type;
+    });
+    if (row == list_end) return -1;
+    enter_row(g, s, row);
+    return 0;
 }
 
 int may_end_data(const grammar& g, const grammar_state& s) {
-    for (std::size_t at = list_pos(
-             g, static_cast<std::uint16_t>(word(g.section, row_pos(g, s.row) + rectype_row::successors)));
-         ; at += 2) {
-        const std::int16_t v = word(g.section, at);
-        if (v == list_end) return -1;
-        if (v == may_end_mark) return may_end_mark;
-    }
+    return find_successor(g, row_successors(g, s), is_end_mark) == list_end ? -1 : may_end_mark;
 }
 
 int may_end_file(const grammar& g, const grammar_state& s) {
@@ -283,24 +291,17 @@ int may_end_file(const grammar& g, const grammar_state& s) {
 
 int advance_field(const grammar& g, grammar_state& s, int field) {
     if (s.rules_count == 0) return -1;
-    for (std::size_t at = list_pos(g, rule_successors(g, s));; at += 2) {
-        const std::int16_t v = word(g.section, at);
-        if (v == list_end) return -1;
-        if (v == may_end_mark) continue;
-        if (word(g.section, rule_pos(g, s.rules_first, v)) == field) {
-            s.rule = v;
-            return 0;
-        }
-    }
+    const std::int16_t rule = find_successor(g, list_pos(g, rule_successors(g, s)), [&](std::int16_t v) {
+        return v != may_end_mark && word(g.section, rule_pos(g, s.rules_first, v)) == field;
+    });
+    if (rule == list_end) return -1;
+    s.rule = rule;
+    return 0;
 }
 
 int may_end_record(const grammar& g, const grammar_state& s) {
     if (s.rules_count == 0) return -1;
-    for (std::size_t at = list_pos(g, rule_successors(g, s));; at += 2) {
-        const std::int16_t v = word(g.section, at);
-        if (v == list_end) return -1;
-        if (v == may_end_mark) return may_end_mark;
-    }
+    return find_successor(g, list_pos(g, rule_successors(g, s)), is_end_mark) == list_end ? -1 : may_end_mark;
 }
 
 int find_field_rule(const grammar& g, grammar_state& s, int field) {
