@@ -113,17 +113,22 @@ void d_fs(std::span<char> f, const PlaceholderSource& r) {
     put_number(f, "%*d", r.page.insurer_page);
 }
 
-// A count of the summary's kind; the summary adds it to its total.
-template <int Column>
+// A count of the summary's kind, added to its total each time it is printed: a field that a line
+// shows twice adds twice, and a total printed before the field in the same line does not hold it yet.
+template <int Column, int Total>
 void d_count(std::span<char> f, const PlaceholderSource& r) {
-    put_number(f, "%*ld", r.list.insurer.count(r.list.summary_kind, Column));
+    const std::int32_t n = r.list.insurer.count(r.list.summary_kind, Column);
+    r.totals.sum[Total] += n;
+    put_number(f, "%*ld", n);
 }
 void d_S(std::span<char> f, const PlaceholderSource& r) {
-    put_number(f, "%*ld", r.list.insurer.cases(r.list.summary_kind));
+    const std::int32_t n = r.list.insurer.cases(r.list.summary_kind);
+    r.totals.sum[total_s] += n;
+    put_number(f, "%*ld", n);
 }
 template <int Total>
 void d_total(std::span<char> f, const PlaceholderSource& r) {
-    put_number(f, "%*ld", r.list.totals[Total]);
+    put_number(f, "%*ld", r.totals.sum[Total]);
 }
 void d_pzle(std::span<char> f, const PlaceholderSource& r) {
     copy_padded(f, r.page.protocol_line.data());
@@ -156,10 +161,10 @@ const std::array<form_handler, placeholder_count> table = {{
     {"d_kg", bound<d_kg>},
     {"d_knam", bound<d_knam>},
     {"d_fs", bound<d_fs>},
-    {"d_M", bound<d_count<count_m>>},
-    {"d_F", bound<d_count<count_f>>},
-    {"d_R", bound<d_count<count_r>>},
-    {"d_N", bound<d_count<count_n>>},
+    {"d_M", bound<d_count<count_m, total_m>>},
+    {"d_F", bound<d_count<count_f, total_f>>},
+    {"d_R", bound<d_count<count_r, total_r>>},
+    {"d_N", bound<d_count<count_n, total_n>>},
     {"d_S", bound<d_S>},
     {"d_gesM", bound<d_total<total_m>>},
     {"d_gesF", bound<d_total<total_f>>},
@@ -175,7 +180,8 @@ std::span<const form_handler, placeholder_count> placeholder_table() {
     return table;
 }
 
-// The form only hands the context back to the handlers, which read it.
+// The form only hands the context back to the handlers, which read the source and add to the totals
+// it refers to; the source itself stays as it is.
 std::unique_ptr<print_form> open_placeholder_form(std::string_view path, int handle,
                                                   const PlaceholderSource& source,
                                                   std::string_view output_override) {
@@ -184,25 +190,6 @@ std::unique_ptr<print_form> open_placeholder_form(std::string_view path, int han
 std::unique_ptr<print_form> open_placeholder_form(std::string_view path, host::File& output,
                                                   const PlaceholderSource& source) {
     return form_open(path, table, nullptr, output, const_cast<PlaceholderSource*>(&source));
-}
-
-std::array<int, 5> count_fields(const print_form& form, std::string_view section) {
-    static constexpr std::array<std::string_view, 5> names = {"d_M", "d_F", "d_R", "d_N", "d_S"};
-    std::array<int, 5> n{};
-    const form_file& f = form.form;
-    const auto s = std::find_if(f.sections.begin(), f.sections.end(),
-                                [&](const form_section& x) { return x.name == section; });
-    if (s == f.sections.end()) return n;
-    for (int i = s->first; i <= s->last; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (at >= f.lines.size() || !f.lines[at]) break;  // printing stops there
-        if (f.lines[at]->length == 0) continue;           // never printed
-        for (const form_item& item : f.lines[at]->items) {
-            const std::string_view name = f.placeholders[item.placeholder].name;
-            for (std::size_t k = 0; k < names.size(); ++k) n[k] += name == names[k] ? 1 : 0;
-        }
-    }
-    return n;
 }
 
 }  // namespace zor04

@@ -26,24 +26,29 @@ struct PracticeData {
 // The five totals of a case summary: M, F, R, N and S.
 inline constexpr int total_m = 0, total_f = 1, total_r = 2, total_n = 3, total_s = 4;
 
+// The summary totals: each count field adds its value to its total whenever it is printed, in any
+// list, and only the start of a case summary sets them back to 0.
+struct SummaryTotals {
+    std::array<std::int32_t, 5> sum{};  // by total_m ... total_s
+};
+
 // What the lists' placeholders show: the case and the insurer of the line being printed, the kind of
-// the summary being printed and its totals (which the summary adds up as it prints its lines), and the
-// sort definition's place of the name and variant.
+// the summary being printed, and the sort definition's place of the name and variant.
 struct ListLineState {
     kvkey_record current_case;
     kasse_record insurer;
     int summary_kind = kind_ambulant;
-    std::array<std::int32_t, 5> totals{};
     std::int16_t key_width = 0;
     std::int16_t sort_variant = 0;  // 0-3
 };
 
-// Where the placeholders read from while a form prints. The protocol gives a list state that stays
-// empty.
+// Where the placeholders read from while a form prints, and the totals that the count fields add to.
+// The protocol gives a list state that stays empty and totals of its own.
 struct PlaceholderSource {
     const form_state& page;
     const PracticeData& practice;
     const ListLineState& list;
+    SummaryTotals& totals;
 };
 
 inline constexpr std::size_t placeholder_count = 29;
@@ -60,10 +65,6 @@ std::unique_ptr<print_form> open_placeholder_form(std::string_view path, int han
                                                   std::string_view output_override = {});
 std::unique_ptr<print_form> open_placeholder_form(std::string_view path, host::File& output,
                                                   const PlaceholderSource& source);
-
-// How many fields of the counts M, F, R, N and S (by total_m ... total_s) the printed lines of a
-// section hold: a summary adds each count to its total as often as it prints it.
-std::array<int, 5> count_fields(const print_form& form, std::string_view section);
 
 // Names of the billing kinds by sort variant, and of the kinds of case.
 extern const std::array<std::string_view, 4> billing_kind_names;

@@ -28,7 +28,7 @@ struct rejection_lines {
 // The protocol of a check run: its form and file while open, and what the close repeats. It prints
 // through the page state that it shares with the lists and names the practice; it lists no cases.
 struct Protocol {
-    // The source refers to the empty list state below, so a protocol is never copied.
+    // The source refers to the empty list state and the totals below, so a protocol is never copied.
     Protocol(const Settings& settings_in, form_state& page_in, const PracticeData& practice_in)
         : settings(settings_in), page(page_in), practice(practice_in) {}
     Protocol(const Protocol&) = delete;
@@ -38,7 +38,8 @@ struct Protocol {
     form_state& page;
     const PracticeData& practice;
     const ListLineState no_list{};
-    const PlaceholderSource source{page, practice, no_list};
+    SummaryTotals totals{};  // a protocol form's count fields show and add 0
+    const PlaceholderSource source{page, practice, no_list, totals};
 
     std::unique_ptr<print_form> form{};  // null when not open
     host::File file{};                   // the "Protokoll" file, when that key names one

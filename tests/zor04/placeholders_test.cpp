@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,8 @@ struct Placeholders : ::testing::Test {
     zor04::form_state page;
     zor04::PracticeData practice;
     zor04::ListLineState list;
-    zor04::PlaceholderSource source{page, practice, list};
+    zor04::SummaryTotals totals;
+    zor04::PlaceholderSource source{page, practice, list, totals};
 
     // Fills a field of `width` inside a line of '#' through the named placeholder; returns the
     // line, so that a write outside the field shows.
@@ -135,11 +137,16 @@ TEST_F(Placeholders, CountsOfTheSummaryKindAndTheirTotals) {
     EXPECT_EQ(fill("d_F", 3), "##  0##");
     EXPECT_EQ(fill("d_N", 3), "##  1##");
     EXPECT_EQ(fill("d_S", 3), "##  6##");
-    list.totals = {12, 0, 3, 3, 10};
+    EXPECT_EQ(fill("d_M", 3), "##  5##");
+    // Each count added to its total as it was printed, M twice; R was not printed.
+    using Sums = std::array<std::int32_t, 5>;
+    EXPECT_EQ(totals.sum, (Sums{10, 0, 0, 1, 6}));
+    totals.sum = {12, 0, 3, 3, 10};
     EXPECT_EQ(fill("d_gesM", 4), "##  12##");
     EXPECT_EQ(fill("d_gesR", 4), "##   3##");
     EXPECT_EQ(fill("d_gesS", 4), "##  10##");
     EXPECT_EQ(fill("d_gesF", 4), "##   0##");
+    EXPECT_EQ(totals.sum, (Sums{12, 0, 3, 3, 10}));  // printing a total adds nothing
 }
 
 TEST_F(Placeholders, ProtocolLine) {

@@ -1,7 +1,5 @@
 #include "zor04/lists/list_pages.h"
 
-#include <array>
-
 namespace zor04 {
 
 void begin_list_pages(ListPrinter& p) {
@@ -15,18 +13,7 @@ void begin_summary_pages(ListPrinter& p, int kind) {
     constexpr int summary_lines_less = 2;  // room for the summary's last foot
     p.run.page.lines_per_page = static_cast<std::int16_t>(p.run.page.lines_per_page - summary_lines_less);
     p.run.line.summary_kind = kind;
-    p.run.line.totals = {};
-    p.summary = true;
-}
-
-void add_shown_counts(ListPrinter& p, std::string_view section) {
-    ListLineState& line = p.run.line;
-    const std::array<int, 5> fields = count_fields(p.form, section);
-    const int kind = line.summary_kind;
-    const std::array<std::int32_t, 5> counts = {
-        line.insurer.count(kind, count_m), line.insurer.count(kind, count_f),
-        line.insurer.count(kind, count_r), line.insurer.count(kind, count_n), line.insurer.cases(kind)};
-    for (std::size_t i = 0; i < counts.size(); ++i) line.totals[i] += fields[i] * counts[i];
+    p.run.totals = {};
 }
 
 // The page number goes up once a page's heads are printed, so the heads of page n show n and its foot

@@ -11,10 +11,6 @@ namespace zor04 {
 
 enum class CaseList { sorted = 0, linked = 1 };
 
-struct ListPrinter;
-// Adds to the summary's totals each count that the section shows, as often as it stands there.
-void add_shown_counts(ListPrinter& p, std::string_view section);
-
 // An open list form and its paging, by the lines per page of the shared page state. A form without
 // "ADZ" cannot page, so its list is one page: no feet between its lines and no filling at its end. An
 // "ADZ" of 0 or less is a page size like any other: every line finds its page full.
@@ -23,7 +19,6 @@ struct ListPrinter {
     print_form& form;
     bool failed = false;  // a line could not be written; nothing more is printed
     bool has_lines_per_page = false;
-    bool summary = false;  // a case summary, which adds up the counts that its sections show
 
     bool paging() const { return has_lines_per_page; }
     int lines_per_page() const { return run.page.lines_per_page; }
@@ -31,7 +26,6 @@ struct ListPrinter {
 
     void section(std::string_view name) {
         if (failed) return;
-        if (summary) add_shown_counts(*this, name);
         if (form_print_section(form, name) == 0) return;
         // -1 also stands for a section the form does not have, which prints nothing and is no error.
         if (form.out != nullptr && form.out->error()) failed = true;
@@ -51,7 +45,7 @@ struct ListPrinter {
 void begin_list_pages(ListPrinter& p);
 
 // Starts the pages of a case summary of `kind`: as a case list, with two lines less per page than the
-// form's, and the totals at 0; from here on the printer adds up what it prints.
+// form's, and the summary totals at 0.
 void begin_summary_pages(ListPrinter& p, int kind);
 
 // One case line of a case list, with the foot, page heads and insurer head it needs.

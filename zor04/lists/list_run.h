@@ -60,12 +60,14 @@ struct ListRun {
     std::vector<kasse_record> insurer_table;
 
     // The page state, shared with the protocol (whose current line the lists' forms can show too),
-    // and what the lists' placeholders read.
+    // what the lists' placeholders read, and the totals that their count fields add to in every list
+    // of the run.
     form_state& page;
     ListLineState line;
-    const PlaceholderSource source{page, program.practice, line};
+    SummaryTotals totals;
+    const PlaceholderSource source{page, program.practice, line, totals};
 
-    // The source refers to the line state above, so a run is never copied.
+    // The source refers to the line state and the totals above, so a run is never copied.
     explicit ListRun(Program& p) : program(p), page(p.page) {}
     ListRun(const ListRun&) = delete;
     ListRun& operator=(const ListRun&) = delete;

@@ -421,6 +421,45 @@ TEST_F(ListRun, SummaryTotalsAddTheCountsAsOftenAsTheLinesShowThem) {
     EXPECT_NE(fall.find("Summe   4   0   3\f"), std::string::npos) << fall;
 }
 
+// A count field adds its value to its total at the moment it is printed, in every list: in the
+// Sortierliste and the Klammerliste the insurer heads' counts add up over the run (the insurer of no
+// insurer record shows its own case), and in a summary line a total printed before the count does not
+// hold it yet. Only the start of a summary sets the totals back to 0.
+TEST_F(ListRun, CountFieldsAddToTheTotalsAsTheyArePrintedInEveryList) {
+    auto f = list_form(60);
+    for (auto& s : f.sections) {
+        if (s.name == "zzle") s.lines = {"{d_kn:5} {d_gesM:3} {d_M:3}\n"};
+        if (s.name == "kasse") s.lines = {"Kasse {d_kn:5} {d_M:3}\n"};
+        if (s.name == "fuss") s.lines = {"fuss {d_gesM:3}\f"};
+    }
+    write_form(f);
+    write_diskette(list_diskette(two_insurers, practice_cases()));
+    run_lists();
+    // The ambulant M counts as each head prints: AOK 1 (Berg counted), BKK 0, 99999 1 (Nobody), AOK 2.
+    EXPECT_EQ(list("SORT.ges"), sorted_head +
+                                    "Kasse 12345   1\n"
+                                    "1   Berg               05.05.05 M ---- Kraschein\n"
+                                    "2   Meier              01.01.50 M ---- Kraschein\n"
+                                    "2   Meier              01.01.50 M ---- UE/Konsil  ja\n"
+                                    "Kasse 22222   0\n"
+                                    "1   Zander                      R ---- Belschein\n"
+                                    "Kasse 99999   1\n"
+                                    "1   Nobody             11.11.11 M ---- Kraschein\n"
+                                    "Kasse 12345   2\n"
+                                    "1   Abel               02.02.60 F 4/93 Kraschein\n" +
+                                    leer(48) + "fuss   4\f");
+    // The Klammerliste goes on from the Sortierliste's 4 with the AOK's 2.
+    const std::string linked = list("KLAMMER.ges");
+    EXPECT_NE(linked.find("Quartal 1 / 94 Ersatzkassen     03.04.94\nKasse 12345   2\n"), std::string::npos)
+        << linked;
+    EXPECT_EQ(linked.substr(linked.size() - 9), "fuss   6\f");
+    const std::string columns = "Kasse   Name            M   F   R   N   S\n";
+    EXPECT_EQ(list("FALL.ges"), "AMBULANT Seite  1\n" + columns + "12345   0   2\n" + leer(55) +
+                                    "Summe                    2   0   0   0   0\f" + "STATIONAER Seite  1\n" +
+                                    columns + "22222   0   0\n" + leer(55) +
+                                    "Summe                    0   0   0   0   0\f");
+}
+
 // The number of linked cases is shown whole beyond 32,767.
 TEST_F(ListRun, ManyLinkedCasesAreCountedWhole) {
     set("", program->settings.sorted_list);
