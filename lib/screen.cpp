@@ -107,10 +107,6 @@ void insert_lines(int n) {
     scroll_region(true, host::cursor().row, n);
 }
 
-void end_screen_update() {
-    host::screen_changed();
-}
-
 void present_screen() {
     host::present();
 }

@@ -121,10 +121,8 @@ void delete_lines(int n);
 // From the cursor's row down: rows move down by n, blank rows come in at the cursor's row.
 void insert_lines(int n);
 
-// The terminal shows a picture of the cells. A whole update (several fields that form one picture)
-// ends with end_screen_update(), which lets the picture follow at most a few dozen times a second;
-// present_screen() shows it at once, as every wait for a key does.
-void end_screen_update();
+// The terminal shows a picture of the cells; present_screen() shows it at once, as every wait for a
+// key does.
 void present_screen();
 
 // Remembers t and sets its shape (1 normal, 2 half, 3 block, anything else hidden).

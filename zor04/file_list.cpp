@@ -11,7 +11,6 @@
 #include "lib/video.h"
 #include "lib/window.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
 
 namespace zor04 {
 namespace {

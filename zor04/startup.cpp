@@ -14,7 +14,6 @@
 #include "lib/video.h"
 #include "lib/window.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
 #include "zor04/file_list.h"
 #include "zor04/main_screen.h"
 #include "zor04/program.h"
@@ -77,7 +76,7 @@ void change_drive(Settings& settings) {
     show_drive_letter(before, 0xF0);
     for (;;) {
         int k = get_key();
-        if (host::input_ended()) {
+        if (key_input_ended()) {
             // Nobody is left to type a letter: the drive stays.
             settings.drive.bytes[0] = before;
             return;
