@@ -184,23 +184,32 @@ bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int
     return true;
 }
 
-// The comparison of op_compare by a compare function `f` that reads `how`: pushes the truth value of
-// `f` of the subject and the operand under the compare mode.
-template <compare_function::reading how>
-const rule_insn* compare_by(rule_run& r, const rule_insn& in, const compare_function& f) {
+// Where a comparison takes its operand from: the pool string that o2 names, the value of field -o2, or
+// nowhere (the fee-number functions compare with imm).
+enum class operand_from : std::uint8_t { pool, field, none };
+
+// The comparison of op_compare by its compare function, which reads `how`, with its operand from `from`:
+// pushes the truth value of the function of the subject and the operand under the compare mode, and sets
+// the mode back to =, whatever the end.
+template <compare_function::reading how, operand_from from>
+const rule_insn* compare_as(rule_run& r, const rule_insn& in) {
     machine& m = r.m;
+    const relation mode = m.compare_mode;
+    m.compare_mode = relation::eq;
+    // A comparison is handed the top scope's current index, whatever it then reads: without a scope
+    // there is none.
+    if (stacks(r).scope_stack.depth == 0) return damaged(r);
+    const compare_function& f = compare_functions[in.compare_row];
     compare_sides sides;
-    if (f.takes_operand) {
-        if (in.o2 >= 0) {
-            if (in.text_length == no_pool_text) return damaged(r);
-            sides.operand = pool_text(r, in);
-        } else {
-            // The field number is a 16-bit word: -(-32768) stays -32768.
-            sides.operand = get_cached_value(r, index_of(r, in), static_cast<std::int16_t>(-in.o2));
-        }
-        if (sides.operand.empty() || sides.operand[0] == '\0') m.compare_mode = relation::never;
+    if constexpr (from == operand_from::pool) {
+        // The decoder found the string inside the pool and not empty.
+        sides.operand = pool_text(r, in);
+    } else if constexpr (from == operand_from::field) {
+        // The field number is a 16-bit word: -(-32768) stays -32768.
+        sides.operand = get_cached_value(r, index_of(r, in), static_cast<std::int16_t>(-in.o2));
+        // An empty operand compares false in every mode.
+        if (sides.operand.empty() || sides.operand[0] == '\0') return push_truth(r, in, false);
     }
-    if (m.compare_mode == relation::never) return push_truth(r, in, false);
 
     int index = 0;
     int subject_entry = -1;  // the line whose content the subject is, while that line stands
@@ -220,29 +229,58 @@ const rule_insn* compare_by(rule_run& r, const rule_insn& in, const compare_func
     }
     if (!read_sides<how>(r, in, f, subject_entry, sides)) return damaged(r);
     const int result = f.three_way(sides, in.imm);
-    return push_truth(r, in, result != no_result && holds(m.compare_mode, result));
+    return push_truth(r, in, result != no_result && holds(mode, result));
 }
 
-// The comparison of op_compare: pushes the truth value of compare function o1 of the subject and the
-// operand under the compare mode.
-const rule_insn* compare_value(rule_run& r, const rule_insn& in) {
-    using reading = compare_function::reading;
-    // A comparison is handed the top scope's current index, whatever it then reads: without a scope
-    // there is none.
+// A comparison that the decoder found false in every mode (a number without a compare function, an
+// empty pool operand) and one whose pool operand lies outside the pool.
+const rule_insn* compare_false(rule_run& r, const rule_insn& in) {
+    r.m.compare_mode = relation::eq;
     if (stacks(r).scope_stack.depth == 0) return damaged(r);
+    return push_truth(r, in, false);
+}
+const rule_insn* compare_damaged(rule_run& r, const rule_insn&) {
+    r.m.compare_mode = relation::eq;
+    return damaged(r);
+}
+
+template <compare_function::reading how>
+op_handler* compare_reading(operand_from from) {
+    switch (from) {
+        case operand_from::pool:
+            return compare_as<how, operand_from::pool>;
+        case operand_from::field:
+            return compare_as<how, operand_from::field>;
+        case operand_from::none:
+            break;
+    }
+    return compare_as<how, operand_from::none>;
+}
+
+// The handler of a decoded comparison: what it reads and where its operand lies, settled once.
+op_handler* compare_handler(const rule_insn& in) {
+    using reading = compare_function::reading;
     const compare_function& f = compare_functions[in.compare_row];
-    if (f.three_way == nullptr) return push_truth(r, in, false);
+    if (f.three_way == nullptr) return compare_false;
+    operand_from from = operand_from::none;
+    if (f.takes_operand && in.o2 >= 0) {
+        if (in.text_length == no_pool_text) return compare_damaged;
+        if (in.text_length == 0) return compare_false;
+        from = operand_from::pool;
+    } else if (f.takes_operand) {
+        from = operand_from::field;
+    }
     switch (f.reads) {
         case reading::texts:
-            return compare_by<reading::texts>(r, in, f);
+            break;
         case reading::numbers:
-            return compare_by<reading::numbers>(r, in, f);
+            return compare_reading<reading::numbers>(from);
         case reading::years:
-            return compare_by<reading::years>(r, in, f);
+            return compare_reading<reading::years>(from);
         case reading::gnr:
-            return compare_by<reading::gnr>(r, in, f);
+            return compare_reading<reading::gnr>(from);
     }
-    return push_truth(r, in, false);
+    return compare_reading<reading::texts>(from);
 }
 
 // The value tests read the loaded value as it stands.
@@ -489,9 +527,8 @@ const rule_insn* op_find_field(rule_run& r, const rule_insn& in) {
 }
 
 const rule_insn* op_compare(rule_run& r, const rule_insn& in) {
-    const rule_insn* after = compare_value(r, in);
-    r.m.compare_mode = relation::eq;
-    return after;
+    // The decoder gives each comparison the handler of its function and operand; this is the same.
+    return compare_handler(in)(r, in);
 }
 
 const rule_insn* op_open_first_day(rule_run& r, const rule_insn& in) {
@@ -785,6 +822,7 @@ void decode_operands(rule_insn& in, operands layout, std::string_view pool, int 
             in.compare_row = compare_function_row(in.o1);
             if (compare_functions[in.compare_row].takes_operand)
                 find_pool_text(in, pool, &compare_functions[in.compare_row]);
+            in.handler = compare_handler(in);
             break;
         case operands::none:
         case operands::o1:
