@@ -189,16 +189,13 @@ bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int
 enum class operand_from : std::uint8_t { pool, field, none };
 
 // The comparison of op_compare by its compare function, which reads `how`, with its operand from `from`:
-// pushes the truth value of the function of the subject and the operand under the compare mode, and sets
-// the mode back to =, whatever the end.
+// the truth value of the function of the subject and the operand under `mode`.
 template <compare_function::reading how, operand_from from>
-const rule_insn* compare_as(rule_run& r, const rule_insn& in) {
+compared compare_as(rule_run& r, const rule_insn& in, relation mode) {
     machine& m = r.m;
-    const relation mode = m.compare_mode;
-    m.compare_mode = relation::eq;
     // A comparison is handed the top scope's current index, whatever it then reads: without a scope
     // there is none.
-    if (stacks(r).scope_stack.depth == 0) return damaged(r);
+    if (stacks(r).scope_stack.depth == 0) return compared::damaged;
     const compare_function& f = compare_functions[in.compare_row];
     compare_sides sides;
     if constexpr (from == operand_from::pool) {
@@ -208,7 +205,7 @@ const rule_insn* compare_as(rule_run& r, const rule_insn& in) {
         // The field number is a 16-bit word: -(-32768) stays -32768.
         sides.operand = get_cached_value(r, index_of(r, in), static_cast<std::int16_t>(-in.o2));
         // An empty operand compares false in every mode.
-        if (sides.operand.empty() || sides.operand[0] == '\0') return push_truth(r, in, false);
+        if (sides.operand.empty() || sides.operand[0] == '\0') return compared::no;
     }
 
     int index = 0;
@@ -217,35 +214,32 @@ const rule_insn* compare_as(rule_run& r, const rule_insn& in) {
         sides.subject = m.loaded();
         if (sides.subject.data() != m.value_buf.data()) subject_entry = m.value_loaded;
     } else {
-        if (!current(r, index)) return damaged(r);
+        if (!current(r, index)) return compared::damaged;
         sides.subject = field_text(r.ctx.rec, r.ctx.view, index);
         subject_entry = index;
     }
     if (f.skips_marked) {
-        if (!current(r, index)) return damaged(r);
+        if (!current(r, index)) return compared::damaged;
         // A skip-marked line compares false in every mode, whatever the function would read.
         if (is_marker_skip(static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker())))
-            return push_truth(r, in, false);
+            return compared::no;
     }
-    if (!read_sides<how>(r, in, f, subject_entry, sides)) return damaged(r);
+    if (!read_sides<how>(r, in, f, subject_entry, sides)) return compared::damaged;
     const int result = f.three_way(sides, in.imm);
-    return push_truth(r, in, result != no_result && holds(mode, result));
+    return result != no_result && holds(mode, result) ? compared::yes : compared::no;
 }
 
 // A comparison that the decoder found false in every mode (a number without a compare function, an
-// empty pool operand) and one whose pool operand lies outside the pool.
-const rule_insn* compare_false(rule_run& r, const rule_insn& in) {
-    r.m.compare_mode = relation::eq;
-    if (stacks(r).scope_stack.depth == 0) return damaged(r);
-    return push_truth(r, in, false);
+// empty pool operand), and one whose pool operand lies outside the pool.
+compared compare_false(rule_run& r, const rule_insn&, relation) {
+    return stacks(r).scope_stack.depth == 0 ? compared::damaged : compared::no;
 }
-const rule_insn* compare_damaged(rule_run& r, const rule_insn&) {
-    r.m.compare_mode = relation::eq;
-    return damaged(r);
+compared compare_damaged(rule_run&, const rule_insn&, relation) {
+    return compared::damaged;
 }
 
 template <compare_function::reading how>
-op_handler* compare_reading(operand_from from) {
+compare_kind* compare_reading(operand_from from) {
     switch (from) {
         case operand_from::pool:
             return compare_as<how, operand_from::pool>;
@@ -257,8 +251,8 @@ op_handler* compare_reading(operand_from from) {
     return compare_as<how, operand_from::none>;
 }
 
-// The handler of a decoded comparison: what it reads and where its operand lies, settled once.
-op_handler* compare_handler(const rule_insn& in) {
+// The comparison of a decoded compare instruction: what it reads and where its operand lies.
+compare_kind* compare_kind_of(const rule_insn& in) {
     using reading = compare_function::reading;
     const compare_function& f = compare_functions[in.compare_row];
     if (f.three_way == nullptr) return compare_false;
@@ -281,6 +275,39 @@ op_handler* compare_handler(const rule_insn& in) {
             return compare_reading<reading::gnr>(from);
     }
     return compare_reading<reading::texts>(from);
+}
+
+// op_test_count: turns the count of the top scope into its truth value; false when the rule is damaged.
+bool test_count(rule_run& r, const rule_insn& in) {
+    const auto test = static_cast<count_test>(in.o1);
+    if (test < count_test::less || test > count_test::greater_too) return true;
+    const std::int16_t* cnt = stacks(r).count_stack.top();
+    if (!cnt) return false;
+    const std::int32_t c = *cnt;
+    int value = -1;  // -1: the top stays as it is
+    switch (test) {
+        case count_test::less:
+            value = c < in.imm;
+            break;
+        case count_test::equal:
+            value = c == in.imm;
+            break;
+        case count_test::greater:
+        case count_test::greater_too:
+            value = c > in.imm;
+            break;
+        case count_test::raise_if_less:
+            if (c < in.imm) value = 1;
+            break;
+        case count_test::raise_if_equal:
+            if (c == in.imm) value = 1;
+            break;
+    }
+    if (value < 0) return true;
+    std::int16_t* top = stacks(r).bool_stack.top();
+    if (!top) return false;
+    *top = static_cast<std::int16_t>(value);
+    return true;
 }
 
 // The value tests read the loaded value as it stands.
@@ -370,35 +397,7 @@ const rule_insn* op_damaged(rule_run& r, const rule_insn&) {
 }
 
 const rule_insn* op_test_count(rule_run& r, const rule_insn& in) {
-    const auto test = static_cast<count_test>(in.o1);
-    if (test < count_test::less || test > count_test::greater_too) return next(in);
-    const std::int16_t* cnt = stacks(r).count_stack.top();
-    if (!cnt) return damaged(r);
-    const std::int32_t c = *cnt;
-    int value = -1;  // -1: the top stays as it is
-    switch (test) {
-        case count_test::less:
-            value = c < in.imm;
-            break;
-        case count_test::equal:
-            value = c == in.imm;
-            break;
-        case count_test::greater:
-        case count_test::greater_too:
-            value = c > in.imm;
-            break;
-        case count_test::raise_if_less:
-            if (c < in.imm) value = 1;
-            break;
-        case count_test::raise_if_equal:
-            if (c == in.imm) value = 1;
-            break;
-    }
-    if (value < 0) return next(in);
-    std::int16_t* top = stacks(r).bool_stack.top();
-    if (!top) return damaged(r);
-    *top = static_cast<std::int16_t>(value);
-    return next(in);
+    return next_if(r, in, test_count(r, in));
 }
 
 const rule_insn* op_drop(rule_run& r, const rule_insn& in) {
@@ -526,9 +525,49 @@ const rule_insn* op_find_field(rule_run& r, const rule_insn& in) {
     return leave_scope(r);
 }
 
+namespace {
+
+// One round of the loop that counts the lines of a scope whose value holds,
+//     find_field F; load_value; mode_M; compare C; end_item; test_count T; return
+// in one step of the dispatch loop, taking the steps of the six instructions after find_field from the
+// run. A round pushes the loop head and a truth value and pops them again. When find_field finds no line,
+// or fewer than six steps are left, find_field runs alone and the others follow one by one.
+const rule_insn* op_count_round(rule_run& r, const rule_insn& in) {
+    const rule_insn* after = op_find_field(r, in);
+    if (after != next(in) || r.steps_left < 6) return after;
+    engine_stacks& st = stacks(r);
+    machine& m = r.m;
+    const rule_insn* body = &in;
+    // load_value: find_field found line -value_loaded, an entry of the field table.
+    const int line = -m.value_loaded;
+    m.loaded_value = field_text(r.ctx.rec, r.ctx.view, line);
+    m.value_loaded = static_cast<std::int16_t>(line);
+    // mode_M and compare C.
+    const auto mode = static_cast<relation>(body[2].opcode - opcode_mode_eq + 1);
+    m.compare_mode = relation::eq;
+    const compared c = body[3].compare(r, body[3], mode);
+    if (c == compared::damaged || st.bool_stack.depth == stack_depth) return damaged(r);
+    // end_item: a false item leaves the counter alone, so it needs none.
+    if (c == compared::yes) {
+        std::int16_t* cnt = st.count_stack.top();
+        if (!cnt) return damaged(r);
+        *cnt = static_cast<std::int16_t>(*cnt + 1);
+    }
+    if (!test_count(r, body[5])) return damaged(r);
+    // return: back to find_field, whose index is on top of the pc stack.
+    --st.pc_stack.depth;
+    r.steps_left -= 6;
+    return body;
+}
+
+}  // namespace
+
 const rule_insn* op_compare(rule_run& r, const rule_insn& in) {
-    // The decoder gives each comparison the handler of its function and operand; this is the same.
-    return compare_handler(in)(r, in);
+    const relation mode = r.m.compare_mode;
+    r.m.compare_mode = relation::eq;  // whatever the end
+    const compared c = in.compare(r, in, mode);
+    if (c == compared::damaged) return damaged(r);
+    return push_truth(r, in, c == compared::yes);
 }
 
 const rule_insn* op_open_first_day(rule_run& r, const rule_insn& in) {
@@ -822,7 +861,7 @@ void decode_operands(rule_insn& in, operands layout, std::string_view pool, int 
             in.compare_row = compare_function_row(in.o1);
             if (compare_functions[in.compare_row].takes_operand)
                 find_pool_text(in, pool, &compare_functions[in.compare_row]);
-            in.handler = compare_handler(in);
+            in.compare = compare_kind_of(in);
             break;
         case operands::none:
         case operands::o1:
@@ -830,6 +869,20 @@ void decode_operands(rule_insn& in, operands layout, std::string_view pool, int 
         case operands::o1_o2:
         case operands::imm:
             break;
+    }
+}
+
+// Gives the find_field of each counting loop (see op_count_round) the handler that runs a round at once.
+// `code` ends with the stop instruction, whose opcode 0 starts no loop.
+void find_count_rounds(std::span<rule_insn> code) {
+    constexpr std::size_t round = 7;
+    for (std::size_t k = 0; k + round <= code.size(); ++k) {
+        const rule_insn* body = &code[k];
+        if (body[0].opcode == opcode_find_field && body[1].opcode == opcode_load_value &&
+            body[2].opcode >= opcode_mode_eq && body[2].opcode <= opcode_mode_lt &&
+            body[3].opcode == opcode_compare && body[4].opcode == opcode_end_item &&
+            body[5].opcode == opcode_test_count && body[6].opcode == opcode_return)
+            code[k].handler = op_count_round;
     }
 }
 
@@ -860,12 +913,14 @@ rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<ru
                                       static_cast<std::uint32_t>(static_cast<std::uint16_t>(in.o3)) << 16);
         if (opcode > 0 && opcode <= opcode_count) {
             const opcode_info& info = opcode_table[static_cast<std::size_t>(opcode)];
+            in.opcode = opcode;
             in.handler = info.handler;
             decode_operands(in, info.layout, program.string_pool, insn_count);
         }
         code.push_back(in);
     }
     code.push_back(rule_insn{});  // opcode 0: a program that runs past its code stops damaged
+    find_count_rounds(std::span<rule_insn>(code).last(static_cast<std::size_t>(insn_count) + 1));
     return program;
 }
 
@@ -877,9 +932,11 @@ void reset_engine(rule_run& run) {
 
 rule_result interpret(rule_run& run) {
     reset_engine(run);
-    const rule_insn* pc = run.code_base;
-    for (std::uint64_t steps_left = run.m.step_limit; pc != nullptr; pc = pc->handler(run, *pc))
-        if (steps_left-- == 0) return {rule_end::too_long, 0};
+    run.steps_left = run.m.step_limit;
+    for (const rule_insn* pc = run.code_base; pc != nullptr; pc = pc->handler(run, *pc)) {
+        if (run.steps_left == 0) return {rule_end::too_long, 0};
+        --run.steps_left;
+    }
     if (run.end != rule_end::halted) return {run.end, 0};
     // The halt: a true value on top counts one more rule end.
     std::int16_t last = 0;

@@ -115,6 +115,14 @@ struct rule_result {
     bool fired() const { return end == rule_end::halted && fire_count != 0; }
 };
 
+// What a comparison gives: its truth value, or that it damages its rule.
+enum class compared : std::uint8_t { no, yes, damaged };
+struct rule_run;
+struct rule_insn;
+// A comparison as the decoder settled it: its compare function and where its operand lies. Takes the
+// compare mode; pushes nothing.
+using compare_kind = compared(rule_run&, const rule_insn&, relation mode);
+
 // A target that lies outside the code: taking it damages the rule.
 inline constexpr std::int16_t no_target = -1;
 // A pool operand that names no whole string of the pool.
@@ -124,6 +132,8 @@ inline constexpr std::uint16_t no_pool_text = 0xFFFF;
 // its target, the pool string that o2 names, and its compare function.
 struct rule_insn {
     op_handler* handler = op_damaged;
+    compare_kind* compare = nullptr;  // of a comparison
+    std::int8_t opcode = 0;           // 0 for one outside the table
     std::int16_t o1 = 0, o2 = 0, o3 = 0;
     // The jump target (o1) or exit target (o2) of an operation that has one, or no_target.
     std::int16_t target = no_target;
@@ -165,6 +175,9 @@ struct rule_run {
     rule_context& ctx;
     const rule_insn* code_base = nullptr;
     std::string_view string_pool;
+    // Instructions the program may still run. A handler that runs the instructions after its own as well
+    // (see decode_program) takes their steps from here.
+    std::uint64_t steps_left = 0;
     int fire_count = 0;
     rule_end end = rule_end::halted;  // why the program stopped
 };

@@ -163,6 +163,16 @@ static_assert([] {
     return true;
 }());
 
+// The opcodes that the decoder looks for when it fuses instructions.
+inline constexpr std::int8_t opcode_test_count = 1;
+inline constexpr std::int8_t opcode_end_item = 4;
+inline constexpr std::int8_t opcode_mode_eq = 6;
+inline constexpr std::int8_t opcode_mode_lt = 10;
+inline constexpr std::int8_t opcode_find_field = 19;
+inline constexpr std::int8_t opcode_compare = 20;
+inline constexpr std::int8_t opcode_load_value = 29;
+inline constexpr std::int8_t opcode_return = 17;
+
 // The relations of the comparisons (the compare mode): how a three-way result becomes a truth value.
 // `never` is what a comparison sets when its operand is empty or its field condition fails.
 enum class relation : std::int16_t { never = 0, eq = 1, ge = 2, gt = 3, le = 4, lt = 5 };

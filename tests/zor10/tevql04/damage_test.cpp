@@ -140,6 +140,61 @@ done:
     EXPECT_EQ(zor10::rule_step_limit, 100'000'000u);
 }
 
+TEST_F(Damage, TheStepLimitStopsACountingLoopAtEveryStepOfItsRounds) {
+    // 1 + 3 x 7 + 1 + 1 = 24 steps: the scope, three rounds of seven, the find that ends the loop, the
+    // halt. Two of the three values lie below 5, so the rule fires when it may run all 24.
+    load(single_rule(R"(  open_scope -1, done
+loop:
+  find_field 5001
+  load_value
+  mode_lt
+  compare 101, "5"
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)"));
+    const lines services = {{5001, "1"}, {5001, "9"}, {5001, "2"}};
+    for (std::uint64_t limit = 1; limit < 24; ++limit) {
+        zor10::reset_rules_data_set(engine);
+        engine.vm.step_limit = limit;
+        EXPECT_TRUE(fired(10, services).empty()) << limit;
+        EXPECT_TRUE(engine.left_out.test(0)) << limit;
+    }
+    zor10::reset_rules_data_set(engine);
+    engine.vm.step_limit = 24;
+    EXPECT_EQ(fired(10, services), std::vector<int>{1});
+}
+
+TEST_F(Damage, ACountingLoopWithAFullTruthStackDamagesAtItsComparison) {
+    // 63 truth values and the scope's 0 fill the stack: the comparison, step 63 + 1 + 4 = 68, overflows
+    // it. One step fewer and the limit stops the rule first.
+    std::string body;
+    for (int i = 0; i < 63; ++i) body += "  test_class 0, 0\n";
+    body += R"(  open_scope -1, done
+loop:
+  find_field 5001
+  load_value
+  mode_lt
+  compare 101, "5"
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)";
+    load(single_rule(body));
+    for (const auto& [limit, left_out] :
+         {std::pair{68u, false}, std::pair{67u, true}, std::pair{500u, false}}) {
+        zor10::reset_rules_data_set(engine);
+        engine.vm.step_limit = limit;
+        EXPECT_TRUE(fired(10, {{5001, "1"}}).empty()) << limit;
+        EXPECT_EQ(engine.damaged_rules, 1) << limit;
+        EXPECT_EQ(engine.left_out.test(0), left_out) << limit;
+    }
+}
+
 TEST_F(Damage, ATakenJumpBehindTheCodeDamagesAtItsOwnStep) {
     // Two steps: with a limit of two the jump itself ends the rule, which runs again on the next record
     // as a damaged rule does; a rule stopped by the limit would be left out.
