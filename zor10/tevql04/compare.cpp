@@ -48,9 +48,6 @@ std::int16_t difference16(std::int16_t a, std::int16_t b) {
     return static_cast<std::int16_t>(
         static_cast<std::uint16_t>(static_cast<std::uint16_t>(a) - static_cast<std::uint16_t>(b)));
 }
-std::int32_t difference32(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
 
 // The quarter of the month in bytes [k, k + 2): month 00 counts as quarter 1.
 std::int64_t quarter_of_month(std::string_view s, std::size_t k) {
@@ -95,10 +92,6 @@ int cmp_ints(std::string_view a, std::string_view b) {
     return cmp_ints(value_long(a), value_long(b));
 }
 
-int cmp_ints(std::int32_t a, std::int32_t b) {
-    return sign(difference16(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b)));
-}
-
 int cmp_quarters(std::string_view a, std::string_view b) {
     if (const auto d = year_from(a, 1) - year_from(b, 1)) return sign(d);
     return sign(byte_at(a, 0) - byte_at(b, 0));
@@ -106,10 +99,6 @@ int cmp_quarters(std::string_view a, std::string_view b) {
 
 int cmp_longs(std::string_view a, std::string_view b) {
     return cmp_longs(value_long(a), value_long(b));
-}
-
-int cmp_longs(std::int32_t a, std::int32_t b) {
-    return sign(difference32(a, b));
 }
 
 int cmp_mmjj(std::string_view a, std::string_view b) {
@@ -152,70 +141,17 @@ int match_number(std::string_view n, std::string_view t) {
     return 1;
 }
 
-namespace {
-
-using reading = compare_function::reading;
-
-int by_gnr(const compare_sides& s, std::int32_t imm) {
-    if (s.subject_gnr == -1) return no_result;
-    return s.subject_gnr < imm ? -1 : s.subject_gnr > imm ? 1 : 0;
-}
-
-int by_folded(const compare_sides& s, std::int32_t) {
+int compare_by_folded(const compare_sides& s, std::int32_t) {
     return compare_folded_ascii(s.subject, s.operand);
 }
 
-int by_wildcard(const compare_sides& s, std::int32_t) {
+int compare_by_wildcard(const compare_sides& s, std::int32_t) {
     return match_wildcard(s.subject, s.operand, true) ? 0 : 1;
 }
 
-}  // namespace
-
-// Per function: its number, whether it takes an operand, whether a skip-marked line compares false,
-// what it reads beyond the texts (with the byte the operand's year starts at), and the comparison.
-const std::array<compare_function, 19> compare_functions{{
-    {0, true, false, reading::texts, 0, nullptr},
-    {1, true, false, reading::texts, 0, by_folded},
-    {2, false, false, reading::gnr, 0, by_gnr},
-    {3, true, false, reading::texts, 0, by_wildcard},
-    {11, true, true, reading::texts, 0, by_folded},
-    {12, false, true, reading::gnr, 0, by_gnr},
-    {13, true, true, reading::texts, 0, by_wildcard},
-    {14, true, true, reading::texts, 0,
-     [](const compare_sides& s, std::int32_t) { return match_number(s.operand, s.subject); }},
-    {100, true, false, reading::years, 4,
-     [](const compare_sides& s, std::int32_t) {
-         return cmp_dates(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {101, true, false, reading::numbers, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_ints(s.subject_number, s.operand_number); }},
-    {102, true, false, reading::texts, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_quarters(s.subject, s.operand); }},
-    {103, true, false, reading::numbers, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_longs(s.subject_number, s.operand_number); }},
-    {104, true, false, reading::texts, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_mmjj(s.subject, s.operand); }},
-    {201, true, false, reading::years, 1,
-     [](const compare_sides& s, std::int32_t) {
-         return cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {202, true, false, reading::years, 2,
-     [](const compare_sides& s, std::int32_t) {
-         return cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {203, true, false, reading::texts, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_month_quarter(s.subject, s.operand); }},
-    {204, true, false, reading::years, 1,
-     [](const compare_sides& s, std::int32_t) {
-         return -cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {205, true, false, reading::years, 2,
-     [](const compare_sides& s, std::int32_t) {
-         return -cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {206, true, false, reading::texts, 0,
-     [](const compare_sides& s, std::int32_t) { return -cmp_month_quarter(s.subject, s.operand); }},
-}};
+int compare_by_number_match(const compare_sides& s, std::int32_t) {
+    return match_number(s.operand, s.subject);
+}
 
 std::uint8_t compare_function_row(int number) {
     for (std::size_t i = 1; i < compare_functions.size(); ++i)

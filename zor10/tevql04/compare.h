@@ -27,13 +27,21 @@ int compare_folded_ascii(std::string_view a, std::string_view b);
 int cmp_dates(std::string_view a, std::string_view b);
 // Numbers read as 16 bits and subtracted in 16 bits (the difference wraps).
 int cmp_ints(std::string_view a, std::string_view b);
-// The same for numbers already read in 32 bits, of which the low 16 bits count.
-int cmp_ints(std::int32_t a, std::int32_t b);
+// The same for numbers already read in 32 bits, of which the low 16 bits count: 30000 - (-30000) is
+// negative in 16 bits.
+constexpr int cmp_ints(std::int32_t a, std::int32_t b) {
+    const auto d = static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)));
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 // Quarters QJJ or QJJJJ: year, then quarter digit.
 int cmp_quarters(std::string_view a, std::string_view b);
 // Numbers read as 32 bits and subtracted in 32 bits (the difference wraps).
 int cmp_longs(std::string_view a, std::string_view b);
-int cmp_longs(std::int32_t a, std::int32_t b);
+constexpr int cmp_longs(std::int32_t a, std::int32_t b) {
+    const auto d = static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 // Months MMJJ: the last two digits as they stand (99 after 00), then the whole values as 16-bit
 // numbers, subtracted in 16 bits.
 int cmp_mmjj(std::string_view a, std::string_view b);
@@ -76,8 +84,62 @@ struct compare_function {
     int (*three_way)(const compare_sides&, std::int32_t imm) = nullptr;
 };
 
+// The three-way results of the functions that compare texts: folded, as a wildcard pattern, as numbers.
+int compare_by_folded(const compare_sides& s, std::int32_t imm);
+int compare_by_wildcard(const compare_sides& s, std::int32_t imm);
+int compare_by_number_match(const compare_sides& s, std::int32_t imm);
+
+// The fee-number functions: the current line's code against imm.
+constexpr int compare_by_gnr(const compare_sides& s, std::int32_t imm) {
+    if (s.subject_gnr == -1) return no_result;
+    return s.subject_gnr < imm ? -1 : s.subject_gnr > imm ? 1 : 0;
+}
+
+// Per function: its number, whether it takes an operand, whether a skip-marked line compares false,
+// what it reads beyond the texts (with the byte the operand's year starts at), and the comparison.
 // Row 0 and the eighteen compare functions: a constant table, one for the process.
-extern const std::array<compare_function, 19> compare_functions;
+inline constexpr std::array<compare_function, 19> compare_functions{{
+    {0, true, false, compare_function::reading::texts, 0, nullptr},
+    {1, true, false, compare_function::reading::texts, 0, compare_by_folded},
+    {2, false, false, compare_function::reading::gnr, 0, compare_by_gnr},
+    {3, true, false, compare_function::reading::texts, 0, compare_by_wildcard},
+    {11, true, true, compare_function::reading::texts, 0, compare_by_folded},
+    {12, false, true, compare_function::reading::gnr, 0, compare_by_gnr},
+    {13, true, true, compare_function::reading::texts, 0, compare_by_wildcard},
+    {14, true, true, compare_function::reading::texts, 0, compare_by_number_match},
+    {100, true, false, compare_function::reading::years, 4,
+     [](const compare_sides& s, std::int32_t) {
+         return cmp_dates(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {101, true, false, compare_function::reading::numbers, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_ints(s.subject_number, s.operand_number); }},
+    {102, true, false, compare_function::reading::texts, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_quarters(s.subject, s.operand); }},
+    {103, true, false, compare_function::reading::numbers, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_longs(s.subject_number, s.operand_number); }},
+    {104, true, false, compare_function::reading::texts, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_mmjj(s.subject, s.operand); }},
+    {201, true, false, compare_function::reading::years, 1,
+     [](const compare_sides& s, std::int32_t) {
+         return cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {202, true, false, compare_function::reading::years, 2,
+     [](const compare_sides& s, std::int32_t) {
+         return cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {203, true, false, compare_function::reading::texts, 0,
+     [](const compare_sides& s, std::int32_t) { return cmp_month_quarter(s.subject, s.operand); }},
+    {204, true, false, compare_function::reading::years, 1,
+     [](const compare_sides& s, std::int32_t) {
+         return -cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {205, true, false, compare_function::reading::years, 2,
+     [](const compare_sides& s, std::int32_t) {
+         return -cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {206, true, false, compare_function::reading::texts, 0,
+     [](const compare_sides& s, std::int32_t) { return -cmp_month_quarter(s.subject, s.operand); }},
+}};
 // The row of compare function `number`, or 0 when there is none.
 std::uint8_t compare_function_row(int number);
 

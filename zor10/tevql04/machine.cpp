@@ -1,6 +1,7 @@
 #include "zor10/tevql04/machine.h"
 
 #include <cstring>
+#include <utility>
 
 #include "lib/bytes.h"
 #include "lib/numbers.h"
@@ -190,13 +191,14 @@ enum class operand_from : std::uint8_t { pool, field, none };
 
 // The comparison of op_compare by its compare function, which reads `how`, with its operand from `from`:
 // the truth value of the function of the subject and the operand under `mode`.
-template <compare_function::reading how, operand_from from>
+template <std::size_t row, operand_from from>
 compared compare_as(rule_run& r, const rule_insn& in, relation mode) {
+    constexpr compare_function f = compare_functions[row];
+    constexpr compare_function::reading how = f.reads;
     machine& m = r.m;
     // A comparison is handed the top scope's current index, whatever it then reads: without a scope
     // there is none.
     if (stacks(r).scope_stack.depth == 0) return compared::damaged;
-    const compare_function& f = compare_functions[in.compare_row];
     compare_sides sides;
     if constexpr (from == operand_from::pool) {
         // The decoder found the string inside the pool and not empty.
@@ -218,7 +220,7 @@ compared compare_as(rule_run& r, const rule_insn& in, relation mode) {
         sides.subject = field_text(r.ctx.rec, r.ctx.view, index);
         subject_entry = index;
     }
-    if (f.skips_marked) {
+    if constexpr (f.skips_marked) {
         if (!current(r, index)) return compared::damaged;
         // A skip-marked line compares false in every mode, whatever the function would read.
         if (is_marker_skip(static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker())))
@@ -238,22 +240,20 @@ compared compare_damaged(rule_run&, const rule_insn&, relation) {
     return compared::damaged;
 }
 
-template <compare_function::reading how>
-compare_kind* compare_reading(operand_from from) {
-    switch (from) {
-        case operand_from::pool:
-            return compare_as<how, operand_from::pool>;
-        case operand_from::field:
-            return compare_as<how, operand_from::field>;
-        case operand_from::none:
-            break;
-    }
-    return compare_as<how, operand_from::none>;
+// The comparisons of each compare function, by where the operand lies.
+template <std::size_t row>
+constexpr std::array<compare_kind*, 3> compare_kinds_of_row = {compare_as<row, operand_from::pool>,
+                                                               compare_as<row, operand_from::field>,
+                                                               compare_as<row, operand_from::none>};
+template <std::size_t... rows>
+constexpr auto compare_kind_table(std::index_sequence<rows...>) {
+    return std::array<std::array<compare_kind*, 3>, sizeof...(rows)>{compare_kinds_of_row<rows + 1>...};
 }
+// Rows 1 ... of compare_functions; row 0 has no function.
+constexpr auto compare_kinds = compare_kind_table(std::make_index_sequence<compare_functions.size() - 1>());
 
 // The comparison of a decoded compare instruction: what it reads and where its operand lies.
 compare_kind* compare_kind_of(const rule_insn& in) {
-    using reading = compare_function::reading;
     const compare_function& f = compare_functions[in.compare_row];
     if (f.three_way == nullptr) return compare_false;
     operand_from from = operand_from::none;
@@ -264,17 +264,7 @@ compare_kind* compare_kind_of(const rule_insn& in) {
     } else if (f.takes_operand) {
         from = operand_from::field;
     }
-    switch (f.reads) {
-        case reading::texts:
-            break;
-        case reading::numbers:
-            return compare_reading<reading::numbers>(from);
-        case reading::years:
-            return compare_reading<reading::years>(from);
-        case reading::gnr:
-            return compare_reading<reading::gnr>(from);
-    }
-    return compare_reading<reading::texts>(from);
+    return compare_kinds[in.compare_row - 1u][static_cast<std::size_t>(from)];
 }
 
 // op_test_count: turns the count of the top scope into its truth value; false when the rule is damaged.
@@ -527,37 +517,53 @@ const rule_insn* op_find_field(rule_run& r, const rule_insn& in) {
 
 namespace {
 
-// One round of the loop that counts the lines of a scope whose value holds,
+// The loop that counts the lines of a scope whose value holds,
 //     find_field F; load_value; mode_M; compare C; end_item; test_count T; return
-// in one step of the dispatch loop, taking the steps of the six instructions after find_field from the
-// run. A round pushes the loop head and a truth value and pops them again. When find_field finds no line,
-// or fewer than six steps are left, find_field runs alone and the others follow one by one.
-const rule_insn* op_count_round(rule_run& r, const rule_insn& in) {
-    const rule_insn* after = op_find_field(r, in);
-    if (after != next(in) || r.steps_left < 6) return after;
+// run round after round in one step of the dispatch loop, taking the steps of the instructions after the
+// first find_field from the run. A round pushes the loop head and a truth value and pops them again, so
+// it leaves the stacks as they were. Where they could not take the pushes, where find_field searches
+// other than its usual way, or where fewer steps are left than a round takes, find_field runs alone and
+// the others follow one by one.
+const rule_insn* op_count_lines(rule_run& r, const rule_insn& in) {
     engine_stacks& st = stacks(r);
     machine& m = r.m;
     const rule_insn* body = &in;
-    // load_value: find_field found line -value_loaded, an entry of the field table.
-    const int line = -m.value_loaded;
-    m.loaded_value = field_text(r.ctx.rec, r.ctx.view, line);
-    m.value_loaded = static_cast<std::int16_t>(line);
-    // mode_M and compare C.
     const auto mode = static_cast<relation>(body[2].opcode - opcode_mode_eq + 1);
-    m.compare_mode = relation::eq;
-    const compared c = body[3].compare(r, body[3], mode);
-    if (c == compared::damaged || st.bool_stack.depth == stack_depth) return damaged(r);
-    // end_item: a false item leaves the counter alone, so it needs none.
-    if (c == compared::yes) {
-        std::int16_t* cnt = st.count_stack.top();
-        if (!cnt) return damaged(r);
-        *cnt = static_cast<std::int16_t>(*cnt + 1);
+    const record& rec = r.ctx.rec;
+    for (;;) {
+        scope_range* s = st.scope_stack.top();
+        if (!s) return op_find_field(r, in);
+        // find_field
+        const auto from = static_cast<std::int16_t>(s->current + 1);
+        if (in.o1 <= 0 || from < 1 || s->last >= field_table_entries || r.steps_left < 6 ||
+            st.pc_stack.depth == stack_depth || st.bool_stack.depth == stack_depth)
+            return op_find_field(r, in);
+        s->current = from;
+        const int line = first_line(rec, from, s->last, [f = in.o1](int n) { return n == f || n == 0; });
+        if (line < 0) {
+            m.value_loaded = 0;
+            return leave_scope(r);
+        }
+        s->current = static_cast<std::int16_t>(line);
+        // load_value
+        m.loaded_value = field_text(rec, r.ctx.view, line);
+        m.value_loaded = static_cast<std::int16_t>(line);
+        // mode_M and compare C
+        m.compare_mode = relation::eq;
+        const compared c = body[3].compare(r, body[3], mode);
+        if (c == compared::damaged) return damaged(r);
+        // end_item: a false item leaves the counter alone, so it needs none.
+        if (c == compared::yes) {
+            std::int16_t* cnt = st.count_stack.top();
+            if (!cnt) return damaged(r);
+            *cnt = static_cast<std::int16_t>(*cnt + 1);
+        }
+        if (!test_count(r, body[5])) return damaged(r);
+        // return, and the next round's find_field, which the dispatch loop takes when no step is left.
+        r.steps_left -= 6;
+        if (r.steps_left == 0) return body;
+        --r.steps_left;
     }
-    if (!test_count(r, body[5])) return damaged(r);
-    // return: back to find_field, whose index is on top of the pc stack.
-    --st.pc_stack.depth;
-    r.steps_left -= 6;
-    return body;
 }
 
 }  // namespace
@@ -872,7 +878,7 @@ void decode_operands(rule_insn& in, operands layout, std::string_view pool, int 
     }
 }
 
-// Gives the find_field of each counting loop (see op_count_round) the handler that runs a round at once.
+// Gives the find_field of each counting loop (see op_count_lines) the handler that runs a round at once.
 // `code` ends with the stop instruction, whose opcode 0 starts no loop.
 void find_count_rounds(std::span<rule_insn> code) {
     constexpr std::size_t round = 7;
@@ -882,7 +888,7 @@ void find_count_rounds(std::span<rule_insn> code) {
             body[2].opcode >= opcode_mode_eq && body[2].opcode <= opcode_mode_lt &&
             body[3].opcode == opcode_compare && body[4].opcode == opcode_end_item &&
             body[5].opcode == opcode_test_count && body[6].opcode == opcode_return)
-            code[k].handler = op_count_round;
+            code[k].handler = op_count_lines;
     }
 }
 

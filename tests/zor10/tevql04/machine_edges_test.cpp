@@ -177,6 +177,54 @@ TEST_F(MachineEdges, AnyOtherScopeNumberBelow5000OpensTheHeader) {
     }
 }
 
+TEST_F(MachineEdges, ACountingLoopEndsAsItsInstructionsOneByOneDo) {
+    // Rule 1 is the usual counting loop; rule 2 the same with a no-operation in it, which the machine
+    // runs one instruction at a time. The line of field 0 stops every search for a positive number.
+    struct Case {
+        const char* field;
+        const char* mode;
+        const char* compare;
+        const char* test;
+        bool fires;
+    };
+    const Case cases[] = {
+        // 3 and the 0 line's x (reads as 0) lie below 5: a count of 2 > 1.
+        {"5001", "mode_lt", "101, \"5\"", "3, 1", true},
+        // Folded texts from "1234" on: all but the skip-marked 1234, so 4.
+        {"5001", "mode_ge", "11, \"1234\"", "2, 4", true},
+        // Days after 31.12.1995: the first 5000 line and the 0 line (year 2000); the count stays below 3.
+        {"5000", "mode_gt", "100, \"31121995\"", "4, 3", true},
+        // The 3000 line equals the 3001 line's value in the first round.
+        {"3000", "mode_eq", "1, field 3001", "5, 1", true},
+        // A relation that test_count does not know leaves the scope's 0.
+        {"5001", "mode_le", "103, \"20\"", "7, 0", false},
+    };
+    for (const Case& c : cases) {
+        const std::string loop = std::string("  open_scope -1, done\nloop:\n  find_field ") + c.field +
+                                 "\n%s" + "  load_value\n  " + c.mode + "\n  compare " + c.compare +
+                                 "\n  end_item\n  test_count " + c.test + "\n  return\ndone:\n  halt\n";
+        auto body = [&](const char* extra) {
+            std::string b = loop;
+            return b.replace(b.find("%s"), 2, extra);
+        };
+        load("message 1 3 1 0 \"a\\n\"\nmessage 2 3 1 0 \"b\\n\"\ngroup 10\nrule 1\n" + body("") +
+             "rule 2\n" + body("  nop24\n"));
+        make_record(10, {{3000, "7"},
+                         {3001, "7"},
+                         {5000, "01011996"},
+                         {5001, "1234"},
+                         {5001, "3"},
+                         {0, "x"},
+                         {5001, "9"},
+                         {5000, "01011990"},
+                         {5001, "22"}});
+        rec.at(5).set_field_marker(4);
+        const std::vector<int> both{1, 2};
+        EXPECT_EQ(fired_again(10), c.fires ? both : std::vector<int>{}) << c.compare;
+        EXPECT_EQ(engine.damaged_rules, 0) << c.compare;
+    }
+}
+
 TEST_F(MachineEdges, CopiesOfAMarkedFeeNumberAreUnmarked) {
     // 1234 carries a skip marker; its two copies do not: two of the three lines compare true.
     load(single_rule(R"(
