@@ -106,18 +106,22 @@ void reset_gnr_register(gnr_register& reg) {
 
 int register_gnr_text(gnr_register& reg, std::string_view text) {
     std::uint64_t key = 0;
-    const bool short_text =
-        !text.empty() && text.size() <= sizeof key && text.find('\0') == std::string_view::npos;
     gnr_register::known_text* slot = nullptr;
-    if (short_text) {
+    if (!text.empty() && text.size() <= sizeof key) {
+        // The key is the upper-cased text, as the table keeps it.
         for (std::size_t i = 0; i < text.size(); ++i)
-            key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+            key |= std::uint64_t{static_cast<unsigned char>(upper_ascii(text[i]))} << (8 * i);
         slot = &reg.known[(key * 0x9E3779B97F4A7C15ull) >> 56];
         if (slot->key == key) return slot->row;
     }
-    const gnr_code code = encode_gnr(text);
+    std::array<char, gnr_work_limit> work;
+    const std::size_t length = std::min(text.size(), work.size());
+    std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), work.begin(),
+                   upper_ascii);
+    const std::string_view upper(work.data(), length);
+    const gnr_code code = encode_gnr(upper);
     if (code <= 0) return -1;
-    const int row = add_gnr(reg, code, &text, 1);
+    const int row = add_gnr(reg, code, &upper, 1);
     if (slot) *slot = {key, row};
     return row;
 }

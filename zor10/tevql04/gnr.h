@@ -71,8 +71,12 @@ int search_gnr(const gnr_register& reg, gnr_code code);
 // The row of the code, added when it is new (its text from decode_gnr when `text` is empty and not
 // given). A non-zero mark sets the seen bit.
 int add_gnr(gnr_register& reg, gnr_code code, const std::string_view* text, int mark);
-// A fee-number text of a record's services (upper-cased, without its suffix): its row, added and marked
-// seen as add_gnr (code, text, 1) does, or -1 when the text is no valid fee number.
+// A fee-number text longer than this is cut before it is read.
+inline constexpr std::size_t gnr_work_limit = 119;
+
+// A fee-number text of a record's services, without its suffix and without a zero byte: its row, added
+// and marked seen as add_gnr (code, text, 1) does with the text upper-cased, or -1 when the text is no
+// valid fee number.
 int register_gnr_text(gnr_register& reg, std::string_view text);
 
 // The permitted suffix letters: up to 33, a blank standing for a fee number without suffix.

@@ -8,9 +8,6 @@
 namespace zor10 {
 namespace {
 
-// A fee-number text longer than this is cut before it is read.
-constexpr std::size_t gnr_work_limit = 119;
-
 // The lines of the record's own fields 8000-8199 and the checksum neither start nor end a part.
 constexpr int record_fields_last = 8199;
 
@@ -101,22 +98,14 @@ void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suff
         if (f >= field::diagnosis) break;
         if (f != field::fee_number) continue;
         rec.current_field = static_cast<std::int16_t>(i - 1);
-        std::string_view content = get_field_value(rec, i).substr(0, gnr_work_limit);
+        std::string_view content = field_text(rec, view, i).substr(0, gnr_work_limit);
         char suffix = ' ';
         if (content.size() > 2 && content[content.size() - 2] == '/') {
             suffix = content.back();
             content.remove_suffix(2);
         }
         check_suffix_letter(suffixes, out, suffix);
-        // The working copy is upper-cased, as the table keeps it.
-        std::array<char, gnr_work_limit> work;
-        const std::size_t length = content.size();
-        for (std::size_t k = 0; k < length; ++k) {
-            const char c = content[k];
-            work[k] = upper_ascii(c);
-        }
-        const std::string_view text(work.data(), length);
-        const int row = register_gnr_text(reg, text);
+        const int row = register_gnr_text(reg, content);
         if (row >= 0) {
             view.gnr_of_field[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(row);
             view.gnr_written_end = std::max(view.gnr_written_end, i + 1);
@@ -148,12 +137,17 @@ int expand_multiplier(record& rec, record_view& view, int i, int& position) {
     std::copy_backward(entries.begin() + owner + 1, entries.begin() + count + 1,
                        entries.begin() + count + 1 + copies);
     std::copy_backward(rows.begin() + owner + 1, rows.begin() + count + 1, rows.begin() + count + 1 + copies);
+    auto& lengths = view.text_length;
+    std::copy_backward(lengths.begin() + owner + 1, lengths.begin() + count + 1,
+                       lengths.begin() + count + 1 + copies);
     field_entry copy = rec.at(owner);
     copy.set_field_marker(0);
     std::fill_n(entries.begin() + owner + 1, copies, copy);
     std::fill_n(rows.begin() + owner + 1, copies, rows[static_cast<std::size_t>(owner)]);
+    std::fill_n(lengths.begin() + owner + 1, copies, lengths[static_cast<std::size_t>(owner)]);
     rec.table.set_count(count + copies);
     view.gnr_written_end = std::max(view.gnr_written_end, count + copies + 1);
+    view.text_written_end = std::max(view.text_written_end, count + copies + 1);
     return copies;
 }
 

@@ -47,7 +47,8 @@ std::string_view get_value_by_code(const record& rec, int code);
 // The content of entry i (1 <= i < field_table_entries; entries behind the count are empty).
 std::string_view get_field_value(const record& rec, int i);
 
-// Measures the texts of the record's entries (after its multipliers are expanded).
+// Measures the texts of the record's entries, before anything reads them; the multiplier expansion
+// copies the lengths along with the entries.
 void measure_texts(const record& rec, record_view& view);
 // The content of entry i as measured (0 <= i < field_table_entries): get_field_value without the scan.
 inline std::string_view field_text(const record& rec, const record_view& view, int i) {
@@ -58,9 +59,9 @@ void compute_part_bounds(const record& rec, record_view& view);
 // The class 0-14 from the record type and the first field 4239; case types 105-199 are class 0.
 void set_case_class(const record& rec, record_view& view, int record_type);
 
-// Registers the fee numbers of the current case record's services: checks each suffix letter, enters
-// each valid fee number into the data set's table and notes its row. Leaves current_field at the last
-// fee-number line, so that rule messages name it.
+// Registers the fee numbers of the current case record's services (its texts measured): checks each
+// suffix letter, enters each valid fee number into the data set's table and notes its row. Leaves
+// current_field at the last fee-number line, so that rule messages name it.
 void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suffix_list& suffixes,
                    const reporter& out);
 

@@ -214,12 +214,12 @@ int run_rule_group(rule_engine& engine, const record& rec, const reporter& out, 
 int check_rules(rule_engine& engine, record& rec, const reporter& out, int record_type) {
     reset_value_cache(engine.vm);
     clear_gnr_of_field(engine.view);
+    measure_texts(rec, engine.view);
     if (rectype::is_case(record_type)) {
         set_case_class(rec, engine.view, record_type);
         register_gnrs(rec, engine.view, engine.gnrs, engine.suffixes, out);
         expand_multipliers(rec, engine.view, 0);
     }
-    measure_texts(rec, engine.view);
     compute_part_bounds(rec, engine.view);
     run_rule_group(engine, rec, out, record_type);
     keep_loaded_value(engine.vm);

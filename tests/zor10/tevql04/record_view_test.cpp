@@ -151,6 +151,24 @@ done:
 )",
                                  100));
     EXPECT_EQ(fired(101, {{5000, "d"}, {5001, "1234"}, {5005, "3"}, {6000, "x"}}), std::vector<int>{1});
+    // The copies read as their fee number's text, and the lines behind them as their own.
+    load(rules_test::single_rule(R"(
+  open_scope 5000, done
+loop:
+  find_field 5001
+  load_value
+  mode_eq
+  compare 1, "12"
+  end_item
+  test_count 2, 3
+  return
+done:
+  halt
+)",
+                                 100));
+    EXPECT_EQ(fired(101, {{5000, "d"}, {5001, "12"}, {5005, "3"}, {5001, "7"}, {6000, "x"}}),
+              std::vector<int>{1});
+    EXPECT_TRUE(fired(101, {{5000, "d"}, {5001, "12"}, {5005, "3"}, {5001, "12"}, {6000, "x"}}).empty());
 }
 
 }  // namespace
