@@ -267,11 +267,11 @@ compare_kind* compare_kind_of(const rule_insn& in) {
     return compare_kinds[in.compare_row - 1u][static_cast<std::size_t>(from)];
 }
 
-// op_test_count: turns the count of the top scope into its truth value; false when the rule is damaged.
-bool test_count(rule_run& r, const rule_insn& in) {
+// op_test_count: turns the counter `cnt` of the top scope into the truth value `top`, either of which may
+// be missing (null); false when the rule is damaged.
+bool test_count(const rule_insn& in, const std::int16_t* cnt, std::int16_t* top) {
     const auto test = static_cast<count_test>(in.o1);
     if (test < count_test::less || test > count_test::greater_too) return true;
-    const std::int16_t* cnt = stacks(r).count_stack.top();
     if (!cnt) return false;
     const std::int32_t c = *cnt;
     int value = -1;  // -1: the top stays as it is
@@ -294,7 +294,6 @@ bool test_count(rule_run& r, const rule_insn& in) {
             break;
     }
     if (value < 0) return true;
-    std::int16_t* top = stacks(r).bool_stack.top();
     if (!top) return false;
     *top = static_cast<std::int16_t>(value);
     return true;
@@ -387,7 +386,7 @@ const rule_insn* op_damaged(rule_run& r, const rule_insn&) {
 }
 
 const rule_insn* op_test_count(rule_run& r, const rule_insn& in) {
-    return next_if(r, in, test_count(r, in));
+    return next_if(r, in, test_count(in, stacks(r).count_stack.top(), stacks(r).bool_stack.top()));
 }
 
 const rule_insn* op_drop(rule_run& r, const rule_insn& in) {
@@ -521,44 +520,51 @@ namespace {
 //     find_field F; load_value; mode_M; compare C; end_item; test_count T; return
 // run round after round in one step of the dispatch loop, taking the steps of the instructions after the
 // first find_field from the run. A round pushes the loop head and a truth value and pops them again, so
-// it leaves the stacks as they were. Where they could not take the pushes, where find_field searches
-// other than its usual way, or where fewer steps are left than a round takes, find_field runs alone and
-// the others follow one by one.
+// the stacks stay as they are while the loop runs. Where they could not take the pushes or where
+// find_field searches other than its usual way, find_field runs alone and the others follow one by one;
+// so they do when fewer steps are left than a round takes.
 const rule_insn* op_count_lines(rule_run& r, const rule_insn& in) {
     engine_stacks& st = stacks(r);
+    scope_range* s = st.scope_stack.top();
+    if (!s || in.o1 <= 0 || s->current < 0 || s->current >= field_table_entries ||
+        s->last >= field_table_entries || st.pc_stack.depth == stack_depth ||
+        st.bool_stack.depth == stack_depth)
+        return op_find_field(r, in);
     machine& m = r.m;
-    const rule_insn* body = &in;
-    const auto mode = static_cast<relation>(body[2].opcode - opcode_mode_eq + 1);
     const record& rec = r.ctx.rec;
+    const rule_insn* body = &in;
+    const rule_insn& compare = body[3];
+    const auto mode = static_cast<relation>(body[2].opcode - opcode_mode_eq + 1);
+    std::int16_t* cnt = st.count_stack.top();
+    std::int16_t* top = st.bool_stack.top();
     for (;;) {
-        scope_range* s = st.scope_stack.top();
-        if (!s) return op_find_field(r, in);
-        // find_field
-        const auto from = static_cast<std::int16_t>(s->current + 1);
-        if (in.o1 <= 0 || from < 1 || s->last >= field_table_entries || r.steps_left < 6 ||
-            st.pc_stack.depth == stack_depth || st.bool_stack.depth == stack_depth)
-            return op_find_field(r, in);
-        s->current = from;
-        const int line = first_line(rec, from, s->last, [f = in.o1](int n) { return n == f || n == 0; });
+        // find_field, whose step the dispatch loop took.
+        s->current = static_cast<std::int16_t>(s->current + 1);
+        const int line =
+            first_line(rec, s->current, s->last, [f = in.o1](int n) { return n == f || n == 0; });
         if (line < 0) {
             m.value_loaded = 0;
             return leave_scope(r);
         }
         s->current = static_cast<std::int16_t>(line);
+        if (r.steps_left < 6) {
+            if (!st.pc_stack.push(index_of(r, in))) return damaged(r);
+            m.value_loaded = static_cast<std::int16_t>(-line);
+            return next(in);
+        }
         // load_value
         m.loaded_value = field_text(rec, r.ctx.view, line);
         m.value_loaded = static_cast<std::int16_t>(line);
         // mode_M and compare C
         m.compare_mode = relation::eq;
-        const compared c = body[3].compare(r, body[3], mode);
+        const compared c = compare.compare(r, compare, mode);
         if (c == compared::damaged) return damaged(r);
         // end_item: a false item leaves the counter alone, so it needs none.
         if (c == compared::yes) {
-            std::int16_t* cnt = st.count_stack.top();
             if (!cnt) return damaged(r);
             *cnt = static_cast<std::int16_t>(*cnt + 1);
         }
-        if (!test_count(r, body[5])) return damaged(r);
+        if (!test_count(body[5], cnt, top)) return damaged(r);
         // return, and the next round's find_field, which the dispatch loop takes when no step is left.
         r.steps_left -= 6;
         if (r.steps_left == 0) return body;
