@@ -1,6 +1,8 @@
 #include "zor10/tevql04/record_view.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "lib/numbers.h"
 #include "lib/text.h"
@@ -49,11 +51,33 @@ std::string_view get_value_by_code(const record& rec, int code) {
     return i == 0 ? std::string_view{} : get_field_value(rec, i);
 }
 
+namespace {
+
+// The length of entry i's content up to a zero byte inside it. Most contents are short: eight bytes are
+// looked at in one word where the content buffer holds them, those behind the content counting as not 0.
+std::size_t measured_length(const record& rec, int i) {
+    const field_entry& e = rec.at(i);
+    const auto length = static_cast<std::size_t>(e.length());
+    constexpr std::size_t word = sizeof(std::uint64_t);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (length <= word && e.offset + word <= rec.content.bytes.size()) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, rec.content.bytes.data() + e.offset, word);
+            if (length < word) w |= ~std::uint64_t{0} << (8 * length);
+            constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+            const std::uint64_t zeros = (w - ones) & ~w & highs;  // its lowest bit marks the first zero byte
+            return zeros == 0 ? length : static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+        }
+    }
+    return get_field_value(rec, i).size();
+}
+
+}  // namespace
+
 void measure_texts(const record& rec, record_view& view) {
     const int n = rec.count();
     for (int i = 1; i <= n; ++i)
-        view.text_length[static_cast<std::size_t>(i)] =
-            static_cast<std::uint16_t>(get_field_value(rec, i).size());
+        view.text_length[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(measured_length(rec, i));
     if (view.text_written_end > n + 1)
         std::fill(view.text_length.begin() + n + 1, view.text_length.begin() + view.text_written_end,
                   std::uint16_t{0});

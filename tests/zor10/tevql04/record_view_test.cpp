@@ -25,6 +25,41 @@ struct View : rules_test::RuleFixture {
     }
 };
 
+TEST_F(View, TextsAreMeasuredUpToAZeroByte) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string content;
+        std::size_t text;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"12345", 5},
+        {"1234567", 7},
+        {"12345678", 8},
+        {"123456789", 9},
+        {"ab\0cd"s, 2},
+        {"\0abc"s, 0},
+        {"1234567\0"s, 7},
+        {"ab\0\x01\x01"s, 2},      // a 1 behind the zero byte
+        {"\x81\xE1\xFF\x80"s, 4},  // bytes from 0x80 up
+        {"123456789\0abc"s, 9},
+    };
+    for (const Case& c : cases) {
+        make_record(10, {{3000, c.content}, {3001, "x"}});
+        measure_texts(rec, engine.view);
+        EXPECT_EQ(field_text(rec, engine.view, 2).size(), c.text) << c.content;
+        EXPECT_EQ(field_text(rec, engine.view, 3), "x");
+    }
+    // A content at the very end of the buffer.
+    make_record(10, {{3000, "x"}});
+    const std::size_t at = rec.content.bytes.size() - 4;
+    std::copy_n("ab\0", 4, rec.content.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    rec.at(2).offset = static_cast<std::uint16_t>(at);
+    rec.at(2).set_length(3);
+    measure_texts(rec, engine.view);
+    EXPECT_EQ(field_text(rec, engine.view, 2), "ab");
+}
+
 TEST_F(View, PartBounds) {
     part_bounds p = bounds({{3000, "a"}, {3001, "b"}});
     EXPECT_EQ(p.header, 2);
