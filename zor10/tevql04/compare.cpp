@@ -32,11 +32,6 @@ std::string_view from(std::string_view s, std::size_t k) {
     return k < s.size() ? s.substr(k) : std::string_view{};
 }
 
-// The year read from byte k on, with the two-digit year rule.
-std::int64_t year_from(std::string_view s, std::size_t k) {
-    return year_at(s, k);
-}
-
 // The sign of a difference. Years are 32-bit readings whose difference is taken wide.
 int sign(std::int64_t d) {
     return d < 0 ? -1 : d > 0 ? 1 : 0;
@@ -93,7 +88,11 @@ int cmp_ints(std::string_view a, std::string_view b) {
 }
 
 int cmp_quarters(std::string_view a, std::string_view b) {
-    if (const auto d = year_from(a, 1) - year_from(b, 1)) return sign(d);
+    return cmp_quarters(a, b, year_at(a, 1), year_at(b, 1));
+}
+
+int cmp_quarters(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b) {
+    if (const auto d = std::int64_t{year_a} - year_b) return sign(d);
     return sign(byte_at(a, 0) - byte_at(b, 0));
 }
 
@@ -127,7 +126,11 @@ int cmp_date_month(std::string_view a, std::string_view b, std::int32_t year_a, 
 }
 
 int cmp_month_quarter(std::string_view a, std::string_view b) {
-    if (const auto d = year_from(a, 2) - year_from(b, 1)) return sign(d);
+    return cmp_month_quarter(a, b, year_at(a, 2), year_at(b, 1));
+}
+
+int cmp_month_quarter(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b) {
+    if (const auto d = std::int64_t{year_a} - year_b) return sign(d);
     return sign(quarter_of_month(a, 0) - (byte_at(b, 0) - '0'));
 }
 

@@ -48,12 +48,15 @@ int cmp_mmjj(std::string_view a, std::string_view b);
 // A date against a quarter, a date against a month MMJJ(JJ), a month against a quarter.
 int cmp_date_quarter(std::string_view a, std::string_view b);
 int cmp_date_month(std::string_view a, std::string_view b);
-// The date comparisons for a caller that has read the years already: year_a = year_at(a, 4), year_b
-// = year_at(b, 4), (b, 1) and (b, 2) in that order.
+int cmp_month_quarter(std::string_view a, std::string_view b);
+// The same for a caller that has read the years already, from the bytes that the functions above read
+// them from: year_a = year_at(a, 4) for the dates, (a, 1) for quarters, (a, 2) for months; year_b =
+// year_at(b, 4), (b, 1), (b, 2) and (b, 1) in the order of the functions.
 int cmp_dates(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
+int cmp_quarters(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
 int cmp_date_quarter(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
 int cmp_date_month(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
-int cmp_month_quarter(std::string_view a, std::string_view b);
+int cmp_month_quarter(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
 
 // 0 when the number text n is found in t as t's first positive number; when n is not a positive
 // number, the folded comparison of n with t. Else 1.
@@ -65,9 +68,9 @@ int match_number(std::string_view n, std::string_view t);
 struct compare_sides {
     std::string_view subject, operand;
     std::int32_t subject_number = 0, operand_number = 0;  // as 32-bit numbers
-    std::int32_t subject_year = 0;                        // the year from byte 4 of the subject on
-    std::int32_t operand_year = 0;                        // the year from byte year_at of the operand on
-    std::int32_t subject_gnr = -1;                        // the current line's fee-number code, -1 for none
+    std::int32_t subject_year = 0;  // the year from byte subject_year_at of the subject on
+    std::int32_t operand_year = 0;  // the year from byte operand_year_at of the operand on
+    std::int32_t subject_gnr = -1;  // the current line's fee-number code, -1 for none
 };
 
 // A compare function's three-way result when it has none: the comparison is false in every mode.
@@ -80,7 +83,9 @@ struct compare_function {
     bool takes_operand = true;  // false for the fee-number functions, which compare with imm
     bool skips_marked = false;  // false (compare mode 0) on a line whose marker is in the skip class
     reading reads = reading::texts;
-    std::uint8_t year_at = 0;  // for `years`: the operand's year is read from this byte on
+    // For `years`: the subject's and the operand's years are read from these bytes on.
+    std::uint8_t subject_year_at = 0;
+    std::uint8_t operand_year_at = 0;
     int (*three_way)(const compare_sides&, std::int32_t imm) = nullptr;
 };
 
@@ -96,49 +101,55 @@ constexpr int compare_by_gnr(const compare_sides& s, std::int32_t imm) {
 }
 
 // Per function: its number, whether it takes an operand, whether a skip-marked line compares false,
-// what it reads beyond the texts (with the byte the operand's year starts at), and the comparison.
+// what it reads beyond the texts (with the bytes the years start at), and the comparison.
 // Row 0 and the eighteen compare functions: a constant table, one for the process.
 inline constexpr std::array<compare_function, 19> compare_functions{{
-    {0, true, false, compare_function::reading::texts, 0, nullptr},
-    {1, true, false, compare_function::reading::texts, 0, compare_by_folded},
-    {2, false, false, compare_function::reading::gnr, 0, compare_by_gnr},
-    {3, true, false, compare_function::reading::texts, 0, compare_by_wildcard},
-    {11, true, true, compare_function::reading::texts, 0, compare_by_folded},
-    {12, false, true, compare_function::reading::gnr, 0, compare_by_gnr},
-    {13, true, true, compare_function::reading::texts, 0, compare_by_wildcard},
-    {14, true, true, compare_function::reading::texts, 0, compare_by_number_match},
-    {100, true, false, compare_function::reading::years, 4,
+    {0, true, false, compare_function::reading::texts, 0, 0, nullptr},
+    {1, true, false, compare_function::reading::texts, 0, 0, compare_by_folded},
+    {2, false, false, compare_function::reading::gnr, 0, 0, compare_by_gnr},
+    {3, true, false, compare_function::reading::texts, 0, 0, compare_by_wildcard},
+    {11, true, true, compare_function::reading::texts, 0, 0, compare_by_folded},
+    {12, false, true, compare_function::reading::gnr, 0, 0, compare_by_gnr},
+    {13, true, true, compare_function::reading::texts, 0, 0, compare_by_wildcard},
+    {14, true, true, compare_function::reading::texts, 0, 0, compare_by_number_match},
+    {100, true, false, compare_function::reading::years, 4, 4,
      [](const compare_sides& s, std::int32_t) {
          return cmp_dates(s.subject, s.operand, s.subject_year, s.operand_year);
      }},
-    {101, true, false, compare_function::reading::numbers, 0,
+    {101, true, false, compare_function::reading::numbers, 0, 0,
      [](const compare_sides& s, std::int32_t) { return cmp_ints(s.subject_number, s.operand_number); }},
-    {102, true, false, compare_function::reading::texts, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_quarters(s.subject, s.operand); }},
-    {103, true, false, compare_function::reading::numbers, 0,
+    {102, true, false, compare_function::reading::years, 1, 1,
+     [](const compare_sides& s, std::int32_t) {
+         return cmp_quarters(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {103, true, false, compare_function::reading::numbers, 0, 0,
      [](const compare_sides& s, std::int32_t) { return cmp_longs(s.subject_number, s.operand_number); }},
-    {104, true, false, compare_function::reading::texts, 0,
+    {104, true, false, compare_function::reading::texts, 0, 0,
      [](const compare_sides& s, std::int32_t) { return cmp_mmjj(s.subject, s.operand); }},
-    {201, true, false, compare_function::reading::years, 1,
+    {201, true, false, compare_function::reading::years, 4, 1,
      [](const compare_sides& s, std::int32_t) {
          return cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
      }},
-    {202, true, false, compare_function::reading::years, 2,
+    {202, true, false, compare_function::reading::years, 4, 2,
      [](const compare_sides& s, std::int32_t) {
          return cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
      }},
-    {203, true, false, compare_function::reading::texts, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_month_quarter(s.subject, s.operand); }},
-    {204, true, false, compare_function::reading::years, 1,
+    {203, true, false, compare_function::reading::years, 2, 1,
+     [](const compare_sides& s, std::int32_t) {
+         return cmp_month_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
+    {204, true, false, compare_function::reading::years, 4, 1,
      [](const compare_sides& s, std::int32_t) {
          return -cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
      }},
-    {205, true, false, compare_function::reading::years, 2,
+    {205, true, false, compare_function::reading::years, 4, 2,
      [](const compare_sides& s, std::int32_t) {
          return -cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
      }},
-    {206, true, false, compare_function::reading::texts, 0,
-     [](const compare_sides& s, std::int32_t) { return -cmp_month_quarter(s.subject, s.operand); }},
+    {206, true, false, compare_function::reading::years, 2, 1,
+     [](const compare_sides& s, std::int32_t) {
+         return -cmp_month_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
+     }},
 }};
 // The row of compare function `number`, or 0 when there is none.
 std::uint8_t compare_function_row(int number);

@@ -165,6 +165,11 @@ gnr_code gnr_of_line(const rule_run& r, int index) {
                                                 : r.ctx.gnrs.rows[static_cast<std::size_t>(row)].code;
 }
 
+// The entry of machine::line_years for the years read from byte k on.
+constexpr std::size_t year_slot(std::size_t k) {
+    return k == 4 ? 2 : k - 1;
+}
+
 // Reads what a compare function that reads `how` takes beyond the texts; false when the rule is damaged.
 template <compare_function::reading how>
 bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int subject_entry,
@@ -174,9 +179,10 @@ bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int
         sides.subject_number = per_line(r.m, r.m.line_numbers, sides.subject, subject_entry, value_long);
         sides.operand_number = in.o2 >= 0 ? in.pool_number : value_long(sides.operand);
     } else if constexpr (how == reading::years) {
-        sides.subject_year = per_line(r.m, r.m.line_years, sides.subject, subject_entry,
-                                      [](std::string_view t) { return year_at(t, 4); });
-        sides.operand_year = in.o2 >= 0 ? in.pool_year : year_at(sides.operand, f.year_at);
+        sides.subject_year =
+            per_line(r.m, r.m.line_years[year_slot(f.subject_year_at)], sides.subject, subject_entry,
+                     [k = f.subject_year_at](std::string_view t) { return year_at(t, k); });
+        sides.operand_year = in.o2 >= 0 ? in.pool_year : year_at(sides.operand, f.operand_year_at);
     } else if constexpr (how == reading::gnr) {
         int index = 0;
         if (!current(r, index)) return false;
@@ -851,7 +857,7 @@ void find_pool_text(rule_insn& in, std::string_view pool, const compare_function
     if (!f) return;
     const std::string_view text = pool.substr(static_cast<std::size_t>(in.o2), in.text_length);
     in.pool_number = value_long(text);
-    in.pool_year = year_at(text, f->year_at);
+    in.pool_year = year_at(text, f->operand_year_at);
 }
 
 // The decoder's checks of one instruction, by the operands its operation reads.

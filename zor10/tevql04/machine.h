@@ -90,7 +90,8 @@ struct machine {
     // The numbers that comparisons read from the record's lines, kept for the record.
     std::uint32_t record_serial = 0;
     line_readings line_numbers;
-    line_readings line_years;  // the year from byte 4 on
+    // The year from byte 1, 2 or 4 on (year_slot), the bytes the compare functions read them from.
+    std::array<line_readings, 3> line_years;
 
     std::uint64_t step_limit = rule_step_limit;
 

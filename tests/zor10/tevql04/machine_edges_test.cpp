@@ -225,6 +225,45 @@ TEST_F(MachineEdges, ACountingLoopEndsAsItsInstructionsOneByOneDo) {
     }
 }
 
+TEST_F(MachineEdges, ALineReadsItsYearFromTheByteEachFunctionReadsItFrom) {
+    // 41999 as a date has the year 9 (2009) from byte 4, as a quarter 1999 from byte 1, as a month
+    // 999 from byte 2. Each rule reads the same line of the same record.
+    load(R"(
+message 1 3 1 0 "a\n"
+message 2 3 1 0 "b\n"
+message 3 3 1 0 "c\n"
+group 10
+rule 1
+  open_scope -1, done
+  find_field 3000
+  load_value
+  mode_gt
+  compare 100, "01012005"
+  halt
+done:
+  halt
+rule 2
+  open_scope -1, done
+  find_field 3000
+  load_value
+  mode_lt
+  compare 102, "12000"
+  halt
+done:
+  halt
+rule 3
+  open_scope -1, done
+  find_field 3000
+  load_value
+  mode_lt
+  compare 203, "11000"
+  halt
+done:
+  halt
+)");
+    EXPECT_EQ(fired(10, {{3000, "41999"}}), (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(MachineEdges, CopiesOfAMarkedFeeNumberAreUnmarked) {
     // 1234 carries a skip marker; its two copies do not: two of the three lines compare true.
     load(single_rule(R"(
