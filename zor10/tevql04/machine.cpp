@@ -198,7 +198,7 @@ enum class operand_from : std::uint8_t { pool, field, none };
 // The comparison of op_compare by its compare function, which reads `how`, with its operand from `from`:
 // the truth value of the function of the subject and the operand under `mode`.
 template <std::size_t row, operand_from from>
-compared compare_as(rule_run& r, const rule_insn& in, relation mode) {
+[[gnu::always_inline]] inline compared compare_as(rule_run& r, const rule_insn& in, relation mode) {
     constexpr compare_function f = compare_functions[row];
     constexpr compare_function::reading how = f.reads;
     machine& m = r.m;
@@ -529,7 +529,8 @@ namespace {
 // the stacks stay as they are while the loop runs. Where they could not take the pushes or where
 // find_field searches other than its usual way, find_field runs alone and the others follow one by one;
 // so they do when fewer steps are left than a round takes.
-const rule_insn* op_count_lines(rule_run& r, const rule_insn& in) {
+template <class Compare>
+const rule_insn* count_lines(rule_run& r, const rule_insn& in, Compare compare_by) {
     engine_stacks& st = stacks(r);
     scope_range* s = st.scope_stack.top();
     if (!s || in.o1 <= 0 || s->current < 0 || s->current >= field_table_entries ||
@@ -563,7 +564,7 @@ const rule_insn* op_count_lines(rule_run& r, const rule_insn& in) {
         m.value_loaded = static_cast<std::int16_t>(line);
         // mode_M and compare C
         m.compare_mode = relation::eq;
-        const compared c = compare.compare(r, compare, mode);
+        const compared c = compare_by(r, compare, mode);
         if (c == compared::damaged) return damaged(r);
         // end_item: a false item leaves the counter alone, so it needs none.
         if (c == compared::yes) {
@@ -576,6 +577,34 @@ const rule_insn* op_count_lines(rule_run& r, const rule_insn& in) {
         if (r.steps_left == 0) return body;
         --r.steps_left;
     }
+}
+
+// The counting loop by whatever comparison its compare instruction holds.
+const rule_insn* op_count_lines(rule_run& r, const rule_insn& in) {
+    return count_lines(
+        r, in, [](rule_run& run, const rule_insn& c, relation mode) { return c.compare(run, c, mode); });
+}
+
+// The counting loop compiled for the comparison of compare function `row` with a pool operand.
+template <std::size_t row>
+const rule_insn* op_count_lines_by(rule_run& r, const rule_insn& in) {
+    return count_lines(r, in, [](rule_run& run, const rule_insn& c, relation mode) {
+        return compare_as<row, operand_from::pool>(run, c, mode);
+    });
+}
+template <std::size_t... rows>
+constexpr auto count_loop_table(std::index_sequence<rows...>) {
+    return std::array<op_handler*, sizeof...(rows)>{op_count_lines_by<rows + 1>...};
+}
+// By the rows 1 ... of compare_functions.
+constexpr auto count_loops = count_loop_table(std::make_index_sequence<compare_functions.size() - 1>());
+
+// The handler of a counting loop whose compare instruction is `c`.
+op_handler* count_loop_for(const rule_insn& c) {
+    if (c.compare_row > 0 &&
+        c.compare == compare_kinds[c.compare_row - 1u][static_cast<std::size_t>(operand_from::pool)])
+        return count_loops[c.compare_row - 1u];
+    return op_count_lines;
 }
 
 }  // namespace
@@ -900,7 +929,7 @@ void find_count_rounds(std::span<rule_insn> code) {
             body[2].opcode >= opcode_mode_eq && body[2].opcode <= opcode_mode_lt &&
             body[3].opcode == opcode_compare && body[4].opcode == opcode_end_item &&
             body[5].opcode == opcode_test_count && body[6].opcode == opcode_return)
-            code[k].handler = op_count_lines;
+            code[k].handler = count_loop_for(body[3]);
     }
 }
 
