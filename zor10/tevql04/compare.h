@@ -100,6 +100,42 @@ constexpr int compare_by_gnr(const compare_sides& s, std::int32_t imm) {
     return s.subject_gnr < imm ? -1 : s.subject_gnr > imm ? 1 : 0;
 }
 
+// The functions that compare what the machine read from the texts.
+inline int compare_by_dates(const compare_sides& s, std::int32_t) {
+    return cmp_dates(s.subject, s.operand, s.subject_year, s.operand_year);
+}
+constexpr int compare_by_ints(const compare_sides& s, std::int32_t) {
+    return cmp_ints(s.subject_number, s.operand_number);
+}
+inline int compare_by_quarters(const compare_sides& s, std::int32_t) {
+    return cmp_quarters(s.subject, s.operand, s.subject_year, s.operand_year);
+}
+constexpr int compare_by_longs(const compare_sides& s, std::int32_t) {
+    return cmp_longs(s.subject_number, s.operand_number);
+}
+inline int compare_by_mmjj(const compare_sides& s, std::int32_t) {
+    return cmp_mmjj(s.subject, s.operand);
+}
+inline int compare_by_date_quarter(const compare_sides& s, std::int32_t) {
+    return cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
+}
+inline int compare_by_date_month(const compare_sides& s, std::int32_t) {
+    return cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
+}
+inline int compare_by_month_quarter(const compare_sides& s, std::int32_t) {
+    return cmp_month_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
+}
+// 204-206: the same with the sides swapped.
+inline int compare_by_quarter_date(const compare_sides& s, std::int32_t imm) {
+    return -compare_by_date_quarter(s, imm);
+}
+inline int compare_by_month_date(const compare_sides& s, std::int32_t imm) {
+    return -compare_by_date_month(s, imm);
+}
+inline int compare_by_quarter_month(const compare_sides& s, std::int32_t imm) {
+    return -compare_by_month_quarter(s, imm);
+}
+
 // Per function: its number, whether it takes an operand, whether a skip-marked line compares false,
 // what it reads beyond the texts (with the bytes the years start at), and the comparison.
 // Row 0 and the eighteen compare functions: a constant table, one for the process.
@@ -112,44 +148,17 @@ inline constexpr std::array<compare_function, 19> compare_functions{{
     {12, false, true, compare_function::reading::gnr, 0, 0, compare_by_gnr},
     {13, true, true, compare_function::reading::texts, 0, 0, compare_by_wildcard},
     {14, true, true, compare_function::reading::texts, 0, 0, compare_by_number_match},
-    {100, true, false, compare_function::reading::years, 4, 4,
-     [](const compare_sides& s, std::int32_t) {
-         return cmp_dates(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {101, true, false, compare_function::reading::numbers, 0, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_ints(s.subject_number, s.operand_number); }},
-    {102, true, false, compare_function::reading::years, 1, 1,
-     [](const compare_sides& s, std::int32_t) {
-         return cmp_quarters(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {103, true, false, compare_function::reading::numbers, 0, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_longs(s.subject_number, s.operand_number); }},
-    {104, true, false, compare_function::reading::texts, 0, 0,
-     [](const compare_sides& s, std::int32_t) { return cmp_mmjj(s.subject, s.operand); }},
-    {201, true, false, compare_function::reading::years, 4, 1,
-     [](const compare_sides& s, std::int32_t) {
-         return cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {202, true, false, compare_function::reading::years, 4, 2,
-     [](const compare_sides& s, std::int32_t) {
-         return cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {203, true, false, compare_function::reading::years, 2, 1,
-     [](const compare_sides& s, std::int32_t) {
-         return cmp_month_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {204, true, false, compare_function::reading::years, 4, 1,
-     [](const compare_sides& s, std::int32_t) {
-         return -cmp_date_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {205, true, false, compare_function::reading::years, 4, 2,
-     [](const compare_sides& s, std::int32_t) {
-         return -cmp_date_month(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
-    {206, true, false, compare_function::reading::years, 2, 1,
-     [](const compare_sides& s, std::int32_t) {
-         return -cmp_month_quarter(s.subject, s.operand, s.subject_year, s.operand_year);
-     }},
+    {100, true, false, compare_function::reading::years, 4, 4, compare_by_dates},
+    {101, true, false, compare_function::reading::numbers, 0, 0, compare_by_ints},
+    {102, true, false, compare_function::reading::years, 1, 1, compare_by_quarters},
+    {103, true, false, compare_function::reading::numbers, 0, 0, compare_by_longs},
+    {104, true, false, compare_function::reading::texts, 0, 0, compare_by_mmjj},
+    {201, true, false, compare_function::reading::years, 4, 1, compare_by_date_quarter},
+    {202, true, false, compare_function::reading::years, 4, 2, compare_by_date_month},
+    {203, true, false, compare_function::reading::years, 2, 1, compare_by_month_quarter},
+    {204, true, false, compare_function::reading::years, 4, 1, compare_by_quarter_date},
+    {205, true, false, compare_function::reading::years, 4, 2, compare_by_month_date},
+    {206, true, false, compare_function::reading::years, 2, 1, compare_by_quarter_month},
 }};
 // The row of compare function `number`, or 0 when there is none.
 std::uint8_t compare_function_row(int number);

@@ -191,6 +191,12 @@ bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int
     return true;
 }
 
+// A compare function's comparison, called as the function it is, so that it can be compiled in.
+template <auto function>
+int three_way(const compare_sides& sides, std::int32_t imm) {
+    return function(sides, imm);
+}
+
 // Where a comparison takes its operand from: the pool string that o2 names, the value of field -o2, or
 // nowhere (the fee-number functions compare with imm).
 enum class operand_from : std::uint8_t { pool, field, none };
@@ -233,7 +239,7 @@ template <std::size_t row, operand_from from>
             return compared::no;
     }
     if (!read_sides<how>(r, in, f, subject_entry, sides)) return compared::damaged;
-    const int result = f.three_way(sides, in.imm);
+    const int result = three_way<f.three_way>(sides, in.imm);
     return result != no_result && holds(mode, result) ? compared::yes : compared::no;
 }
 
