@@ -998,9 +998,10 @@ rule_result interpret(rule_run& run) {
     return {rule_end::halted, run.fire_count};
 }
 
-rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx) {
+rule_result run_rule(rule_run& run, const rule_program& program) {
     if (!program.has_head || program.code.empty()) return {rule_end::damaged, 0};
-    rule_run run{m, ctx, program.code.data(), program.string_pool};
+    run.code_base = program.code.data();
+    run.string_pool = program.string_pool;
     return interpret(run);
 }
 

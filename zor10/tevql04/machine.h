@@ -170,12 +170,13 @@ struct rule_context {
     gnr_register& gnrs;
 };
 
-// One run of one program: the machine, what the rule reads, and the run's own registers.
+// One run of one program: the machine, what the rule reads, and the run's own registers. The rules of a
+// record share one, which each run sets up anew.
 struct rule_run {
     machine& m;
     rule_context& ctx;
     const rule_insn* code_base = nullptr;
-    std::string_view string_pool;
+    std::string_view string_pool{};
     // Instructions the program may still run. A handler that runs the instructions after its own as well
     // (see decode_program) takes their steps from here.
     std::uint64_t steps_left = 0;
@@ -187,7 +188,7 @@ struct rule_run {
 void reset_engine(rule_run& run);
 // The fetch-and-dispatch loop: runs instructions from the first until one stops the program.
 rule_result interpret(rule_run& run);
-// Runs one rule program.
-rule_result run_rule(machine& m, const rule_program& program, rule_context& ctx);
+// Runs one rule program on the run's machine and what it reads.
+rule_result run_rule(rule_run& run, const rule_program& program);
 
 }  // namespace zor10

@@ -192,13 +192,15 @@ int run_rule_group(rule_engine& engine, const record& rec, const reporter& out, 
     for (const rule_group& group : bv.groups) {
         if (group.record_type != record_type) continue;
         rule_context ctx{rec, engine.view, engine.gnrs};
+        rule_run run{engine.vm, ctx};
+        const auto& left_out = engine.left_out;
         for (int r = group.first; r < group.first + group.count; ++r) {
-            if (engine.left_out[static_cast<std::size_t>(r)]) continue;
+            if (left_out[static_cast<std::size_t>(r)]) continue;
             const bv_rule& rule = bv.rules[static_cast<std::size_t>(r)];
             const rule_program program{
-                std::span<const rule_insn>(bv.code).subspan(rule.code_at, rule.code_count), rule.string_pool,
+                std::span<const rule_insn>(bv.code.data() + rule.code_at, rule.code_count), rule.string_pool,
                 rule.has_head};
-            const rule_result result = run_rule(engine.vm, program, ctx);
+            const rule_result result = run_rule(run, program);
             if (result.end == rule_end::damaged || result.end == rule_end::too_long) {
                 ++engine.damaged_rules;
                 if (result.end == rule_end::too_long) engine.left_out.set(static_cast<std::size_t>(r));
