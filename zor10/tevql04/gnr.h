@@ -91,6 +91,10 @@ int add_suffix_letter(suffix_list& list, const reporter& out, char c);
 // 0 when c is permitted (a blank always is while the list is empty), else message 52 (label of field
 // 5001, the character) and -1.
 int check_suffix_letter(const suffix_list& list, const reporter& out, char c);
+// The same, asked for every fee number of a record: most have no suffix while the list is empty.
+inline int check_suffix(const suffix_list& list, const reporter& out, char c) {
+    return c == ' ' && list.count == 0 ? 0 : check_suffix_letter(list, out, c);
+}
 
 // Messages the fee-number bookkeeping raises.
 namespace msg {

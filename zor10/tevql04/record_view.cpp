@@ -128,7 +128,7 @@ void register_gnrs(record& rec, record_view& view, gnr_register& reg, const suff
             suffix = content.back();
             content.remove_suffix(2);
         }
-        check_suffix_letter(suffixes, out, suffix);
+        check_suffix(suffixes, out, suffix);
         const int row = register_gnr_text(reg, content);
         if (row >= 0) {
             view.gnr_of_field[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(row);

@@ -182,7 +182,7 @@ int load_sect_bv(const rule_file& file, rule_engine& engine) {
 
 void reset_rules_data_set(rule_engine& engine) {
     reset_gnr_register(engine.gnrs);
-    engine.left_out.reset();
+    engine.left_out.fill(false);
     engine.damaged_rules = 0;
 }
 
@@ -193,9 +193,8 @@ int run_rule_group(rule_engine& engine, const record& rec, const reporter& out, 
         if (group.record_type != record_type) continue;
         rule_context ctx{rec, engine.view, engine.gnrs};
         rule_run run{engine.vm, ctx};
-        const auto& left_out = engine.left_out;
         for (int r = group.first; r < group.first + group.count; ++r) {
-            if (left_out[static_cast<std::size_t>(r)]) continue;
+            if (engine.left_out[static_cast<std::size_t>(r)]) continue;
             const bv_rule& rule = bv.rules[static_cast<std::size_t>(r)];
             const rule_program program{
                 std::span<const rule_insn>(bv.code.data() + rule.code_at, rule.code_count), rule.string_pool,
@@ -203,7 +202,7 @@ int run_rule_group(rule_engine& engine, const record& rec, const reporter& out, 
             const rule_result result = run_rule(run, program);
             if (result.end == rule_end::damaged || result.end == rule_end::too_long) {
                 ++engine.damaged_rules;
-                if (result.end == rule_end::too_long) engine.left_out.set(static_cast<std::size_t>(r));
+                if (result.end == rule_end::too_long) engine.left_out[static_cast<std::size_t>(r)] = true;
                 if (out.counts) out.counts->note_table_fault("BV");
             }
             if (result.fired()) out.emit_bv(out.owner, rule.message);

@@ -3,7 +3,7 @@
 // and suffix-letter operations the record reader and the field checks call.
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -54,9 +54,10 @@ struct rule_engine {
     bv_section bv;
     machine vm;
     record_view view;
-    gnr_register gnrs;                    // one data set
-    suffix_list suffixes;                 // from the practice record on
-    std::bitset<max_rule_rows> left_out;  // rules stopped by the step limit, for the rest of the data set
+    gnr_register gnrs;     // one data set
+    suffix_list suffixes;  // from the practice record on
+    // Rules stopped by the step limit, for the rest of the data set; asked before every rule runs.
+    std::array<bool, max_rule_rows> left_out{};
     int damaged_rules = 0;  // rules that stopped damaged in the data set, the left-out ones included
 };
 

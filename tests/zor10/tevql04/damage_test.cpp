@@ -160,7 +160,7 @@ done:
         zor10::reset_rules_data_set(engine);
         engine.vm.step_limit = limit;
         EXPECT_TRUE(fired(10, services).empty()) << limit;
-        EXPECT_TRUE(engine.left_out.test(0)) << limit;
+        EXPECT_TRUE(engine.left_out[0]) << limit;
     }
     zor10::reset_rules_data_set(engine);
     engine.vm.step_limit = 24;
@@ -191,7 +191,7 @@ done:
         engine.vm.step_limit = limit;
         EXPECT_TRUE(fired(10, {{5001, "1"}}).empty()) << limit;
         EXPECT_EQ(engine.damaged_rules, 1) << limit;
-        EXPECT_EQ(engine.left_out.test(0), left_out) << limit;
+        EXPECT_EQ(engine.left_out[0], left_out) << limit;
     }
 }
 
@@ -203,7 +203,7 @@ TEST_F(Damage, ATakenJumpBehindTheCodeDamagesAtItsOwnStep) {
     EXPECT_TRUE(fired(10, {}).empty());
     EXPECT_TRUE(fired(10, {}).empty());
     EXPECT_EQ(engine.damaged_rules, 2);
-    EXPECT_FALSE(engine.left_out.test(0));
+    EXPECT_FALSE(engine.left_out[0]);
 }
 
 TEST_F(Damage, TheLoaderRefusesTablesOutsideTheSection) {
