@@ -86,16 +86,18 @@ void measure_texts(const record& rec, record_view& view) {
 
 void compute_part_bounds(const record& rec, record_view& view) {
     const int n = rec.count();
-    int services = 0, diagnoses = 0;
-    for (int i = 2; i <= n && diagnoses == 0; ++i) {
-        const int f = rec.at(i).field;
-        if (passed_over(f)) continue;
-        if (f >= field::service_day && services == 0) services = i;
-        if (f >= field::diagnosis) diagnoses = i;
-    }
+    // The first line from `i` on whose field number is `from` or more and that starts a part, or n + 1.
+    auto first_from = [&](int i, int from) {
+        for (; i <= n; ++i) {
+            const int f = rec.at(i).field;
+            if (f >= from && !passed_over(f)) break;
+        }
+        return i;
+    };
+    const int services = first_from(2, field::service_day);
     view.parts.header = 2;
-    view.parts.services = static_cast<std::int16_t>(services ? services : n + 1);
-    view.parts.diagnoses = static_cast<std::int16_t>(diagnoses ? diagnoses : n + 1);
+    view.parts.services = static_cast<std::int16_t>(services);
+    view.parts.diagnoses = static_cast<std::int16_t>(first_from(services, field::diagnosis));
     view.parts.count = static_cast<std::int16_t>(n);
 }
 
