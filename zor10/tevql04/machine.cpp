@@ -547,6 +547,8 @@ const rule_insn* count_lines(rule_run& r, const rule_insn& in, Compare compare_b
     const record& rec = r.ctx.rec;
     const rule_insn* body = &in;
     const rule_insn& compare = body[3];
+    // mode_eq ... mode_lt set the relations = ... < in that order.
+    static_assert(static_cast<int>(relation::lt) == opcode_mode_lt - opcode_mode_eq + 1);
     const auto mode = static_cast<relation>(body[2].opcode - opcode_mode_eq + 1);
     std::int16_t* cnt = st.count_stack.top();
     std::int16_t* top = st.bool_stack.top();

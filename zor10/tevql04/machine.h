@@ -130,10 +130,13 @@ inline constexpr std::int16_t no_target = -1;
 inline constexpr std::uint16_t no_pool_text = 0xFFFF;
 
 // One instruction as decoded from its 7 stored bytes, with what the decoder could tell once: its handler,
-// its target, the pool string that o2 names, and its compare function.
+// its target, the pool string that o2 names, and its compare function. The find_field that heads the
+// usual loop counting the lines of a scope whose value holds (find_field, load_value, a mode, compare,
+// end_item, test_count, return) gets a handler that runs the loop's rounds in one step of the dispatch
+// loop, with the same step count and the same ends; a jump into the loop runs its instructions one by one.
 struct rule_insn {
     op_handler* handler = op_damaged;
-    compare_kind* compare = nullptr;  // of a comparison
+    compare_kind* compare = nullptr;  // the comparison of a compare instruction
     std::int8_t opcode = 0;           // 0 for one outside the table
     std::int16_t o1 = 0, o2 = 0, o3 = 0;
     // The jump target (o1) or exit target (o2) of an operation that has one, or no_target.
@@ -178,7 +181,7 @@ struct rule_run {
     const rule_insn* code_base = nullptr;
     std::string_view string_pool{};
     // Instructions the program may still run. A handler that runs the instructions after its own as well
-    // (see decode_program) takes their steps from here.
+    // (the counting loop, see rule_insn) takes their steps from here.
     std::uint64_t steps_left = 0;
     int fire_count = 0;
     rule_end end = rule_end::halted;  // why the program stopped

@@ -163,15 +163,23 @@ static_assert([] {
     return true;
 }());
 
-// The opcodes that the decoder looks for when it fuses instructions.
+// The opcodes that the decoder looks for when it finds the counting loop (machine.h).
 inline constexpr std::int8_t opcode_test_count = 1;
 inline constexpr std::int8_t opcode_end_item = 4;
 inline constexpr std::int8_t opcode_mode_eq = 6;
 inline constexpr std::int8_t opcode_mode_lt = 10;
+inline constexpr std::int8_t opcode_return = 17;
 inline constexpr std::int8_t opcode_find_field = 19;
 inline constexpr std::int8_t opcode_compare = 20;
 inline constexpr std::int8_t opcode_load_value = 29;
-inline constexpr std::int8_t opcode_return = 17;
+static_assert(opcode_table[opcode_test_count].mnemonic == "test_count" &&
+              opcode_table[opcode_end_item].mnemonic == "end_item" &&
+              opcode_table[opcode_mode_eq].mnemonic == "mode_eq" &&
+              opcode_table[opcode_mode_lt].mnemonic == "mode_lt" &&
+              opcode_table[opcode_return].mnemonic == "return" &&
+              opcode_table[opcode_find_field].mnemonic == "find_field" &&
+              opcode_table[opcode_compare].mnemonic == "compare" &&
+              opcode_table[opcode_load_value].mnemonic == "load_value");
 
 // The relations of the comparisons (the compare mode): how a three-way result becomes a truth value.
 // `never` is what a comparison sets when its operand is empty or its field condition fails.
