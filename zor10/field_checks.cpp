@@ -210,7 +210,7 @@ const std::array<field_check, field_check_count> check_table{
 };
 
 void check_content(check_context& c) {
-    const field_desc d = current_desc(c.record_grammar, c.grammar_position);
+    const field_desc& d = current_desc(c.record_grammar, c.grammar_position);
     // The field's name is looked up only for a message or a field check that takes it.
     const auto label = [&] { return label_of(c.messages, d.field); };
     const field_entry& e = c.current_record.at(c.current_record.current_field + 1);
