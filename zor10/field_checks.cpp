@@ -226,7 +226,7 @@ void check_content(check_context& c) {
     const unsigned foreign = c.volume.charset_check ? find_foreign_char(content) : 0;
     if (foreign != 0)
         emit_error(c.messages, msg::foreign_char, {label(), static_cast<std::int16_t>(foreign)});
-    else if (test_field_type(d.type, content) == -1)
+    else if (test_field_form(d.type, content) == -1)  // the reader ends a line at a zero byte
         emit_error(c.messages, msg::field_type, {label()});
     count_current(c.grammar_position);
     if (d.checks.size() < 2) return;
