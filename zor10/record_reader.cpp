@@ -23,13 +23,6 @@ void clear_record(record& r) {
     std::fill_n(r.content.bytes.begin(), used, '\0');
 }
 
-// The number of the n digits of `line` at `at`, which are known to be digits.
-int digits_value(std::string_view line, std::size_t at, std::size_t n) {
-    int v = 0;
-    for (std::size_t k = at; k < at + n; ++k) v = v * 10 + (line[k] - '0');
-    return v;
-}
-
 // Fills entry i from the line with its content at offset o; false when the content does not fit.
 bool store_field(record& r, int i, std::size_t o, std::string_view line, const line_head& head) {
     field_entry& e = r.at(i);
@@ -47,16 +40,21 @@ bool store_field(record& r, int i, std::size_t o, std::string_view line, const l
 }  // namespace
 
 line_head read_line_head(std::string_view line) {
-    if (line.size() < adt_line::content_at ||
-        !std::all_of(line.begin(), line.begin() + adt_line::content_at, is_digit))
-        return {};
+    if (line.size() < adt_line::content_at) return {};
+    // The seven digits of length and field number, read in one pass.
+    int number = 0;
+    for (std::size_t k = 0; k < adt_line::content_at; ++k) {
+        if (!is_digit(line[k])) return {};
+        number = number * 10 + (line[k] - '0');
+    }
+    constexpr int field_scale = 10000;
     line_head head;
-    head.field = digits_value(line, adt_line::field_at, adt_line::field_digits);
+    head.field = number % field_scale;
     if (head.field == 0) return {};
-    head.declared = digits_value(line, 0, adt_line::length_digits);
-    const std::string_view searched = line.substr(0, std::min(line.size(), content_search_limit));
-    const std::size_t cr = searched.find('\r');
-    const std::size_t end = cr == std::string_view::npos ? line.size() : cr;
+    head.declared = number / field_scale;
+    const void* cr = std::memchr(line.data(), '\r', std::min(line.size(), content_search_limit));
+    const std::size_t end =
+        cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - line.data()) : line.size();
     head.length = end > adt_line::content_at ? static_cast<int>(end - adt_line::content_at) : 0;
     return head;
 }
