@@ -1,6 +1,7 @@
 #include "zor10/volumes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "lib/format.h"
 #include "lib/numbers.h"
@@ -87,8 +88,7 @@ bool read_data_line(volume_state& v, std::string_view& line) {
     const int n = v.input.gets(v.line);
     if (n < 0) return false;
     // A line is a text: a zero byte ends it, and what follows it up to the line feed is lost.
-    line = std::string_view(v.line.data(), static_cast<std::size_t>(n));
-    line = up_to_zero(line);
+    line = std::string_view(v.line.data(), strnlen(v.line.data(), static_cast<std::size_t>(n)));
     v.line_length = line.size();
     ++v.line_count;
     return true;
