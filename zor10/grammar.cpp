@@ -127,16 +127,6 @@ field_desc decode_desc(const grammar& g, int row) {
     return d;
 }
 
-// Appends the list at `index`, which list_fits accepted, to the decoded lists; returns where it begins.
-std::uint32_t decode_list(grammar& g, std::uint16_t index) {
-    const auto at = static_cast<std::uint32_t>(g.lists.size());
-    for (std::size_t p = list_pos(g, index);; p += 2) {
-        const std::int16_t v = word(g.section, p);
-        g.lists.push_back(v);
-        if (v == list_end) return at;
-    }
-}
-
 // A successor list of record-type rows: each entry the end mark or a row inside the section.
 bool rectype_list_fits(const grammar& g, std::uint16_t index, std::vector<int>& rows) {
     return list_fits(g, index, [&](std::int16_t v) {
@@ -161,8 +151,8 @@ bool row_fits(grammar& g, int row, std::vector<int>& next, std::vector<bool>& de
         !fits(g, rule_pos(g, first, 0), rule_size * static_cast<std::size_t>(count)))
         return false;
     max_rules = std::max(max_rules, count);
-    if (g.rules.size() < static_cast<std::size_t>(first + count))
-        g.rules.resize(static_cast<std::size_t>(first + count));
+    if (g.rules.size() < static_cast<std::size_t>(first) + static_cast<std::size_t>(count))
+        g.rules.resize(static_cast<std::size_t>(first) + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::size_t r = rule_pos(g, first, i);
         const int desc = word(g.section, r + rule_word::desc);
@@ -176,13 +166,13 @@ bool row_fits(grammar& g, int row, std::vector<int>& next, std::vector<bool>& de
         const bool ok = list_fits(g, successors,
                                   [&](std::int16_t v) { return v == may_end_mark || (v >= 0 && v < count); });
         if (!ok) return false;
-        g.rules[static_cast<std::size_t>(first + i)] = {
+        g.rules[static_cast<std::size_t>(first) + static_cast<std::size_t>(i)] = {
             word(g.section, r), static_cast<std::int16_t>(desc), word(g.section, r + rule_word::once),
-            word(g.section, r + rule_word::kind), decode_list(g, successors)};
+            word(g.section, r + rule_word::kind), successors};
     }
     const auto successors = static_cast<std::uint16_t>(word(g.section, at + rectype_row::successors));
     if (!rectype_list_fits(g, successors, next)) return false;
-    row_entry(g, row) = {word(g.section, at), first, count, decode_list(g, successors)};
+    row_entry(g, row) = {word(g.section, at), first, count, successors};
     return true;
 }
 
@@ -196,7 +186,7 @@ void enter_row(const grammar& g, grammar_state& s, int row) {
 }
 
 const field_rule& rule_of(const grammar& g, const grammar_state& s, int index) {
-    return g.rules[static_cast<std::size_t>(s.rules_first + index)];
+    return g.rules[static_cast<std::size_t>(s.rules_first) + static_cast<std::size_t>(index)];
 }
 
 // The successor list of the current field rule, and of the current record type.
@@ -255,7 +245,7 @@ bool rows_fit(grammar& g, int& max_rules) {
     if (!rectype_list_fits(g, start_successors, todo)) return false;
     record_type_row& start = row_entry(g, 0);
     start.type = word(g.section, row_pos(g, 0));
-    start.successors = decode_list(g, start_successors);
+    start.successors = start_successors;
     while (!todo.empty()) {
         const int row = todo.back();
         todo.pop_back();
@@ -282,6 +272,11 @@ int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
     g.name_at = static_cast<std::uint16_t>(word(section, sf_section::name_area));
     if (!fits(g, g.desc_at, desc_size * static_cast<std::size_t>(g.desc_count))) return -1;
     if (!fits(g, row_pos(g, 0), rectype_row::size)) return -1;
+    // The list area as words: every list that the checks below accept ends inside it.
+    if (g.list_at < section.size()) {
+        g.lists.resize((section.size() - g.list_at) / 2);
+        for (std::size_t k = 0; k < g.lists.size(); ++k) g.lists[k] = word(section, g.list_at + 2 * k);
+    }
     // Only the descriptors checked here are ever read: the rest stay empty.
     g.descs.assign(static_cast<std::size_t>(g.desc_count), field_desc{});
     int max_rules = 0;

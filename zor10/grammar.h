@@ -31,7 +31,7 @@ struct field_desc {
 };
 
 // A field rule of a record type, decoded: its field, its descriptor row, whether the field must occur
-// exactly once, its kind, and where its successor list begins in the grammar's `lists` (entries are
+// exactly once, its kind, and the index of its successor list in the grammar's `lists` (entries are
 // rule numbers within the record type, or may_end_mark).
 struct field_rule {
     std::int16_t field = 0;
@@ -41,7 +41,7 @@ struct field_rule {
     std::uint32_t successors = 0;
 };
 
-// A record-type row, decoded: its record type, its field rules, and where its successor list begins in
+// A record-type row, decoded: its record type, its field rules, and the index of its successor list in
 // the grammar's `lists` (entries are rows, or may_end_mark).
 struct record_type_row {
     std::int16_t type = 0;
@@ -63,9 +63,9 @@ struct grammar {
     std::vector<field_desc> descs;
     // First descriptor row of each field number 0-9999, or -1.
     std::vector<std::int16_t> label_row;
-    // The record-type rows and field rules reachable from the start state, decoded once when the
-    // section is bound (the rest, never read, stay empty), and their successor lists one after the
-    // other, each ending with -1. Of the start row only the successor list is decoded.
+    // The record-type rows and field rules reachable from the start state, decoded when the section is
+    // bound (the rest, never read, stay empty; of the start row only its type and successor list), and
+    // the words of the list area, where each successor list the loader accepted ends with -1.
     std::vector<record_type_row> rows;
     std::vector<field_rule> rules;
     std::vector<std::int16_t> lists;
