@@ -44,15 +44,18 @@ line_head read_line_head(std::string_view line) {
     // The seven digits of length and field number, read in one pass.
     int number = 0;
     for (std::size_t k = 0; k < adt_line::content_at; ++k) {
-        if (!is_digit(line[k])) return {};
-        number = number * 10 + (line[k] - '0');
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(line[k]) - '0');
+        if (digit > 9) return {};
+        number = number * 10 + static_cast<int>(digit);
     }
     constexpr int field_scale = 10000;
     line_head head;
     head.field = number % field_scale;
     if (head.field == 0) return {};
     head.declared = number / field_scale;
-    const void* cr = std::memchr(line.data(), '\r', std::min(line.size(), content_search_limit));
+    // The digits hold no CR: the search starts at the content.
+    const void* cr = std::memchr(line.data() + adt_line::content_at, '\r',
+                                 std::min(line.size(), content_search_limit) - adt_line::content_at);
     const std::size_t end =
         cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - line.data()) : line.size();
     head.length = end > adt_line::content_at ? static_cast<int>(end - adt_line::content_at) : 0;
