@@ -186,6 +186,14 @@ void chk_part_count(check_context& c, std::string_view content, std::string_view
     c.carried.part_count_kept = leading_long(content);
 }
 
+// The first character outside the allowed set; a content of ASCII alone, as most are, has none.
+unsigned foreign_char(std::string_view content) {
+    constexpr unsigned first_non_ascii = 0x80;
+    const bool ascii = std::all_of(content.begin(), content.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < first_non_ascii; });
+    return ascii ? 0 : find_foreign_char(content);
+}
+
 }  // namespace
 
 // By the number that a descriptor's check list gives.
@@ -223,7 +231,7 @@ void check_content(check_context& c) {
     }
     if (d.min_len >= 0 && e.length() < d.min_len) emit_error(c.messages, msg::too_short, {label()});
     if (d.max_len >= 0 && e.length() > d.max_len) emit_error(c.messages, msg::too_long, {label()});
-    const unsigned foreign = c.volume.charset_check ? find_foreign_char(content) : 0;
+    const unsigned foreign = c.volume.charset_check ? foreign_char(content) : 0;
     if (foreign != 0)
         emit_error(c.messages, msg::foreign_char, {label(), static_cast<std::int16_t>(foreign)});
     else if (test_field_form(d.type, content) == -1)  // the reader ends a line at a zero byte
