@@ -142,10 +142,12 @@ bool same_cells(std::span<const host::Cell, msgwin_width> a, std::span<const hos
     return std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
 }
 
-// True when put_string writes the text into its cells as it stands.
+// True when put_string writes the text into its cells as it stands: it holds no byte that moves the
+// cursor, nor the byte that keeps a cell's character.
 bool is_plain_text(std::span<const char> text) {
+    constexpr std::uint8_t keep_character = 0xFF;
     return std::none_of(text.begin(), text.end(), [](char c) {
-        return c == '\b' || c == '\r' || c == '\n' || static_cast<std::uint8_t>(c) == 0xFF;
+        return c == '\b' || c == '\r' || c == '\n' || static_cast<std::uint8_t>(c) == keep_character;
     });
 }
 

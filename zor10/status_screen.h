@@ -30,8 +30,6 @@ inline constexpr int status_ok = 0;
 inline constexpr int status_rejected = 1;
 inline constexpr int status_aborted = 2;
 
-// The display, which exists once, as the screen does. Whether it is shown at all is set once at
-// start-up ("keine_Anzeige").
 // The message window as it was drawn last: each row's text padded to the width, whether put_string
 // wrote it as it stands (no byte that moves the cursor or keeps a cell), the attribute, and the cells.
 struct msgwin_picture {
@@ -42,6 +40,8 @@ struct msgwin_picture {
     bool valid = false;
 };
 
+// The display, which exists once, as the screen does. Whether it is shown at all is set once at
+// start-up ("keine_Anzeige").
 struct status_display {
     bool off = false;
     std::uint8_t value_attr = 0x30;
