@@ -1,10 +1,8 @@
 #include "zor10/status_screen.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <string>
-#include <type_traits>
 
 #include "lib/cp437.h"
 #include "lib/criterr.h"
@@ -98,6 +96,8 @@ void hold_picture() {
 constexpr int msgwin_col = 4;
 constexpr int msgwin_row = 15;
 
+constexpr std::size_t msgwin_width = 72;
+
 // Writes the texts from the 1-based screen column and row on, one row each, in the values' attribute,
 // through the screen output: a text that passes column 80 goes on at the start of the next row. A text
 // is never a format. The host hears of it with the rest of its update (show_values).
@@ -126,78 +126,16 @@ void put_number(int col, int row, std::string_view format, std::int32_t n) {
     put_value(col, row, std::string_view(buf.data(), len));
 }
 
-// The screen cells of row j of the message window.
-std::span<host::Cell, msgwin_width> window_cells(int j) {
-    const auto at = static_cast<std::size_t>((msgwin_row - 1 + j) * host::screen_cols + msgwin_col - 1);
-    return host::cells().subspan(at).first<msgwin_width>();
-}
-
-std::span<host::Cell, msgwin_width> picture_cells(msgwin_picture& p, std::size_t j) {
-    return std::span(p.cells).subspan(j * msgwin_width).first<msgwin_width>();
-}
-
-// A cell is its two bytes, so that rows of cells compare as bytes.
-static_assert(std::has_unique_object_representations_v<host::Cell>);
-bool same_cells(std::span<const host::Cell, msgwin_width> a, std::span<const host::Cell, msgwin_width> b) {
-    return std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
-}
-
-// True when put_string writes the text into its cells as it stands: it holds no byte that moves the
-// cursor, nor the byte that keeps a cell's character.
-bool is_plain_text(std::span<const char> text) {
-    constexpr std::uint8_t keep_character = 0xFF;
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        return c == '\b' || c == '\r' || c == '\n' || static_cast<std::uint8_t>(c) == keep_character;
-    });
-}
-
-// Each line cut or padded with blanks to the window's width. While the screen still shows the window
-// as drawn last, a row that holds the same text again keeps its cells, a row that holds the text of
-// the row below it takes that row's cells (the window scrolled), and only the others are written; the
-// cells come out as a redraw of every row would leave them. The bottom row is always written, as the
-// last of a whole redraw, so that the cursor ends where it did.
+// Each line cut or padded with blanks to the window's width.
 void redraw_msgwin() {
-    status_display& d = display();
-    msgwin_picture& drawn = d.drawn;
     std::array<std::array<char, msgwin_width>, msgwin_lines>
-        padded;                            // NOLINT(cppcoreguidelines-pro-type-member-init)
-    std::array<int, msgwin_lines> from{};  // the drawn row whose cells a row takes, or -1
-    std::array<bool, msgwin_lines> plain{};
-    bool all_plain = d.value_attr != attr::keep;
-    for (std::size_t j = 0; j < padded.size(); ++j) {
-        copy_padded(padded[j], up_to_zero(d.lines[j]));
-        from[j] = -1;
-        if (drawn.valid && padded[j] == drawn.text[j])
-            from[j] = static_cast<int>(j);
-        else if (drawn.valid && j + 1 < padded.size() && padded[j] == drawn.text[j + 1])
-            from[j] = static_cast<int>(j + 1);
-        plain[j] = from[j] >= 0 ? drawn.plain[static_cast<std::size_t>(from[j])] : is_plain_text(padded[j]);
-        all_plain = all_plain && plain[j];
+        padded;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<std::string_view, msgwin_lines> rows;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        copy_padded(padded[j], up_to_zero(display().lines[j]));
+        rows[j] = std::string_view(padded[j].data(), msgwin_width);
     }
-    bool shown = drawn.valid && all_plain && drawn.attr == d.value_attr;
-    for (std::size_t j = 0; shown && j < padded.size(); ++j)
-        shown = same_cells(window_cells(static_cast<int>(j)), picture_cells(drawn, j));
-    hold_picture();
-    for (std::size_t j = 0; j < padded.size(); ++j) {
-        if (shown && j + 1 < padded.size() && from[j] >= 0) {
-            if (from[j] != static_cast<int>(j)) {
-                const auto source = picture_cells(drawn, static_cast<std::size_t>(from[j]));
-                std::copy(source.begin(), source.end(), window_cells(static_cast<int>(j)).begin());
-            }
-            continue;
-        }
-        const std::string_view row(padded[j].data(), msgwin_width);
-        put_rows(msgwin_col, msgwin_row + static_cast<int>(j), std::span<const std::string_view>(&row, 1));
-    }
-    // A text that moves the cursor may have written outside its row: the next redraw writes every row.
-    drawn.valid = all_plain;
-    drawn.text = padded;
-    drawn.plain = plain;
-    drawn.attr = d.value_attr;
-    for (std::size_t j = 0; j < padded.size(); ++j) {
-        const auto cells = window_cells(static_cast<int>(j));
-        std::copy(cells.begin(), cells.end(), picture_cells(drawn, j).begin());
-    }
+    put_rows(msgwin_col, msgwin_row, rows);
 }
 
 }  // namespace

@@ -20,25 +20,14 @@ namespace zor10 {
 inline constexpr int key_leave = 100;
 inline constexpr int key_start = 200;
 
-// The message window: seven lines of 73 characters, shown in 72 columns.
+// The message window: seven lines of 73 characters.
 inline constexpr int msgwin_lines = 7;
 inline constexpr std::size_t msgwin_line_size = 74;
-inline constexpr std::size_t msgwin_width = 72;
 
 // The status texts 0 "OK", 1 "abgelehnt", 2 "Abbruch".
 inline constexpr int status_ok = 0;
 inline constexpr int status_rejected = 1;
 inline constexpr int status_aborted = 2;
-
-// The message window as it was drawn last: each row's text padded to the width, whether put_string
-// wrote it as it stands (no byte that moves the cursor or keeps a cell), the attribute, and the cells.
-struct msgwin_picture {
-    std::array<std::array<char, msgwin_width>, msgwin_lines> text{};
-    std::array<bool, msgwin_lines> plain{};
-    std::uint8_t attr = 0;
-    std::array<host::Cell, msgwin_width * msgwin_lines> cells{};
-    bool valid = false;
-};
 
 // The display, which exists once, as the screen does. Whether it is shown at all is set once at
 // start-up ("keine_Anzeige").
@@ -46,7 +35,6 @@ struct status_display {
     bool off = false;
     std::uint8_t value_attr = 0x30;
     std::array<std::array<char, msgwin_line_size>, msgwin_lines> lines{};
-    msgwin_picture drawn;
     // Held from the first field of an update to its show_values, so that the terminal gets it whole.
     std::optional<host::PictureHold> hold;
 };

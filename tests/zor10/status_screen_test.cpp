@@ -168,48 +168,6 @@ TEST_F(StatusScreen, TheMessageWindowScrollsAtItsEighthLineAndCutsLinesToSeventy
     EXPECT_EQ(cells_text(4, 16, 8), "100% %d ");
 }
 
-// A redraw that keeps or moves rows which the screen still shows leaves every cell and the cursor as
-// a redraw of the whole window does: also after a cell of the window was written over, and around
-// texts whose bytes move the cursor or keep a cell.
-TEST_F(StatusScreen, TheMessageWindowRedrawnInPartsShowsWhatAWholeRedrawShows) {
-    struct step {
-        std::string text;
-        bool overwrite = false;  // a cell of the window's first row is written over before the step
-    };
-    std::vector<step> steps;
-    for (int n = 1; n <= 10; ++n) steps.push_back({"Zeile " + std::to_string(n), n == 3});
-    steps.push_back({"Zeile 10"});
-    steps.push_back({"Zeile 10", true});
-    steps.push_back({"hinten\rvorn"});
-    for (int n = 11; n <= 13; ++n) steps.push_back({"Zeile " + std::to_string(n)});
-    steps.push_back({"eins\nzwei"});
-    const std::string kept(2, static_cast<char>(0xFF));  // the byte that keeps a cell's character
-    steps.push_back({kept + " bleibt\b\bxy"});
-    for (int n = 14; n <= 22; ++n) steps.push_back({"Zeile " + std::to_string(n), n == 18});
-    const auto run = [&](bool whole) {
-        zor10::display() = zor10::status_display{};
-        host::testing::reset();
-        zor10::start_screen();
-        zor10::draw_status_screen();
-        std::vector<std::string> screens;
-        for (const step& s : steps) {
-            if (s.overwrite) host::cell(14, 10) = {'#', 0x4F};
-            if (whole) zor10::display().drawn.valid = false;
-            zor10::msgwin_printf("%s", {s.text});
-            std::string screen;
-            for (const host::Cell& c : host::cells())
-                screen += {static_cast<char>(c.ch), static_cast<char>(c.attr)};
-            const host::CursorPos at = host::cursor();
-            screens.push_back(screen + std::to_string(at.row) + "," + std::to_string(at.col));
-        }
-        return screens;
-    };
-    const std::vector<std::string> in_parts = run(false);
-    const std::vector<std::string> whole = run(true);
-    ASSERT_EQ(in_parts.size(), whole.size());
-    for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(in_parts[k], whole[k]) << "step " << k + 1;
-}
-
 TEST_F(StatusScreen, TheStartKeyIsF2UnlessSetAndEscAlwaysLeaves) {
     using namespace zor10_test::terminal_keys;
     host::testing::set_keys(std::string("a") + f1 + f2);
