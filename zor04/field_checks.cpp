@@ -126,12 +126,16 @@ void reset_header_fields(header_values& headers) {
 
 void check_duplicate_dates(CheckContext& ctx) {
     const line_table& lines = ctx.record.lines;
-    for (int i = find_record_field(lines, 0, field::service_date, field::service_date); i >= 0;
-         i = find_record_field(lines, i + 1, field::service_date, field::service_date)) {
-        const std::string_view date = found_content(lines, i);
-        for (int j = find_record_field(lines, i + 1, field::service_date, field::service_date); j >= 0;
-             j = find_record_field(lines, j + 1, field::service_date, field::service_date)) {
-            if (found_content(lines, j) == date) report_message(ctx.reporter, msg::same_date, {date});
+    // The service dates in the order of their lines, found in one pass over the record.
+    std::array<std::int16_t, max_record_lines> dates;  // only the first `count` are set and read
+    std::size_t count = 0;
+    for (int i = 0; i < lines.line_count; ++i) {
+        if (lines.field(i) == field::service_date) dates[count++] = static_cast<std::int16_t>(i);
+    }
+    for (std::size_t a = 0; a < count; ++a) {
+        const std::string_view date = found_content(lines, dates[a]);
+        for (std::size_t b = a + 1; b < count; ++b) {
+            if (found_content(lines, dates[b]) == date) report_message(ctx.reporter, msg::same_date, {date});
         }
     }
 }
