@@ -57,8 +57,6 @@ struct CaseState {
 struct FieldCounts {
     const record_field_list* list = nullptr;
     std::vector<std::int16_t> counts;  // one per row of the list
-    // The row after the one last found: a record's lines mostly come in the order of its list.
-    std::size_t next_row = 0;
 };
 
 struct CheckState {

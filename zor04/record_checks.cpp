@@ -125,27 +125,17 @@ int select_record_type(CheckContext& ctx, int record_type) {
     FieldCounts& f = ctx.state.fields;
     f.list = list;
     f.counts.assign(list->rows.size(), 0);
-    f.next_row = 0;
     return 0;
 }
 
 void dispatch_field(CheckContext& ctx, int field, int line) {
     FieldCounts& f = ctx.state.fields;
-    const auto& rows = f.list->rows;
-    // The row after the last one found is taken when it is the first of that field, as the search
-    // would find it.
-    const std::size_t k = f.next_row;
-    const bool next_fits =
-        k < rows.size() && rows[k].field == field && (k == 0 || rows[k - 1].field != field);
-    const auto it = next_fits
-                        ? rows.begin() + static_cast<std::ptrdiff_t>(k)
-                        : std::lower_bound(rows.begin(), rows.end(), field,
-                                           [](const record_field_entry& e, int v) { return e.field < v; });
-    if (it == rows.end() || it->field != field) {
+    const record_field_entry* found = find_field_row(*f.list, field);
+    if (found == nullptr) {
         report_message(ctx.reporter, msg::unknown_field, {get_field_name(ctx.tables, field)});
         return;
     }
-    const record_field_entry& row = *it;
+    const record_field_entry& row = *found;
     if (row.handler >= 0) {
         const std::string_view trimmed = zero_terminated(ctx.record.trimmed_line);
         const std::string_view content =
@@ -153,9 +143,7 @@ void dispatch_field(CheckContext& ctx, int field, int line) {
         ctx.state.handlers[static_cast<std::size_t>(row.handler)](ctx, field, content, row);
     }
     if (row.format >= 0) check_field(ctx, row.format, line);
-    const auto row_index = static_cast<std::size_t>(it - rows.begin());
-    ++f.counts[row_index];
-    f.next_row = row_index + 1;
+    ++f.counts[static_cast<std::size_t>(found - f.list->rows.data())];
 }
 
 void check_field_presence(CheckContext& ctx) {
