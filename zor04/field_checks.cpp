@@ -59,9 +59,7 @@ std::uint32_t justification_of(int field) {
 }  // namespace
 
 std::string_view current_field_content(const CurrentRecord& record) {
-    const char* line = record.field_line.data();
-    const std::size_t length = strnlen(line, record.field_line.size());
-    return length > 7 ? std::string_view(line + 7, length - 7) : std::string_view{};
+    return record.field_content;
 }
 
 RuleEnv rule_env(const CheckContext& ctx) {

@@ -41,10 +41,11 @@ void report(CheckContext& ctx, int number, std::initializer_list<FormatArg> args
     report_message(ctx.reporter, number, args);
 }
 
-// Writes "%05d\n" over the field line's content: the checks then see the renumber_table insurer.
+// Replaces the field content by "%05d\n": the checks then see the renumber_table insurer.
 void rewrite_content(CheckContext& ctx, int number) {
-    format_to(std::span<char>(ctx.record.field_line).subspan(7), "%05d\n",
-              {static_cast<std::int16_t>(number)});
+    CurrentRecord& r = ctx.record;
+    const std::size_t n = format_to(r.replaced_content, "%05d\n", {static_cast<std::int16_t>(number)});
+    r.field_content = std::string_view(r.replaced_content.data(), n);
 }
 
 // Fields that only their format and rule checks judge.

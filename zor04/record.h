@@ -63,7 +63,6 @@ inline constexpr std::size_t record_fill_limit = 64408;
 inline constexpr std::size_t max_record_lines = 4096;
 // Longest data line the reader takes at once, with its line feed.
 inline constexpr std::size_t max_line_length = 999;
-inline constexpr std::size_t line_copy_size = 1000;
 
 // The parts of the current data file's name "<drive>:<prefix><nn><nnnnn>.<ext>", kept for the whole
 // run and for the lists.
@@ -130,16 +129,19 @@ struct SetPosition {
     std::int32_t diskette_set_code = 0;
 };
 
-// The record being checked: its lines and the two working copies of the line under test.
+// The record being checked: its lines and the line under test as the checks of its field read it.
 struct CurrentRecord {
     std::int16_t type = 0;  // current_record_type; kept until the next record is taken up
     line_table lines;
-    // The line under test without its line feed, trailing blanks as read: what the format and rule
-    // checks read from its 8th character on. A field handler may rewrite it.
-    std::array<char, line_copy_size> field_line{};
-    // The same line trimmed of blanks and control bytes at both ends (except field 0207): what the
-    // field handlers get.
-    std::array<char, line_copy_size> trimmed_line{};
+    // The content of the line under test, from its 8th character up to its line feed, trailing blanks
+    // as read: what the format and rule checks read. A field handler may replace it by a text of its
+    // own in replaced_content.
+    std::string_view field_content;
+    // The content of the same line trimmed of blanks and control bytes at both ends (except field
+    // 0207) before its 8th character is found: what the field handlers get.
+    std::string_view trimmed_content;
+    // The text that a field handler put in place of the field content.
+    std::array<char, 16> replaced_content{};
 };
 
 }  // namespace zor04

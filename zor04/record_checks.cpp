@@ -1,8 +1,5 @@
 #include "zor04/record_checks.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "lib/numbers.h"
 #include "lib/services.h"
 #include "lib/text.h"
@@ -31,25 +28,9 @@ constexpr int content_start = 7;  // the content begins with a line's 8th charac
 constexpr int shortest_line = 8;  // length, field number and the line feed
 constexpr int untrimmed_field = 207;
 
-std::string_view zero_terminated(const std::array<char, line_copy_size>& line) {
-    return up_to_zero(line);
-}
-
-// The line as read into `dest`, without its line feed, terminated. A last line without a line feed
-// keeps its last character.
-std::size_t copy_line(std::array<char, line_copy_size>& dest, std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    const std::size_t n = std::min(line.size(), dest.size() - 1);
-    std::copy_n(line.data(), n, dest.data());
-    dest[n] = '\0';
-    return n;
-}
-
-void trim_line(std::array<char, line_copy_size>& line) {
-    const std::string_view t = trimmed(zero_terminated(line));
-    const std::size_t n = t.size();
-    std::memmove(line.data(), t.data(), n);
-    line[n] = '\0';
+// The content of a line from its 8th character on, or an empty text.
+std::string_view content_of(std::string_view line) {
+    return line.size() > content_start ? line.substr(content_start) : std::string_view{};
 }
 
 void check_record_length(CheckContext& ctx, int record_type) {
@@ -76,18 +57,18 @@ void check_line(CheckContext& ctx, int i) {
     const line_entry& entry = r.lines.entries[static_cast<std::size_t>(i)];
     ctx.position.message_line = entry.line_number;
     const std::string_view line = r.lines.line(i);
-    const std::size_t copied = copy_line(r.trimmed_line, line);
     if (entry.length < shortest_line) {
         report_message(ctx.reporter, msg::line_incomplete);
         return;
     }
-    std::copy_n(r.trimmed_line.data(), copied + 1, r.field_line.data());
+    // The line without its line feed. A last line without one keeps its last character.
+    const std::string_view bare = line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
     if (leading_int(line.substr(0, 3)) != entry.length + 1) {
-        report_message(ctx.reporter, msg::line_length, {zero_terminated(r.field_line)});
+        report_message(ctx.reporter, msg::line_length, {bare});
     }
-    if (entry.field != untrimmed_field) trim_line(r.trimmed_line);
-    const std::string_view content = current_field_content(r);
-    if (content.find_first_not_of(' ') == std::string_view::npos) {
+    r.field_content = content_of(bare);
+    r.trimmed_content = content_of(entry.field == untrimmed_field ? bare : trimmed(bare));
+    if (r.field_content.find_first_not_of(' ') == std::string_view::npos) {
         report_message(ctx.reporter, msg::field_empty, {get_field_name(ctx.tables, entry.field)});
     }
     if (entry.field == field::record_type) {
@@ -137,10 +118,8 @@ void dispatch_field(CheckContext& ctx, int field, int line) {
     }
     const record_field_entry& row = *found;
     if (row.handler >= 0) {
-        const std::string_view trimmed = zero_terminated(ctx.record.trimmed_line);
-        const std::string_view content =
-            trimmed.size() > content_start ? trimmed.substr(content_start) : std::string_view{};
-        ctx.state.handlers[static_cast<std::size_t>(row.handler)](ctx, field, content, row);
+        ctx.state.handlers[static_cast<std::size_t>(row.handler)](ctx, field, ctx.record.trimmed_content,
+                                                                  row);
     }
     if (row.format >= 0) check_field(ctx, row.format, line);
     ++f.counts[static_cast<std::size_t>(found - f.list->rows.data())];
