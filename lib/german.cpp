@@ -63,6 +63,11 @@ constexpr std::uint64_t maybe_din_letter(std::uint64_t w) {
     return (x + every_byte(0x80 - '{')) & ~(x + every_byte(0x80 - 0x7F)) & every_byte(0x80);
 }
 
+// Non-zero when a byte of the word needs a look of its own in the conversion from the 7-bit forms.
+constexpr std::uint64_t needs_din_look(std::uint64_t w) {
+    return zero_or_high(w) | maybe_din_letter(w);
+}
+
 template <const std::array<std::uint8_t, 256>& table>
 int compare_through(const char* a, const char* b, std::size_t n) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -82,11 +87,14 @@ std::size_t din_to_cp437(std::span<char> text) {
     std::size_t i = 0;
     while (i < text.size()) {
         if (i + word_size <= text.size()) {
-            const std::uint64_t w = load_word(text.data() + i);
-            if ((zero_or_high(w) | maybe_din_letter(w)) == 0) {
+            if (needs_din_look(load_word(text.data() + i)) == 0) {
                 i += word_size;
                 continue;
             }
+        } else if (text.size() >= word_size &&
+                   needs_din_look(load_word(text.data() + text.size() - word_size)) == 0) {
+            // The last bytes, looked at as the word that ends the text.
+            return text.size();
         }
         for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
             const char c = text[i];
@@ -100,9 +108,15 @@ std::size_t din_to_cp437(std::span<char> text) {
 TextScan scan_foreign_chars(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        if (i + word_size <= text.size() && zero_or_high(load_word(text.data() + i)) == 0) {
-            i += word_size;
-            continue;
+        if (i + word_size <= text.size()) {
+            if (zero_or_high(load_word(text.data() + i)) == 0) {
+                i += word_size;
+                continue;
+            }
+        } else if (text.size() >= word_size &&
+                   zero_or_high(load_word(text.data() + text.size() - word_size)) == 0) {
+            // The last bytes, looked at as the word that ends the text.
+            return {text.size(), 0};
         }
         for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
             const char c = text[i];
