@@ -129,9 +129,9 @@ void check_field_presence(CheckContext& ctx) {
     const FieldCounts& f = ctx.state.fields;
     bool insured_name_missing = false;
     bool family_name_missing = false;
-    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
-        const record_field_entry& row = f.list->rows[i];
-        const std::int16_t count = f.counts[i];
+    for (const std::uint16_t i : f.list->counted_rows) {
+        const record_field_entry& row = f.list->rows[static_cast<std::size_t>(i)];
+        const std::int16_t count = f.counts[static_cast<std::size_t>(i)];
         if (row.presence == presence_mandatory && count == 0 && row.field != field::kasse_subgroup) {
             report_message(ctx.reporter, msg::field_missing, {get_field_name(ctx.tables, row.field)});
             if (row.field == field::name) insured_name_missing = true;

@@ -48,6 +48,9 @@ struct record_field_list {
     std::int16_t record_type = 0;
     std::vector<record_field_entry> rows;  // ascending by field number
     NumberIndex row_of_field;              // the first row of each field number
+    // The rows whose count the end of a record looks at: the mandatory ones and those with a most
+    // count, in the order of the list.
+    std::vector<std::uint16_t> counted_rows;
 };
 
 // A field's format: content lengths (-1 = no length test), type letter and the rule-check slots run for
