@@ -17,7 +17,7 @@ constexpr std::size_t adt_line_buffer = max_line_length + 1;
 
 // Field number of a line: the number in its characters 4 to 7.
 std::int16_t line_field(std::string_view line) {
-    return line.size() > 3 ? leading_int(line.substr(3, 4)) : std::int16_t{0};
+    return line_number(line, field_number_at, field_number_width);
 }
 
 // Text mode takes nothing from a byte 1Ah on.
@@ -118,6 +118,14 @@ bool unread_disk_line(AdtReader& reader, std::string_view line) {
     return true;
 }
 
+// The next line of the data file into `buffer` (at most 999 characters with the line feed); counts
+// it, also at the end of the file. Returns its length, 0 at the end.
+int read_adt_line(DisketteWalk& walk, std::span<char> buffer) {
+    ++walk.position.line_counter;
+    const int n = read_disk_line(walk, buffer.first(std::min(buffer.size(), adt_line_buffer)));
+    return n < 0 ? 0 : n;
+}
+
 }  // namespace
 
 void forget_unread_line(AdtReader& reader) {
@@ -130,12 +138,6 @@ bool open_adt_file(AdtReader& reader, std::string_view name) {
     reader.stream_pos = reader.stream_end = 0;
     reader.stream_ended = false;
     return reader.file.is_open();
-}
-
-int read_adt_line(DisketteWalk& walk, std::span<char> buffer) {
-    ++walk.position.line_counter;
-    const int n = read_disk_line(walk, buffer.first(std::min(buffer.size(), adt_line_buffer)));
-    return n < 0 ? 0 : n;
 }
 
 int read_record_lines(DisketteWalk& walk) {

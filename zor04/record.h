@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lib/numbers.h"
+
 namespace zor04 {
 
 // Record types of the 5/90 description (the content of a field-8000 line).
@@ -77,6 +79,21 @@ struct adt_name {
 
     std::string_view extension() const { return {name_extension.data(), 4}; }
 };
+
+// A number of a line's fixed layout, its length (characters 1-3) or its field number (4-7), as
+// leading_int reads it: at most `width` characters from `at`. Read at once when they are all digits,
+// as on every sound line.
+inline std::int16_t line_number(std::string_view line, std::size_t at, std::size_t width) {
+    const std::string_view digits = at < line.size() ? line.substr(at, width) : std::string_view{};
+    int value = 0;
+    for (const char c : digits) {
+        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (d > 9) return leading_int(digits);
+        value = value * 10 + static_cast<int>(d);
+    }
+    return static_cast<std::int16_t>(value);
+}
+inline constexpr std::size_t length_width = 3, field_number_at = 3, field_number_width = 4;
 
 // One stored line of the current record.
 struct line_entry {

@@ -1,6 +1,9 @@
 #include "zor04/lines.h"
 
+#include <algorithm>
+
 #include "lib/cp437.h"
+#include "lib/numbers.h"
 #include "platform/files.h"
 #include "tests/support/adt.h"
 #include "tests/zor04/run_fixture.h"
@@ -172,6 +175,19 @@ TEST_F(Lines, SevenBitFileIsConvertedAndNotTested) {
     ASSERT_EQ(lines().line_count, 3);
     EXPECT_EQ(lines().content(1), "MÄ"_cp437.view());
     EXPECT_EQ(lines().content(2), "Hans");
+}
+
+// The length and field number of a line read as the one reader of leading numbers reads them,
+// whatever stands there.
+TEST(LineNumber, ReadsTheFixedPlacesAsLeadingIntDoes) {
+    for (const std::string_view line : {"0138000", "0148100", "0099901", "013 800", "013-123", "013+12x",
+                                        "0131a23", "013", "01", "", "0a3", " 12", "999999999"}) {
+        EXPECT_EQ(zor04::line_number(line, 0, 3),
+                  leading_int(line.substr(0, std::min<std::size_t>(3, line.size()))))
+            << line;
+        const std::string_view field = line.size() > 3 ? line.substr(3, 4) : std::string_view{};
+        EXPECT_EQ(zor04::line_number(line, 3, 4), line.size() > 3 ? leading_int(field) : 0) << line;
+    }
 }
 
 }  // namespace
