@@ -172,9 +172,9 @@ void check_gnr_justification(CheckContext& ctx, std::string_view content, int li
 void check_field(CheckContext& ctx, int format_row, int line) {
     const field_format& row = ctx.tables.field_format_table[static_cast<std::size_t>(format_row)];
     const std::string_view content = current_field_content(ctx.record);
-    const RuleEnv env = rule_env(ctx);
-    const auto checks = rule_checks();
     if (row.rule_slots[0] >= 0) {
+        const RuleEnv env = rule_env(ctx);
+        const auto checks = rule_checks();
         for (const std::int16_t slot : row.rule_slots) {
             if (slot < 0) break;
             const int rule = checks[static_cast<std::size_t>(slot)](env, content, row);
