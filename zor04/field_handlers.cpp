@@ -110,7 +110,7 @@ void start_insurer_row(CheckContext& ctx, std::string_view content) {
     t.current = t.count++;
     insurer_row& row = t.rows[static_cast<std::size_t>(t.current)];
     row = insurer_row{};
-    row.kasse_key = make_kasse_key(number, 0);
+    set_kasse_key(t, t.current, make_kasse_key(number, 0));
 }
 
 // The further fields of an insurer entry fill the current row.
@@ -136,8 +136,9 @@ void fill_insurer_row(CheckContext& ctx, insurer_row& row, int field, std::strin
             break;
         case field::kasse_subgroup: {  // completes the insurer key
             t.ktug_seen = true;
-            row.kasse_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.kasse_key) +
-                                                      static_cast<std::uint32_t>(leading_long(content)));
+            set_kasse_key(t, t.current,
+                          static_cast<std::int32_t>(static_cast<std::uint32_t>(row.kasse_key) +
+                                                    static_cast<std::uint32_t>(leading_long(content))));
             const int first = find_insurer(t, row.kasse_key);
             if (first >= 0 && first < t.current) report(ctx, msg::insurer_twice, {row.kasse_key / 100});
             break;
