@@ -106,6 +106,8 @@ int select_record_type(CheckContext& ctx, int record_type) {
     FieldCounts& f = ctx.state.fields;
     f.list = list;
     f.counts.assign(list->rows.size(), 0);
+    f.mandatory_missing = list->mandatory_rows;
+    f.over_most = false;
     return 0;
 }
 
@@ -122,11 +124,15 @@ void dispatch_field(CheckContext& ctx, int field, int line) {
                                                                   row);
     }
     if (row.format >= 0) check_field(ctx, row.format, line);
-    ++f.counts[static_cast<std::size_t>(found - f.list->rows.data())];
+    std::int16_t& count = f.counts[static_cast<std::size_t>(found - f.list->rows.data())];
+    ++count;
+    if (count == 1 && row.presence == presence_mandatory) --f.mandatory_missing;
+    if (row.max_count > 0 && count > row.max_count) f.over_most = true;
 }
 
 void check_field_presence(CheckContext& ctx) {
     const FieldCounts& f = ctx.state.fields;
+    if (f.mandatory_missing == 0 && !f.over_most) return;
     bool insured_name_missing = false;
     bool family_name_missing = false;
     for (const std::uint16_t i : f.list->counted_rows) {

@@ -145,13 +145,14 @@ TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t section_ch
             if (!have_gnr) block.gnr_table = std::move(rows);
             have_gnr = true;
         } else {
-            record_field_list list{id, {}, {}, {}};
+            record_field_list list{id, {}, {}, {}, 0};
             if (!read_field_list(r, count, list)) return TableLoad::damaged;
             list.row_of_field = index_numbers(list.rows, &record_field_entry::field);
             for (std::size_t i = 0; i < list.rows.size(); ++i) {
                 const record_field_entry& e = list.rows[i];
                 if (e.presence == presence_mandatory || e.max_count > 0)
                     list.counted_rows.push_back(static_cast<std::uint16_t>(i));
+                if (e.presence == presence_mandatory) ++list.mandatory_rows;
             }
             block.field_lists.push_back(std::move(list));
         }

@@ -51,6 +51,7 @@ struct record_field_list {
     // The rows whose count the end of a record looks at: the mandatory ones and those with a most
     // count, in the order of the list.
     std::vector<std::uint16_t> counted_rows;
+    std::size_t mandatory_rows = 0;
 };
 
 // A field's format: content lengths (-1 = no length test), type letter and the rule-check slots run for
