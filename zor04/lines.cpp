@@ -15,11 +15,6 @@ namespace {
 // its terminator.
 constexpr std::size_t adt_line_buffer = max_line_length + 1;
 
-// Field number of a line: the number in its characters 4 to 7.
-std::int16_t line_field(std::string_view line) {
-    return line_number(line, field_number_at, field_number_width);
-}
-
 // Text mode takes nothing from a byte 1Ah on.
 constexpr char end_of_text = 0x1A;
 
@@ -153,7 +148,7 @@ int read_record_lines(DisketteWalk& walk) {
         const int n = read_adt_line(walk, free);
         if (n == 0) return static_cast<int>(i);
         const std::string_view line(free.data(), static_cast<std::size_t>(n));
-        const std::int16_t number = line_field(line);
+        const std::int16_t number = line_field_number(line);
         if (number == field::filler) {
             lines.skipped_9901_bytes = static_cast<std::uint16_t>(lines.skipped_9901_bytes + n + 1);
             continue;

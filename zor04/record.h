@@ -81,19 +81,29 @@ struct adt_name {
 };
 
 // A number of a line's fixed layout, its length (characters 1-3) or its field number (4-7), as
-// leading_int reads it: at most `width` characters from `at`. Read at once when they are all digits,
-// as on every sound line.
-inline std::int16_t line_number(std::string_view line, std::size_t at, std::size_t width) {
-    const std::string_view digits = at < line.size() ? line.substr(at, width) : std::string_view{};
-    int value = 0;
-    for (const char c : digits) {
-        const unsigned d = static_cast<unsigned char>(c) - unsigned{'0'};
-        if (d > 9) return leading_int(digits);
-        value = value * 10 + static_cast<int>(d);
+// leading_int reads the `Width` characters from `At`; read at once when they are all digits, as on
+// every sound line.
+template <std::size_t At, std::size_t Width>
+std::int16_t layout_number(std::string_view line) {
+    if (line.size() >= At + Width) {
+        unsigned value = 0;
+        bool digits = true;
+        for (std::size_t i = At; i < At + Width; ++i) {
+            const unsigned d = static_cast<unsigned char>(line[i]) - unsigned{'0'};
+            digits &= d <= 9;
+            value = value * 10 + d;
+        }
+        if (digits) return static_cast<std::int16_t>(value);
     }
-    return static_cast<std::int16_t>(value);
+    return At < line.size() ? leading_int(line.substr(At, Width)) : std::int16_t{0};
 }
-inline constexpr std::size_t length_width = 3, field_number_at = 3, field_number_width = 4;
+// The line's length as it declares it, and its field number.
+inline std::int16_t line_declared_length(std::string_view line) {
+    return layout_number<0, 3>(line);
+}
+inline std::int16_t line_field_number(std::string_view line) {
+    return layout_number<3, 4>(line);
+}
 
 // One stored line of the current record.
 struct line_entry {

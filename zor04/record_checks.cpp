@@ -63,7 +63,7 @@ void check_line(CheckContext& ctx, int i) {
     }
     // The line without its line feed. A last line without one keeps its last character.
     const std::string_view bare = line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
-    if (line_number(line, 0, length_width) != entry.length + 1) {
+    if (line_declared_length(line) != entry.length + 1) {
         report_message(ctx.reporter, msg::line_length, {bare});
     }
     r.field_content = content_of(bare);

@@ -182,11 +182,11 @@ TEST_F(Lines, SevenBitFileIsConvertedAndNotTested) {
 TEST(LineNumber, ReadsTheFixedPlacesAsLeadingIntDoes) {
     for (const std::string_view line : {"0138000", "0148100", "0099901", "013 800", "013-123", "013+12x",
                                         "0131a23", "013", "01", "", "0a3", " 12", "999999999"}) {
-        EXPECT_EQ(zor04::line_number(line, 0, 3),
+        EXPECT_EQ(zor04::line_declared_length(line),
                   leading_int(line.substr(0, std::min<std::size_t>(3, line.size()))))
             << line;
         const std::string_view field = line.size() > 3 ? line.substr(3, 4) : std::string_view{};
-        EXPECT_EQ(zor04::line_number(line, 3, 4), line.size() > 3 ? leading_int(field) : 0) << line;
+        EXPECT_EQ(zor04::line_field_number(line), line.size() > 3 ? leading_int(field) : 0) << line;
     }
 }
 
