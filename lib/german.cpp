@@ -41,26 +41,13 @@ constexpr std::array<std::uint8_t, 256> din_to_german = make_din_to_german();
 // passed over whole.
 constexpr std::size_t word_size = sizeof(std::uint64_t);
 
-constexpr std::uint64_t every_byte(std::uint8_t b) {
-    return 0x0101010101010101ULL * b;
-}
+using german_words::maybe_din_letter;
+using german_words::zero_or_high;
 
 std::uint64_t load_word(const char* at) {
     std::uint64_t w = 0;
     std::memcpy(&w, at, word_size);
     return w;
-}
-
-// Non-zero when a byte of the word is 0 or from 80h up.
-constexpr std::uint64_t zero_or_high(std::uint64_t w) {
-    return ((w - every_byte(1)) | w) & every_byte(0x80);
-}
-
-// Non-zero when a byte of the word below 80h may be a 7-bit letter: with bit 5 set, '[' '\' ']' read as
-// '{' '|' '}', and a byte from '{' to '~' is one of them or '^', which the byte's own look passes.
-constexpr std::uint64_t maybe_din_letter(std::uint64_t w) {
-    const std::uint64_t x = (w | every_byte(0x20)) & every_byte(0x7F);
-    return (x + every_byte(0x80 - '{')) & ~(x + every_byte(0x80 - 0x7F)) & every_byte(0x80);
 }
 
 // Non-zero when a byte of the word needs a look of its own in the conversion from the 7-bit forms.
