@@ -117,10 +117,10 @@ NumberIndex index_numbers(const std::vector<Row>& rows, std::int16_t Row::*numbe
         rows.begin(), rows.end(), [number](const Row& a, const Row& b) { return a.*number < b.*number; });
     index.lowest = (*low).*number;
     const int span = (*high).*number - index.lowest + 1;  // at most 65536: the numbers have 16 bits
-    index.rows.assign(static_cast<std::size_t>(span), -1);
+    index.rows.assign(static_cast<std::size_t>(span), NumberIndex::none);
     // Backwards, so that the first row of a number is the one that stays.
     for (std::size_t i = rows.size(); i-- > 0;) {
-        index.rows[static_cast<std::size_t>(rows[i].*number - index.lowest)] = static_cast<std::int32_t>(i);
+        index.rows[static_cast<std::size_t>(rows[i].*number - index.lowest)] = static_cast<std::uint16_t>(i);
     }
     return index;
 }

@@ -25,13 +25,16 @@ inline constexpr char presence_mandatory = 'M';
 // The first row of each number among rows ordered or not: a row index (or -1) for every number from
 // the smallest of the rows to the largest, so that a look-up costs no search.
 struct NumberIndex {
+    // A section has at most 65535 rows, so a row index has 16 bits and one value is left for none.
+    static constexpr std::uint16_t none = 0xFFFF;
     int lowest = 0;
-    std::vector<std::int32_t> rows;
+    std::vector<std::uint16_t> rows;
 
     // The first row that holds the number, or -1.
     int find(int number) const {
         const auto at = static_cast<std::size_t>(number - lowest);
-        return number >= lowest && at < rows.size() ? rows[at] : -1;
+        if (number < lowest || at >= rows.size() || rows[at] == none) return -1;
+        return rows[at];
     }
 };
 
