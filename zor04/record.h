@@ -164,9 +164,6 @@ struct CurrentRecord {
     // as read: what the format and rule checks read. A field handler may replace it by a text of its
     // own in replaced_content.
     std::string_view field_content;
-    // The content of the same line trimmed of blanks and control bytes at both ends (except field
-    // 0207) before its 8th character is found: what the field handlers get.
-    std::string_view trimmed_content;
     // The text that a field handler put in place of the field content.
     std::array<char, 16> replaced_content{};
 };

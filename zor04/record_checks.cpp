@@ -33,6 +33,18 @@ std::string_view content_of(std::string_view line) {
     return line.size() > content_start ? line.substr(content_start) : std::string_view{};
 }
 
+// A line without its line feed. A last line without one keeps its last character.
+std::string_view without_line_feed(std::string_view line) {
+    return !line.empty() && line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
+}
+
+// What a field handler gets: the line trimmed of blanks and control bytes at both ends (except field
+// 0207) before its 8th character is found.
+std::string_view handler_content(const line_table& lines, int i, int field) {
+    const std::string_view bare = without_line_feed(lines.line(i));
+    return content_of(field == untrimmed_field ? bare : trimmed(bare));
+}
+
 void check_record_length(CheckContext& ctx, int record_type) {
     const line_table& lines = ctx.record.lines;
     if (lines.line_count < 2 || lines.field(1) != field::record_length) {
@@ -61,13 +73,11 @@ void check_line(CheckContext& ctx, int i) {
         report_message(ctx.reporter, msg::line_incomplete);
         return;
     }
-    // The line without its line feed. A last line without one keeps its last character.
-    const std::string_view bare = line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
+    const std::string_view bare = without_line_feed(line);
     if (line_declared_length(line) != entry.length + 1) {
         report_message(ctx.reporter, msg::line_length, {bare});
     }
     r.field_content = content_of(bare);
-    r.trimmed_content = content_of(entry.field == untrimmed_field ? bare : trimmed(bare));
     if (r.field_content.find_first_not_of(' ') == std::string_view::npos) {
         report_message(ctx.reporter, msg::field_empty, {get_field_name(ctx.tables, entry.field)});
     }
@@ -120,8 +130,8 @@ void dispatch_field(CheckContext& ctx, int field, int line) {
     }
     const record_field_entry& row = *found;
     if (row.handler >= 0) {
-        ctx.state.handlers[static_cast<std::size_t>(row.handler)](ctx, field, ctx.record.trimmed_content,
-                                                                  row);
+        const std::string_view content = handler_content(ctx.record.lines, line, field);
+        ctx.state.handlers[static_cast<std::size_t>(row.handler)](ctx, field, content, row);
     }
     if (row.format >= 0) check_field(ctx, row.format, line);
     std::int16_t& count = f.counts[static_cast<std::size_t>(found - f.list->rows.data())];
