@@ -281,6 +281,13 @@ std::size_t format_to(std::span<char> out, std::string_view format, std::span<co
 }
 
 std::string format_text(std::string_view format, std::span<const FormatArg> args, std::size_t limit) {
+    // Most texts are short: they are made on the stack, and only one that fills it is made again.
+    constexpr std::size_t short_text = 256;
+    std::array<char, short_text>
+        small;  // NOLINT(cppcoreguidelines-pro-type-member-init): only written bytes are read
+    const std::size_t room = std::min(small.size(), limit + 1);
+    const std::size_t n = format_to(std::span<char>(small.data(), room), format, args);
+    if (n + 1 < room || room == limit + 1) return std::string(small.data(), n);
     std::string out(limit + 1, '\0');
     out.resize(format_to(out, format, args));
     return out;

@@ -109,11 +109,13 @@ int put_string(std::string_view text) {
                 }
                 // The plain characters that follow on this row go into their cells in one pass.
                 const auto room = static_cast<std::size_t>(std::min(right, host::screen_cols - 1) - col + 1);
-                std::size_t n = 1;
-                while (n < room && i + n < text.size() && is_plain(text[i + n])) ++n;
+                const std::size_t limit = std::min(room, text.size() - i);
                 host::Cell* cell = &screen[cell_index(row, col)];
-                for (std::size_t k = 0; k < n; ++k)
-                    cell[k] = {static_cast<std::uint8_t>(text[i + k]), attribute};
+                std::size_t n = 0;
+                do {
+                    cell[n] = {static_cast<std::uint8_t>(text[i + n]), attribute};
+                    ++n;
+                } while (n < limit && is_plain(text[i + n]));
                 count += static_cast<int>(n) - 1;
                 col += static_cast<int>(n);
                 i += n - 1;

@@ -260,6 +260,18 @@ std::size_t File::gets_binary(std::span<char> buf) {
 int File::gets(std::span<char> buf) {
     if (buf.empty()) return -1;
     begin_read();
+    if (!text_ && pos_ < fill_) {
+        // Most binary lines end within the bytes read ahead: one search and one copy.
+        const char* from = buf_.data() + pos_;
+        const std::size_t room = std::min(buf.size() - 1, fill_ - pos_);
+        if (const auto* line_feed = static_cast<const char*>(std::memchr(from, '\n', room))) {
+            const auto take = static_cast<std::size_t>(line_feed - from) + 1;
+            std::copy_n(from, take, buf.data());
+            pos_ += take;
+            buf[take] = '\0';
+            return static_cast<int>(take);
+        }
+    }
     const std::size_t n = text_ ? gets_text(buf) : gets_binary(buf);
     buf[n] = '\0';
     if (n == 0) return -1;

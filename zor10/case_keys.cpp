@@ -239,6 +239,23 @@ void put_key_item(const block74_table& table, case_key& key, const case_rec& c, 
     }
 }
 
+// Places the first `width` characters of `value` in the format `spec` (zero-padded to that width) at
+// `at` of the line. A value of at most `width` digits is written directly.
+void put_number(case_line& line, std::size_t at, std::size_t width, std::string_view spec,
+                std::int32_t value) {
+    if (value >= 0) {
+        auto rest = static_cast<std::uint32_t>(value);
+        for (std::size_t k = width; k-- > 0;) {
+            line[at + k] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        if (rest == 0) return;
+    }
+    std::array<char, 16> buf{};
+    format_to(buf, spec, {value});
+    std::copy_n(buf.data(), width, line.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 }  // namespace
 
 int build_case_key(const block74_table& table, case_key& key, case_rec& c) {
@@ -262,19 +279,15 @@ void build_case_line(const block74_table& table, case_line& line, const case_key
     const std::size_t name_pos = static_cast<std::size_t>(static_cast<std::int8_t>(block[block74::name_pos]));
     line.fill(' ');
     std::copy_n(key.begin() + static_cast<std::ptrdiff_t>(name_pos), line_name_width, line.begin());
-    std::array<char, 16> buf{};
-    format_to(buf, "%08ld", {key_i32(key, key_at::birth_date)});
-    std::copy_n(buf.data(), 8, line.begin() + line_at::birth_date);
+    put_number(line, line_at::birth_date, 8, "%08ld", key_i32(key, key_at::birth_date));
     const int distance = static_cast<std::int8_t>(key[key_at::distance]);
     line[line_at::distance] = static_cast<char>('0' - distance);
     bool ok = true;
     const auto status = static_cast<std::int16_t>(le16_at(key, key_at::status, ok));
     line[line_at::status] =
         (block[block74::flags] & block74::flag_status_in_line) != 0 ? static_cast<char>('0' + status) : '0';
-    format_to(buf, "%05lu", {key_i32(key, key_at::insurer)});
-    std::copy_n(buf.data(), 5, line.begin() + line_at::insurer);
-    format_to(buf, "%02d", {key[key_at::subgroup]});
-    std::copy_n(buf.data(), 2, line.begin() + line_at::subgroup);
+    put_number(line, line_at::insurer, 5, "%05lu", key_i32(key, key_at::insurer));
+    put_number(line, line_at::subgroup, 2, "%02d", key[key_at::subgroup]);
     const std::size_t cls = key[key_at::case_class];
     line[line_at::class_chars] = static_cast<char>(block[block74::class_chars + 2 * cls]);
     line[line_at::class_chars + 1] = static_cast<char>(block[block74::class_chars + 2 * cls + 1]);

@@ -186,6 +186,14 @@ void chk_part_count(check_context& c, std::string_view content, std::string_view
     c.carried.part_count_kept = leading_long(content);
 }
 
+// The first character outside the allowed set; a content of ASCII alone, as most are, has none.
+unsigned foreign_char(std::string_view content) {
+    constexpr unsigned first_non_ascii = 0x80;
+    const bool ascii = std::all_of(content.begin(), content.end(),
+                                   [](char ch) { return static_cast<unsigned char>(ch) < first_non_ascii; });
+    return ascii ? 0 : find_foreign_char(content);
+}
+
 }  // namespace
 
 // By the number that a descriptor's check list gives.
@@ -210,7 +218,7 @@ const std::array<field_check, field_check_count> check_table{
 };
 
 void check_content(check_context& c) {
-    const field_desc d = current_desc(c.record_grammar, c.grammar_position);
+    const field_desc& d = current_desc(c.record_grammar, c.grammar_position);
     // The field's name is looked up only for a message or a field check that takes it.
     const auto label = [&] { return label_of(c.messages, d.field); };
     const field_entry& e = c.current_record.at(c.current_record.current_field + 1);
@@ -223,10 +231,10 @@ void check_content(check_context& c) {
     }
     if (d.min_len >= 0 && e.length() < d.min_len) emit_error(c.messages, msg::too_short, {label()});
     if (d.max_len >= 0 && e.length() > d.max_len) emit_error(c.messages, msg::too_long, {label()});
-    const unsigned foreign = c.volume.charset_check ? find_foreign_char(content) : 0;
+    const unsigned foreign = c.volume.charset_check ? foreign_char(content) : 0;
     if (foreign != 0)
         emit_error(c.messages, msg::foreign_char, {label(), static_cast<std::int16_t>(foreign)});
-    else if (test_field_type(d.type, content) == -1)
+    else if (test_field_form(d.type, content) == -1)  // the reader ends a line at a zero byte
         emit_error(c.messages, msg::field_type, {label()});
     count_current(c.grammar_position);
     if (d.checks.size() < 2) return;

@@ -9,21 +9,39 @@
 namespace zor10 {
 namespace {
 
-// The first n characters (or all there are) are digits.
-bool leading_digits(std::string_view copy, std::size_t n) {
-    return is_numeric(copy.substr(0, n)) == 1;
+bool all_digits(std::string_view text) {
+    for (const char c : text)
+        if (!is_digit(c)) return false;
+    return true;
 }
 
-// The decimal number in characters [from, from + n) of the copy; characters past its end read as nothing.
+// The first n characters (or all there are) are digits.
+bool leading_digits(std::string_view copy, std::size_t n) {
+    return all_digits(copy.substr(0, n));
+}
+
+// The decimal number in characters [from, from + n) of the copy, which leading_digits found to be digits;
+// characters past its end read as nothing.
 std::int32_t number_at(std::string_view copy, std::size_t from, std::size_t n) {
-    if (from >= copy.size()) return 0;
-    return leading_long(copy.substr(from, n));
+    std::int32_t value = 0;
+    for (std::size_t k = from; k < from + n && k < copy.size(); ++k) value = value * 10 + (copy[k] - '0');
+    return value;
+}
+
+// check_suffix_code on a content that ends at its first zero byte already.
+int check_suffix(std::string_view content) {
+    if (content.size() < 3) return -1;
+    if (content[content.size() - 2] != '/') return 0;
+    const char last = content.back();
+    const bool allowed = is_digit(last) || (last >= 'A' && last <= 'Z') || last == '#' || last == '$' ||
+                         last == '*' || last == '<' || last == '>';
+    return allowed ? 0 : -1;
 }
 
 }  // namespace
 
 int is_numeric(std::string_view text) {
-    return text.empty() || is_digit_string(text) ? 1 : 0;
+    return all_digits(text) ? 1 : 0;
 }
 
 int check_calendar(std::int32_t day, std::int32_t month, std::int32_t year) {
@@ -88,13 +106,7 @@ int check_hhmm(std::string_view copy) {
 }
 
 int check_suffix_code(std::string_view content) {
-    content = up_to_zero(content);
-    if (content.size() < 3) return -1;
-    if (content[content.size() - 2] != '/') return 0;
-    const char last = content.back();
-    const bool allowed = is_digit(last) || (last >= 'A' && last <= 'Z') || last == '#' || last == '$' ||
-                         last == '*' || last == '<' || last == '>';
-    return allowed ? 0 : -1;
+    return check_suffix(up_to_zero(content));
 }
 
 int check_digit7(std::string_view copy) {
@@ -110,7 +122,10 @@ int check_digit7(std::string_view copy) {
 }
 
 int test_field_type(std::int16_t type, std::string_view content) {
-    content = up_to_zero(content);
+    return test_field_form(type, up_to_zero(content));
+}
+
+int test_field_form(std::int16_t type, std::string_view content) {
     const std::string_view copy = content.substr(0, field_type_copy_limit);
     switch (type) {
         case ftype::any:
@@ -143,7 +158,7 @@ int test_field_type(std::int16_t type, std::string_view content) {
             if (check_hhmm(copy.substr(std::min<std::size_t>(4, copy.size()))) != 0) return -1;
             return check_hhmm(copy);
         case ftype::suffix_code:
-            return check_suffix_code(content);
+            return check_suffix(content);
         case ftype::check_digit:
             return check_digit7(copy);
         default:

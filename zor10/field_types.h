@@ -32,6 +32,8 @@ inline constexpr std::int16_t check_digit = 15;  // seven digits, the last a che
 // 0 when `content` has the form of field type `type` (1-15), else -1; any other type is refused.
 // `content` ends at its end or at its first zero byte.
 int test_field_type(std::int16_t type, std::string_view content);
+// The same for a content that holds no zero byte.
+int test_field_form(std::int16_t type, std::string_view content);
 
 // 1 when every character is a digit 0-9, else 0. Unlike the rules' is_digit_string, the empty text
 // counts as numeric.

@@ -137,6 +137,12 @@ bool rectype_list_fits(const grammar& g, std::uint16_t index, std::vector<int>& 
     });
 }
 
+// The decoded row `row`, made when it is first needed.
+record_type_row& row_entry(grammar& g, int row) {
+    if (static_cast<std::size_t>(row) >= g.rows.size()) g.rows.resize(static_cast<std::size_t>(row) + 1);
+    return g.rows[static_cast<std::size_t>(row)];
+}
+
 bool row_fits(grammar& g, int row, std::vector<int>& next, std::vector<bool>& desc_checked, int& max_rules) {
     const std::size_t at = row_pos(g, row);
     const int first = word(g.section, at + rectype_row::first_rule);
@@ -145,6 +151,8 @@ bool row_fits(grammar& g, int row, std::vector<int>& next, std::vector<bool>& de
         !fits(g, rule_pos(g, first, 0), rule_size * static_cast<std::size_t>(count)))
         return false;
     max_rules = std::max(max_rules, count);
+    if (g.rules.size() < static_cast<std::size_t>(first) + static_cast<std::size_t>(count))
+        g.rules.resize(static_cast<std::size_t>(first) + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::size_t r = rule_pos(g, first, i);
         const int desc = word(g.section, r + rule_word::desc);
@@ -154,40 +162,46 @@ bool row_fits(grammar& g, int row, std::vector<int>& next, std::vector<bool>& de
             desc_checked[static_cast<std::size_t>(desc)] = true;
             g.descs[static_cast<std::size_t>(desc)] = decode_desc(g, desc);
         }
-        const bool ok = list_fits(g, static_cast<std::uint16_t>(word(g.section, r + rule_word::successors)),
+        const auto successors = static_cast<std::uint16_t>(word(g.section, r + rule_word::successors));
+        const bool ok = list_fits(g, successors,
                                   [&](std::int16_t v) { return v == may_end_mark || (v >= 0 && v < count); });
         if (!ok) return false;
+        g.rules[static_cast<std::size_t>(first) + static_cast<std::size_t>(i)] = {
+            word(g.section, r), static_cast<std::int16_t>(desc), word(g.section, r + rule_word::once),
+            word(g.section, r + rule_word::kind), successors};
     }
-    return rectype_list_fits(g, static_cast<std::uint16_t>(word(g.section, at + rectype_row::successors)),
-                             next);
+    const auto successors = static_cast<std::uint16_t>(word(g.section, at + rectype_row::successors));
+    if (!rectype_list_fits(g, successors, next)) return false;
+    row_entry(g, row) = {word(g.section, at), first, count, successors};
+    return true;
 }
 
 void enter_row(const grammar& g, grammar_state& s, int row) {
-    const std::size_t at = row_pos(g, row);
+    const record_type_row& r = g.rows[static_cast<std::size_t>(row)];
     s.row = row;
-    s.rules_first = word(g.section, at + rectype_row::first_rule);
-    s.rules_count = word(g.section, at + rectype_row::rule_count);
+    s.rules_first = r.rules_first;
+    s.rules_count = r.rules_count;
     s.rule = 0;
     std::fill_n(s.occurrences.begin(), s.rules_count, std::int16_t{0});
 }
 
-std::uint16_t rule_successors(const grammar& g, const grammar_state& s) {
-    return static_cast<std::uint16_t>(
-        word(g.section, rule_pos(g, s.rules_first, s.rule) + rule_word::successors));
+const field_rule& rule_of(const grammar& g, const grammar_state& s, int index) {
+    return g.rules[static_cast<std::size_t>(s.rules_first) + static_cast<std::size_t>(index)];
 }
 
-// The successor list of the current record type.
-std::size_t row_successors(const grammar& g, const grammar_state& s) {
-    return list_pos(g,
-                    static_cast<std::uint16_t>(word(g.section, row_pos(g, s.row) + rectype_row::successors)));
+// The successor list of the current field rule, and of the current record type.
+const std::int16_t* rule_successors(const grammar& g, const grammar_state& s) {
+    return &g.lists[rule_of(g, s, s.rule).successors];
+}
+const std::int16_t* row_successors(const grammar& g, const grammar_state& s) {
+    return &g.lists[g.rows[static_cast<std::size_t>(s.row)].successors];
 }
 
-// The first entry of the successor list at `at` that `matches`, or list_end when none does.
+// The first entry of a successor list that `matches`, or list_end when none does.
 template <class Match>
-std::int16_t find_successor(const grammar& g, std::size_t at, Match&& matches) {
-    for (;; at += 2) {
-        const std::int16_t v = word(g.section, at);
-        if (v == list_end || matches(v)) return v;
+std::int16_t find_successor(const std::int16_t* list, Match&& matches) {
+    for (;; ++list) {
+        if (*list == list_end || matches(*list)) return *list;
     }
 }
 
@@ -226,9 +240,12 @@ bool rows_fit(grammar& g, int& max_rules) {
     std::vector<bool> row_seen;
     std::vector<bool> desc_checked(static_cast<std::size_t>(g.desc_count), false);
     std::vector<int> todo;
-    if (!rectype_list_fits(
-            g, static_cast<std::uint16_t>(word(g.section, row_pos(g, 0) + rectype_row::successors)), todo))
-        return false;
+    const auto start_successors =
+        static_cast<std::uint16_t>(word(g.section, row_pos(g, 0) + rectype_row::successors));
+    if (!rectype_list_fits(g, start_successors, todo)) return false;
+    record_type_row& start = row_entry(g, 0);
+    start.type = word(g.section, row_pos(g, 0));
+    start.successors = start_successors;
     while (!todo.empty()) {
         const int row = todo.back();
         todo.pop_back();
@@ -255,6 +272,11 @@ int load_sect_sf(grammar& g, std::span<const std::uint8_t> section) {
     g.name_at = static_cast<std::uint16_t>(word(section, sf_section::name_area));
     if (!fits(g, g.desc_at, desc_size * static_cast<std::size_t>(g.desc_count))) return -1;
     if (!fits(g, row_pos(g, 0), rectype_row::size)) return -1;
+    // The list area as words: every list that the checks below accept ends inside it.
+    if (g.list_at < section.size()) {
+        g.lists.resize((section.size() - g.list_at) / 2);
+        for (std::size_t k = 0; k < g.lists.size(); ++k) g.lists[k] = word(section, g.list_at + 2 * k);
+    }
     // Only the descriptors checked here are ever read: the rest stay empty.
     g.descs.assign(static_cast<std::size_t>(g.desc_count), field_desc{});
     int max_rules = 0;
@@ -273,8 +295,8 @@ void reset_grammar(const grammar& g, grammar_state& s) {
 }
 
 int enter_record_type(const grammar& g, grammar_state& s, int type) {
-    const std::int16_t row = find_successor(g, row_successors(g, s), [&](std::int16_t v) {
-        return v != may_end_mark && word(g.section, row_pos(g, v)) == type;
+    const std::int16_t row = find_successor(row_successors(g, s), [&](std::int16_t v) {
+        return v != may_end_mark && g.rows[static_cast<std::size_t>(v)].type == type;
     });
     if (row == list_end) return -1;
     enter_row(g, s, row);
@@ -282,17 +304,17 @@ int enter_record_type(const grammar& g, grammar_state& s, int type) {
 }
 
 int may_end_data(const grammar& g, const grammar_state& s) {
-    return find_successor(g, row_successors(g, s), is_end_mark) == list_end ? -1 : may_end_mark;
+    return find_successor(row_successors(g, s), is_end_mark) == list_end ? -1 : may_end_mark;
 }
 
 int may_end_file(const grammar& g, const grammar_state& s) {
-    return word(g.section, row_pos(g, s.row)) == rectype::volume_trailer ? 0 : -1;
+    return g.rows[static_cast<std::size_t>(s.row)].type == rectype::volume_trailer ? 0 : -1;
 }
 
 int advance_field(const grammar& g, grammar_state& s, int field) {
     if (s.rules_count == 0) return -1;
-    const std::int16_t rule = find_successor(g, list_pos(g, rule_successors(g, s)), [&](std::int16_t v) {
-        return v != may_end_mark && word(g.section, rule_pos(g, s.rules_first, v)) == field;
+    const std::int16_t rule = find_successor(rule_successors(g, s), [&](std::int16_t v) {
+        return v != may_end_mark && rule_of(g, s, v).field == field;
     });
     if (rule == list_end) return -1;
     s.rule = rule;
@@ -301,12 +323,12 @@ int advance_field(const grammar& g, grammar_state& s, int field) {
 
 int may_end_record(const grammar& g, const grammar_state& s) {
     if (s.rules_count == 0) return -1;
-    return find_successor(g, list_pos(g, rule_successors(g, s)), is_end_mark) == list_end ? -1 : may_end_mark;
+    return find_successor(rule_successors(g, s), is_end_mark) == list_end ? -1 : may_end_mark;
 }
 
 int find_field_rule(const grammar& g, grammar_state& s, int field) {
     for (int i = 0; i < s.rules_count; ++i) {
-        if (word(g.section, rule_pos(g, s.rules_first, i)) == field) {
+        if (rule_of(g, s, i).field == field) {
             s.rule = i;
             return 0;
         }
@@ -316,25 +338,23 @@ int find_field_rule(const grammar& g, grammar_state& s, int field) {
 
 int count_occurrences(const grammar& g, const grammar_state& s, int field) {
     for (int i = 0; i < s.rules_count; ++i) {
-        if (word(g.section, rule_pos(g, s.rules_first, i)) == field)
-            return s.occurrences[static_cast<std::size_t>(i)];
+        if (rule_of(g, s, i).field == field) return s.occurrences[static_cast<std::size_t>(i)];
     }
     return -1;
 }
 
-field_rule rule_at(const grammar& g, const grammar_state& s, int index) {
-    const std::size_t at = rule_pos(g, s.rules_first, index);
-    return {word(g.section, at), word(g.section, at + rule_word::desc), word(g.section, at + rule_word::once),
-            word(g.section, at + rule_word::kind)};
+const field_rule& rule_at(const grammar& g, const grammar_state& s, int index) {
+    return rule_of(g, s, index);
 }
 
 const field_desc& desc_at(const grammar& g, int row) {
     return g.descs[static_cast<std::size_t>(row)];
 }
 
-field_desc current_desc(const grammar& g, const grammar_state& s) {
-    if (s.rules_count == 0) return {};
-    return desc_at(g, rule_at(g, s, s.rule).desc);
+const field_desc& current_desc(const grammar& g, const grammar_state& s) {
+    static const field_desc none;
+    if (s.rules_count == 0) return none;
+    return desc_at(g, rule_of(g, s, s.rule).desc);
 }
 
 void count_current(grammar_state& s) {

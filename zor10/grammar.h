@@ -30,6 +30,26 @@ struct field_desc {
     std::span<const std::uint8_t> checks;  // int16 words up to (not including) the first negative one
 };
 
+// A field rule of a record type, decoded: its field, its descriptor row, whether the field must occur
+// exactly once, its kind, and the index of its successor list in the grammar's `lists` (entries are
+// rule numbers within the record type, or may_end_mark).
+struct field_rule {
+    std::int16_t field = 0;
+    std::int16_t desc = 0;
+    std::int16_t once = 0;
+    std::int16_t kind = 0;
+    std::uint32_t successors = 0;
+};
+
+// A record-type row, decoded: its record type, its field rules, and the index of its successor list in
+// the grammar's `lists` (entries are rows, or may_end_mark).
+struct record_type_row {
+    std::int16_t type = 0;
+    int rules_first = 0;
+    int rules_count = 0;
+    std::uint32_t successors = 0;
+};
+
 struct grammar {
     std::span<const std::uint8_t> section;
     std::size_t desc_at = 0;
@@ -43,6 +63,12 @@ struct grammar {
     std::vector<field_desc> descs;
     // First descriptor row of each field number 0-9999, or -1.
     std::vector<std::int16_t> label_row;
+    // The record-type rows and field rules reachable from the start state, decoded when the section is
+    // bound (the rest, never read, stay empty; of the start row only its type and successor list), and
+    // the words of the list area, where each successor list the loader accepted ends with -1.
+    std::vector<record_type_row> rows;
+    std::vector<field_rule> rules;
+    std::vector<std::int16_t> lists;
     // The most field rules that a record type has.
     int max_rules = 0;
 };
@@ -80,7 +106,7 @@ int find_field_rule(const grammar& g, grammar_state& s, int field);
 // type, or -1 when it has none.
 int count_occurrences(const grammar& g, const grammar_state& s, int field);
 // The current field rule's descriptor and its occurrence counter.
-field_desc current_desc(const grammar& g, const grammar_state& s);
+const field_desc& current_desc(const grammar& g, const grammar_state& s);
 void count_current(grammar_state& s);
 
 // The name text of the first descriptor of the field; empty with `found` false when there is none.
@@ -103,13 +129,7 @@ template <class Report>
 int check_required(const grammar& g, const grammar_state& s, Report&& report);
 
 // The rule rows of the current record type, for check_required.
-struct field_rule {
-    std::int16_t field;
-    std::int16_t desc;
-    std::int16_t once;
-    std::int16_t kind;
-};
-field_rule rule_at(const grammar& g, const grammar_state& s, int index);
+const field_rule& rule_at(const grammar& g, const grammar_state& s, int index);
 // A descriptor row the loader checked, as decoded when the section was bound.
 const field_desc& desc_at(const grammar& g, int row);
 
@@ -117,7 +137,7 @@ template <class Report>
 int check_required(const grammar& g, const grammar_state& s, Report&& report) {
     int missing = 0;
     for (int i = 0; i < s.rules_count; ++i) {
-        const field_rule r = rule_at(g, s, i);
+        const field_rule& r = rule_at(g, s, i);
         if (r.kind != kind_mandatory) continue;
         const int n = s.occurrences[static_cast<std::size_t>(i)];
         if (n == 0) {

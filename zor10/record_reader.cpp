@@ -23,45 +23,43 @@ void clear_record(record& r) {
     std::fill_n(r.content.bytes.begin(), used, '\0');
 }
 
-// Fills entry i from the line, whose field number is `code`, with its content at offset o; false when
-// the content does not fit.
-bool store_field(record& r, int i, std::size_t o, std::string_view line, int code, int& length) {
+// Fills entry i from the line with its content at offset o; false when the content does not fit.
+bool store_field(record& r, int i, std::size_t o, std::string_view line, const line_head& head) {
     field_entry& e = r.at(i);
-    e.field = static_cast<std::int16_t>(code);
+    e.field = static_cast<std::int16_t>(head.field);
     e.offset = static_cast<std::uint16_t>(o);
-    length = 0;
-    if (e.field == 0) {
-        e.declared = 0;
-        e.set_length(0);
-        return o + 1 <= static_cast<std::size_t>(content_buf_size);
-    }
-    e.declared = static_cast<std::int16_t>(get_declared_len(line));
-    length = get_content_len(line);
-    if (o + static_cast<std::size_t>(length) + 1 > static_cast<std::size_t>(content_buf_size)) return false;
-    e.set_length(length);
-    std::copy_n(line.begin() + adt_line::content_at, length,
+    e.declared = static_cast<std::int16_t>(head.declared);
+    if (o + static_cast<std::size_t>(head.length) + 1 > static_cast<std::size_t>(content_buf_size))
+        return false;
+    e.set_length(head.length);
+    std::copy_n(line.begin() + adt_line::content_at, head.length,
                 r.content.bytes.begin() + static_cast<std::ptrdiff_t>(o));
     return true;
 }
 
 }  // namespace
 
-int get_field_code(std::string_view line) {
-    if (line.size() < adt_line::content_at ||
-        !std::all_of(line.begin(), line.begin() + adt_line::content_at, is_digit))
-        return 0;
-    return leading_int(line.substr(adt_line::field_at, adt_line::field_digits));
-}
-
-int get_declared_len(std::string_view line) {
-    return leading_int(line.substr(0, adt_line::length_digits));
-}
-
-int get_content_len(std::string_view line) {
-    const std::string_view head = line.substr(0, std::min(line.size(), content_search_limit));
-    const std::size_t cr = head.find('\r');
-    const std::size_t end = cr == std::string_view::npos ? line.size() : cr;
-    return end > adt_line::content_at ? static_cast<int>(end - adt_line::content_at) : 0;
+line_head read_line_head(std::string_view line) {
+    if (line.size() < adt_line::content_at) return {};
+    // The seven digits of length and field number, read in one pass.
+    int number = 0;
+    for (std::size_t k = 0; k < adt_line::content_at; ++k) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(line[k]) - '0');
+        if (digit > 9) return {};
+        number = number * 10 + static_cast<int>(digit);
+    }
+    constexpr int field_scale = 10000;
+    line_head head;
+    head.field = number % field_scale;
+    if (head.field == 0) return {};
+    head.declared = number / field_scale;
+    // The digits hold no CR: the search starts at the content.
+    const void* cr = std::memchr(line.data() + adt_line::content_at, '\r',
+                                 std::min(line.size(), content_search_limit) - adt_line::content_at);
+    const std::size_t end =
+        cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - line.data()) : line.size();
+    head.length = end > adt_line::content_at ? static_cast<int>(end - adt_line::content_at) : 0;
+    return head;
 }
 
 load_result read_record(volume_state& v, record& r, const grammar& g, const grammar_state& s) {
@@ -74,27 +72,27 @@ load_result read_record(volume_state& v, record& r, const grammar& g, const gram
         if (v.input.error()) return load_result::failed;
         return may_end_file(g, s) == 0 ? load_result::volume_end : load_result::failed;
     }
-    int length = 0;
-    store_field(r, 1, 1, line, get_field_code(line), length);
+    line_head head = read_line_head(line);
+    store_field(r, 1, 1, line, head);
     r.table.set_count(1);
-    r.table.set_used(1 + static_cast<std::size_t>(length));
+    r.table.set_used(1 + static_cast<std::size_t>(head.length));
     if (r.at(1).field != field::record_type) return load_result::failed;
     r.record_start_line = v.line_count;
     r.type = leading_int(r.text(1));
     int n = 1;
-    std::size_t offset = 1 + static_cast<std::size_t>(length);
+    std::size_t offset = 1 + static_cast<std::size_t>(head.length);
     while (read_data_line(v, line)) {
-        const int code = get_field_code(line);
-        if (code == field::record_type) {
-            push_back_line(v, line);
+        head = read_line_head(line);
+        if (head.field == field::record_type) {
+            push_back_line(v);
             break;
         }
         // A record beyond the table's capacity cannot be checked: the data set is aborted.
         if (n + 1 > max_record_lines) return load_result::failed;
         ++offset;
-        if (!store_field(r, n + 1, offset, line, code, length)) return load_result::failed;
+        if (!store_field(r, n + 1, offset, line, head)) return load_result::failed;
         ++n;
-        offset += static_cast<std::size_t>(length);
+        offset += static_cast<std::size_t>(head.length);
         r.table.set_count(n);
         r.table.set_used(offset);
     }

@@ -33,12 +33,14 @@ enum class load_result {
 // may end after the record type read last.
 load_result read_record(volume_state& v, record& r, const grammar& g, const grammar_state& s);
 
-// The field number of a line (characters 4-7 when its first seven are digits), else 0.
-int get_field_code(std::string_view line);
-// The declared length of a field line: the number in its characters 1-3.
-int get_declared_len(std::string_view line);
-// The content length: up to the first CR within the first 1000 characters, else everything behind
-// character 7.
-int get_content_len(std::string_view line);
+// What the head of a line says: its field number (characters 4-7 when its first seven are digits, else
+// 0) and, for a field line, its declared length (characters 1-3) and the length of its content, which
+// runs up to the first CR within the first 1000 characters, else to the line's end.
+struct line_head {
+    int field = 0;
+    int declared = 0;
+    int length = 0;
+};
+line_head read_line_head(std::string_view line);
 
 }  // namespace zor10

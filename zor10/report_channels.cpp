@@ -172,6 +172,19 @@ constexpr std::array<title_field, 7> title_fields{{
     {field::case_subgroup, 70, 2},
 }};
 
+// The title field of field number f, or nullptr: most lines of a case lie outside the range of these.
+const title_field* title_field_of(int f) {
+    constexpr auto by_field = [](const title_field& a, const title_field& b) { return a.field < b.field; };
+    constexpr std::int16_t lowest =
+        std::min_element(title_fields.begin(), title_fields.end(), by_field)->field;
+    constexpr std::int16_t highest =
+        std::max_element(title_fields.begin(), title_fields.end(), by_field)->field;
+    if (f < lowest || f > highest) return nullptr;
+    for (const title_field& tf : title_fields)
+        if (tf.field == f) return &tf;
+    return nullptr;
+}
+
 // Places the content of a case field at the field's column of a title; the status shows as its letter.
 void put_title_field(std::span<char> text, const title_field& tf, std::string_view content) {
     copy_padded(text.subspan(tf.col, tf.width), content);
@@ -324,10 +337,8 @@ void build_title(record_titles& titles, const record& rec) {
             text[name.size()] = ' ';
             const int n = rec.count();
             for (int i = 1; i <= n; ++i) {
-                const int f = rec.at(i).field;
-                for (const title_field& tf : title_fields) {
-                    if (tf.field == f) put_title_field(text, tf, rec.text(i));
-                }
+                if (const title_field* tf = title_field_of(rec.at(i).field))
+                    put_title_field(text, *tf, rec.text(i));
             }
         } else if (t == rectype::insurer) {
             const char* const number = find_content(rec, field::insurer_number, 1);

@@ -1,6 +1,7 @@
 #include "zor10/volumes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "lib/format.h"
 #include "lib/numbers.h"
@@ -80,27 +81,21 @@ void close_volume(volume_state& v) {
 bool read_data_line(volume_state& v, std::string_view& line) {
     if (v.pushed) {
         v.pushed = false;
-        const std::size_t n = std::min(v.pushback_length, v.line.size() - 1);
-        std::copy_n(v.pushback.begin(), n, v.line.begin());
-        v.line[n] = '\0';
-        line = std::string_view(v.line.data(), n);
+        line = std::string_view(v.line.data(), v.line_length);
         ++v.line_count;
         return true;
     }
     const int n = v.input.gets(v.line);
     if (n < 0) return false;
     // A line is a text: a zero byte ends it, and what follows it up to the line feed is lost.
-    line = std::string_view(v.line.data(), static_cast<std::size_t>(n));
-    line = up_to_zero(line);
+    line = std::string_view(v.line.data(), strnlen(v.line.data(), static_cast<std::size_t>(n)));
+    v.line_length = line.size();
     ++v.line_count;
     return true;
 }
 
-bool push_back_line(volume_state& v, std::string_view line) {
+bool push_back_line(volume_state& v) {
     if (v.pushed) return false;
-    const std::size_t n = std::min(line.size(), v.pushback.size() - 1);
-    std::copy_n(line.begin(), n, v.pushback.begin());
-    v.pushback_length = n;
     v.pushed = true;
     --v.line_count;
     return true;

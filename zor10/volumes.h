@@ -12,9 +12,8 @@
 
 namespace zor10 {
 
-// Longest line the line reader returns (a longer one arrives in pieces), and the push-back buffer.
+// Longest line the line reader returns (a longer one arrives in pieces).
 inline constexpr std::size_t data_line_size = 1024;
-inline constexpr std::size_t pushback_size = 2048;
 
 // The volume in hand: its name and file, the line reader's count and push-back, and what its name says
 // about the data set (billing kind, whether the character set is checked). Lives for one volume, except
@@ -22,8 +21,8 @@ inline constexpr std::size_t pushback_size = 2048;
 struct volume_state {
     host::File input;
     std::int32_t line_count = 0;
-    std::array<char, pushback_size> pushback{};
-    std::size_t pushback_length = 0;
+    // The line read last stays in `line` until the next read; pushing it back only marks it.
+    std::size_t line_length = 0;
     bool pushed = false;
     std::array<char, input_name_length + 1> input_name{};
     std::string input_path;
@@ -58,7 +57,7 @@ void close_volume(volume_state& v);
 
 // The next line (the pushed-back one first), at most data_line_size - 1 characters; false at the end.
 bool read_data_line(volume_state& v, std::string_view& line);
-// Pushes a line back; false when one is already pushed back.
-bool push_back_line(volume_state& v, std::string_view line);
+// Pushes back the line read last; false when one is already pushed back.
+bool push_back_line(volume_state& v);
 
 }  // namespace zor10

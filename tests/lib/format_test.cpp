@@ -46,6 +46,15 @@ TEST(Format, OutputIsCutToItsBuffer) {
     EXPECT_EQ(std::string(buf.data()), "abcde");
     EXPECT_EQ(format_to(std::span<char>(), "x", {}), 0u);
     EXPECT_EQ(format_text("%4000d", {1}, 10).size(), 10u);
+    // A text is whole at every length, also around the size of a short text, and cut only at its limit.
+    for (const int width : {253, 254, 255, 256, 4094, 4095, 4096}) {
+        const std::string text = format_text("x%*d", {width, 7});
+        const auto whole = static_cast<std::size_t>(width) + 1;
+        EXPECT_EQ(text.size(), std::min<std::size_t>(whole, 4096)) << width;
+        EXPECT_EQ(text.back(), whole <= 4096 ? '7' : ' ') << width;
+    }
+    EXPECT_EQ(format_text("%300d", {7}, 255).size(), 255u);
+    EXPECT_EQ(format_text("%300d", {7}, 256).size(), 256u);
     EXPECT_EQ(format_text(std::string_view("ab\0cd", 5)), "ab");
 }
 

@@ -113,6 +113,39 @@ TEST(CaseKeys, LayoutLettersWriteTheirItemsAndOneCharacterItemsOnlyTheirFirstPla
     EXPECT_EQ(std::string(tail.data(), 11), "331234507U1");
 }
 
+// The line's numbers are cut to their columns: wider ones keep their leading characters, and a
+// negative one shows its sign, or as unsigned its 32-bit value.
+TEST(CaseKeys, NumbersWiderThanTheirColumnsKeepTheirLeadingCharacters) {
+    test_support::block74_def b;
+    b.layout = {{'d', 1}};
+    const block74_table t = table_of(b);
+    struct number_case {
+        std::int32_t birth_date;
+        std::int32_t insurer;
+        std::int16_t subgroup;
+        const char* numbers;  // columns 40-49 and 52-58 of the line
+    };
+    const number_case cases[] = {
+        {19500201, 12345, 7, "19500201  1234507"},
+        {123456789, 1234567, 123, "12345678  1234512"},
+        {-5, -1, 255, "-0000005  4294925"},
+    };
+    for (const number_case& n : cases) {
+        case_rec c = a_case(101, 0, 19933);
+        c.birth_date = n.birth_date;
+        c.insurer = n.insurer;
+        c.subgroup = n.subgroup;
+        case_key key{};
+        ASSERT_EQ(build_case_key(t, key, c), 0);
+        case_line line{};
+        build_case_line(t, line, key, c);
+        EXPECT_EQ(std::string(line.data() + line_at::birth_date, 8) + "  " +
+                      std::string(line.data() + line_at::insurer, 7),
+                  n.numbers)
+            << n.birth_date;
+    }
+}
+
 TEST(CaseKeys, DistancesAreCutToFifteenAndACaseWithoutClassKeysAsZeros) {
     test_support::block74_def b;
     b.layout = {{'d', 1}, {'g', 1}};
