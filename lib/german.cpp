@@ -41,9 +41,8 @@ constexpr std::array<std::uint8_t, 256> din_to_german = make_din_to_german();
 // passed over whole.
 constexpr std::size_t word_size = sizeof(std::uint64_t);
 
-constexpr std::uint64_t every_byte(std::uint8_t b) {
-    return 0x0101010101010101ULL * b;
-}
+using german_words::maybe_din_letter;
+using german_words::zero_or_high;
 
 std::uint64_t load_word(const char* at) {
     std::uint64_t w = 0;
@@ -51,16 +50,9 @@ std::uint64_t load_word(const char* at) {
     return w;
 }
 
-// Non-zero when a byte of the word is 0 or from 80h up.
-constexpr std::uint64_t zero_or_high(std::uint64_t w) {
-    return ((w - every_byte(1)) | w) & every_byte(0x80);
-}
-
-// Non-zero when a byte of the word below 80h may be a 7-bit letter: with bit 5 set, '[' '\' ']' read as
-// '{' '|' '}', and a byte from '{' to '~' is one of them or '^', which the byte's own look passes.
-constexpr std::uint64_t maybe_din_letter(std::uint64_t w) {
-    const std::uint64_t x = (w | every_byte(0x20)) & every_byte(0x7F);
-    return (x + every_byte(0x80 - '{')) & ~(x + every_byte(0x80 - 0x7F)) & every_byte(0x80);
+// Non-zero when a byte of the word needs a look of its own in the conversion from the 7-bit forms.
+constexpr std::uint64_t needs_din_look(std::uint64_t w) {
+    return zero_or_high(w) | maybe_din_letter(w);
 }
 
 template <const std::array<std::uint8_t, 256>& table>
@@ -82,11 +74,14 @@ std::size_t din_to_cp437(std::span<char> text) {
     std::size_t i = 0;
     while (i < text.size()) {
         if (i + word_size <= text.size()) {
-            const std::uint64_t w = load_word(text.data() + i);
-            if ((zero_or_high(w) | maybe_din_letter(w)) == 0) {
+            if (needs_din_look(load_word(text.data() + i)) == 0) {
                 i += word_size;
                 continue;
             }
+        } else if (text.size() >= word_size &&
+                   needs_din_look(load_word(text.data() + text.size() - word_size)) == 0) {
+            // The last bytes, looked at as the word that ends the text.
+            return text.size();
         }
         for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
             const char c = text[i];
@@ -100,9 +95,15 @@ std::size_t din_to_cp437(std::span<char> text) {
 TextScan scan_foreign_chars(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        if (i + word_size <= text.size() && zero_or_high(load_word(text.data() + i)) == 0) {
-            i += word_size;
-            continue;
+        if (i + word_size <= text.size()) {
+            if (zero_or_high(load_word(text.data() + i)) == 0) {
+                i += word_size;
+                continue;
+            }
+        } else if (text.size() >= word_size &&
+                   zero_or_high(load_word(text.data() + text.size() - word_size)) == 0) {
+            // The last bytes, looked at as the word that ends the text.
+            return {text.size(), 0};
         }
         for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
             const char c = text[i];

@@ -57,8 +57,10 @@ struct CaseState {
 struct FieldCounts {
     const record_field_list* list = nullptr;
     std::vector<std::int16_t> counts;  // one per row of the list
-    // The row after the one last found: a record's lines mostly come in the order of its list.
-    std::size_t next_row = 0;
+    // Whether the end of the record has anything to report: mandatory rows not seen yet, and a row
+    // that came more often than it may.
+    std::size_t mandatory_missing = 0;
+    bool over_most = false;
 };
 
 struct CheckState {

@@ -1,7 +1,8 @@
 // The rule checks that look beyond the field's own content: other lines of the record, the header
 // values, today's date and the record type (slots 37 to 70 of the rule-check table).
+#include <algorithm>
 #include <array>
-#include <string>
+#include <string_view>
 
 #include "lib/numbers.h"
 #include "zor04/format_tests.h"
@@ -67,29 +68,47 @@ std::string_view piece(std::string_view text, std::size_t from, std::size_t n) {
     return from < text.size() ? text.substr(from, n) : std::string_view{};
 }
 
+// A date as a comparable text YYYYMMDD, built piece by piece: at most eight characters.
+struct SortableDate {
+    std::array<char, 8> text{};
+    std::size_t size = 0;
+
+    void append(std::string_view piece) {
+        const std::size_t n = std::min(piece.size(), text.size() - size);
+        std::copy_n(piece.data(), n, text.data() + size);
+        size += n;
+    }
+    std::string_view view() const { return {text.data(), size}; }
+};
+
 // A date DDMMYY as the comparable text YYYYMMDD, its two-digit year taken as 1960-2059. A date
 // shorter than its format ends where its first incomplete part ends.
-std::string sortable_short_date(std::string_view date) {
-    std::string out;
+SortableDate sortable_short_date(std::string_view date) {
+    SortableDate out;
     const std::string_view yy = piece(date, 4, 2);
-    if (yy.size() == 2) out = leading_int(yy) < 60 ? "20" : "19";
-    out += yy;
-    if (yy.size() < 2) return out;
+    if (yy.size() < 2) {
+        out.append(yy);
+        return out;
+    }
+    out.append(leading_int(yy) < 60 ? "20" : "19");
+    out.append(yy);
     const std::string_view mm = piece(date, 2, 2);
-    out += mm;
+    out.append(mm);
     if (mm.size() < 2) return out;
-    out += piece(date, 0, 2);
+    out.append(piece(date, 0, 2));
     return out;
 }
 
 // A date DDMMYYYY as YYYYMMDD.
-std::string sortable_long_date(std::string_view date) {
-    std::string out(piece(date, 4, 4));
-    if (out.size() < 4) return out;
+SortableDate sortable_long_date(std::string_view date) {
+    SortableDate out;
+    const std::string_view yyyy = piece(date, 4, 4);
+    out.append(yyyy);
+    if (yyyy.size() < 4) return out;
     const std::string_view mm = piece(date, 2, 2);
-    out += mm;
+    out.append(mm);
     if (mm.size() < 2) return out;
-    out += piece(date, 0, 2);
+    out.append(piece(date, 0, 2));
     return out;
 }
 
@@ -98,8 +117,8 @@ bool within_volume_total(const RuleEnv& env, std::string_view c, const field_for
 }
 
 bool not_after_today(const RuleEnv& env, std::string_view c, const field_format& row) {
-    const std::string date = row.min_length == 8 ? sortable_long_date(c) : sortable_short_date(c);
-    return std::string_view(date).compare(env.today) <= 0;
+    const SortableDate date = row.min_length == 8 ? sortable_long_date(c) : sortable_short_date(c);
+    return date.view().compare(env.today) <= 0;
 }
 
 bool early_detection_fee(const RuleEnv& env, std::string_view, const field_format&) {
@@ -123,10 +142,10 @@ bool referral_text_kind(const RuleEnv& env, std::string_view, const field_format
 }
 
 bool services_not_after_own_date(const RuleEnv& env, std::string_view c, const field_format&) {
-    const std::string own = sortable_short_date(c);
+    const SortableDate own = sortable_short_date(c);
     for (int i = find_field_line(env.lines, field::service_date, field::service_date); i >= 0;
          i = find_record_field(env.lines, i + 1, field::service_date, field::service_date)) {
-        if (std::string_view(sortable_short_date(found_content(env.lines, i))).compare(own) > 0) return false;
+        if (sortable_short_date(found_content(env.lines, i)).view().compare(own.view()) > 0) return false;
     }
     return true;
 }

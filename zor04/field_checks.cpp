@@ -59,9 +59,7 @@ std::uint32_t justification_of(int field) {
 }  // namespace
 
 std::string_view current_field_content(const CurrentRecord& record) {
-    const char* line = record.field_line.data();
-    const std::size_t length = strnlen(line, record.field_line.size());
-    return length > 7 ? std::string_view(line + 7, length - 7) : std::string_view{};
+    return record.field_content;
 }
 
 RuleEnv rule_env(const CheckContext& ctx) {
@@ -126,12 +124,16 @@ void reset_header_fields(header_values& headers) {
 
 void check_duplicate_dates(CheckContext& ctx) {
     const line_table& lines = ctx.record.lines;
-    for (int i = find_record_field(lines, 0, field::service_date, field::service_date); i >= 0;
-         i = find_record_field(lines, i + 1, field::service_date, field::service_date)) {
-        const std::string_view date = found_content(lines, i);
-        for (int j = find_record_field(lines, i + 1, field::service_date, field::service_date); j >= 0;
-             j = find_record_field(lines, j + 1, field::service_date, field::service_date)) {
-            if (found_content(lines, j) == date) report_message(ctx.reporter, msg::same_date, {date});
+    // The service dates in the order of their lines, found in one pass over the record.
+    std::array<std::int16_t, max_record_lines> dates;  // only the first `count` are set and read
+    std::size_t count = 0;
+    for (int i = 0; i < lines.line_count; ++i) {
+        if (lines.field(i) == field::service_date) dates[count++] = static_cast<std::int16_t>(i);
+    }
+    for (std::size_t a = 0; a < count; ++a) {
+        const std::string_view date = found_content(lines, dates[a]);
+        for (std::size_t b = a + 1; b < count; ++b) {
+            if (found_content(lines, dates[b]) == date) report_message(ctx.reporter, msg::same_date, {date});
         }
     }
 }
@@ -170,9 +172,9 @@ void check_gnr_justification(CheckContext& ctx, std::string_view content, int li
 void check_field(CheckContext& ctx, int format_row, int line) {
     const field_format& row = ctx.tables.field_format_table[static_cast<std::size_t>(format_row)];
     const std::string_view content = current_field_content(ctx.record);
-    const RuleEnv env = rule_env(ctx);
-    const auto checks = rule_checks();
     if (row.rule_slots[0] >= 0) {
+        const RuleEnv env = rule_env(ctx);
+        const auto checks = rule_checks();
         for (const std::int16_t slot : row.rule_slots) {
             if (slot < 0) break;
             const int rule = checks[static_cast<std::size_t>(slot)](env, content, row);

@@ -41,10 +41,11 @@ void report(CheckContext& ctx, int number, std::initializer_list<FormatArg> args
     report_message(ctx.reporter, number, args);
 }
 
-// Writes "%05d\n" over the field line's content: the checks then see the renumber_table insurer.
+// Replaces the field content by "%05d\n": the checks then see the renumber_table insurer.
 void rewrite_content(CheckContext& ctx, int number) {
-    format_to(std::span<char>(ctx.record.field_line).subspan(7), "%05d\n",
-              {static_cast<std::int16_t>(number)});
+    CurrentRecord& r = ctx.record;
+    const std::size_t n = format_to(r.replaced_content, "%05d\n", {static_cast<std::int16_t>(number)});
+    r.field_content = std::string_view(r.replaced_content.data(), n);
 }
 
 // Fields that only their format and rule checks judge.
@@ -109,7 +110,7 @@ void start_insurer_row(CheckContext& ctx, std::string_view content) {
     t.current = t.count++;
     insurer_row& row = t.rows[static_cast<std::size_t>(t.current)];
     row = insurer_row{};
-    row.kasse_key = make_kasse_key(number, 0);
+    set_kasse_key(t, t.current, make_kasse_key(number, 0));
 }
 
 // The further fields of an insurer entry fill the current row.
@@ -135,8 +136,9 @@ void fill_insurer_row(CheckContext& ctx, insurer_row& row, int field, std::strin
             break;
         case field::kasse_subgroup: {  // completes the insurer key
             t.ktug_seen = true;
-            row.kasse_key = static_cast<std::int32_t>(static_cast<std::uint32_t>(row.kasse_key) +
-                                                      static_cast<std::uint32_t>(leading_long(content)));
+            set_kasse_key(t, t.current,
+                          static_cast<std::int32_t>(static_cast<std::uint32_t>(row.kasse_key) +
+                                                    static_cast<std::uint32_t>(leading_long(content))));
             const int first = find_insurer(t, row.kasse_key);
             if (first >= 0 && first < t.current) report(ctx, msg::insurer_twice, {row.kasse_key / 100});
             break;

@@ -1,5 +1,7 @@
 #include "zor04/insurer_table.h"
 
+#include <algorithm>
+
 #include "lib/format.h"
 
 namespace zor04 {
@@ -7,6 +9,7 @@ namespace zor04 {
 void clear_insurers(InsurerTable& table) {
     table.rows.fill(insurer_row{});
     table.count = 0;
+    table.indexed = 0;
     table.current = -1;
     table.renumber_table.fill(0);
     table.renumber_count = 0;
@@ -14,8 +17,29 @@ void clear_insurers(InsurerTable& table) {
     table.full = false;
 }
 
+void set_kasse_key(InsurerTable& table, int row, std::int32_t kasse_key) {
+    table.rows[static_cast<std::size_t>(row)].kasse_key = kasse_key;
+    if (row < table.indexed) table.indexed = 0;
+}
+
+void index_insurers(InsurerTable& table) {
+    const auto n = static_cast<std::size_t>(table.count);
+    for (std::size_t i = 0; i < n; ++i)
+        table.by_key[i] = {table.rows[i].kasse_key, static_cast<std::int16_t>(i)};
+    std::sort(table.by_key.begin(), table.by_key.begin() + static_cast<std::ptrdiff_t>(n),
+              [](const KeyedRow& a, const KeyedRow& b) {
+                  return a.kasse_key != b.kasse_key ? a.kasse_key < b.kasse_key : a.row < b.row;
+              });
+    table.indexed = table.count;
+}
+
 int find_insurer(const InsurerTable& table, std::int32_t kasse_key) {
-    for (int i = 0; i < table.count; ++i) {
+    // Every row of the index comes before the rows added since, so a row found there is the first.
+    const auto indexed = table.by_key.begin() + table.indexed;
+    const auto it = std::lower_bound(table.by_key.begin(), indexed, kasse_key,
+                                     [](const KeyedRow& e, std::int32_t key) { return e.kasse_key < key; });
+    if (it != indexed && it->kasse_key == kasse_key) return it->row;
+    for (int i = table.indexed; i < table.count; ++i) {
         if (table.rows[static_cast<std::size_t>(i)].kasse_key == kasse_key) return i;
     }
     return -1;

@@ -28,9 +28,19 @@ struct insurer_row {
     std::int16_t insurer_group = 0;  // 0-3 once the 0012 record has ended
 };
 
+// An entry of the table's key index.
+struct KeyedRow {
+    std::int32_t kasse_key = 0;
+    std::int16_t row = 0;
+};
+
 struct InsurerTable {
     std::array<insurer_row, max_insurers> rows{};
     int count = 0;
+    // Rows 0 to indexed - 1 ordered by key, and by row for equal keys, so that a case finds its insurer
+    // without a walk over every row; rows added since are looked at one by one.
+    std::array<KeyedRow, max_insurers> by_key{};
+    int indexed = 0;
     int current = -1;  // the row the 0012 fields fill; during a case, the case's insurer (-1 none)
     // Insurer numbers above 99,999 in the order the 0012 record brought them; the k-th becomes k.
     std::array<std::int32_t, max_insurers> renumber_table{};
@@ -53,6 +63,13 @@ inline insurer_row* current_row(InsurerTable& table) {
 
 // Empties the table.
 void clear_insurers(InsurerTable& table);
+
+// Gives a row its key. A row that the index holds leaves it with all others, until the next
+// index_insurers.
+void set_kasse_key(InsurerTable& table, int row, std::int32_t kasse_key);
+
+// Orders the rows by key for the look-ups; called when a record 0012 has ended.
+void index_insurers(InsurerTable& table);
 
 // The first row with that key, or -1.
 int find_insurer(const InsurerTable& table, std::int32_t kasse_key);

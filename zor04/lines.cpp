@@ -1,6 +1,7 @@
 #include "zor04/lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -14,11 +15,6 @@ namespace {
 // The line buffer size of a read: at most size - 1 characters, as a line read always leaves room for
 // its terminator.
 constexpr std::size_t adt_line_buffer = max_line_length + 1;
-
-// Field number of a line: the number in its characters 4 to 7.
-std::int16_t line_field(std::string_view line) {
-    return line.size() > 3 ? leading_int(line.substr(3, 4)) : std::int16_t{0};
-}
 
 // Text mode takes nothing from a byte 1Ah on.
 constexpr char end_of_text = 0x1A;
@@ -80,6 +76,43 @@ int read_stream_line(AdtReader& reader, std::span<char> buffer) {
     return static_cast<int>(n);
 }
 
+// The common line read at once: it stands whole in the buffer, is not too long, and holds nothing that
+// the search for foreign characters or the 7-bit conversion would look at, so that it is copied and
+// found eight bytes at a time. Returns its length as read_stream_line would give it, or 0 when the
+// line needs the careful read.
+std::size_t read_plain_line(AdtReader& reader, std::span<char> buffer, bool seven_bit) {
+    using german_words::every_byte;
+    constexpr std::size_t word = sizeof(std::uint64_t);
+    // Byte i of a word is the text's byte i only on a little-endian machine.
+    if constexpr (std::endian::native != std::endian::little) return 0;
+    const char* start = reader.stream.data() + reader.stream_pos;
+    const std::size_t avail = reader.stream_end - reader.stream_pos;
+    for (std::size_t k = 0; k + word <= avail && k + word <= buffer.size(); k += word) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, start + k, word);
+        std::memcpy(buffer.data() + k, &w, word);
+        const std::uint64_t look = german_words::looked_at(w, seven_bit);
+        // The high bit of the first line feed is the lowest bit set.
+        const std::uint64_t x = w ^ every_byte('\n');
+        const std::uint64_t lf = (x - every_byte(1)) & ~x & every_byte(0x80);
+        if (lf == 0) {
+            if (look != 0) return 0;
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(std::countr_zero(lf)) / 8;
+        const std::uint64_t before = (std::uint64_t{1} << (8 * at)) - 1;
+        if ((look & before) != 0) return 0;
+        const std::size_t raw = k + at + 1;
+        const bool crlf = raw >= 2 && start[raw - 2] == '\r';
+        const std::size_t n = crlf ? raw - 1 : raw;
+        if (n >= buffer.size()) return 0;
+        if (crlf) buffer[n - 1] = '\n';
+        reader.stream_pos += raw;
+        return n;
+    }
+    return 0;
+}
+
 // One line into `buffer`, the held-back one first; returns its length (up to a zero byte) or -1 at the
 // end of the file.
 int read_disk_line(DisketteWalk& walk, std::span<char> buffer) {
@@ -92,6 +125,8 @@ int read_disk_line(DisketteWalk& walk, std::span<char> buffer) {
         forget_unread_line(reader);
         return static_cast<int>(n);
     }
+    if (const std::size_t n = read_plain_line(reader, buffer, walk.position.name.seven_bit); n != 0)
+        return static_cast<int>(n);
     const int raw = read_stream_line(reader, buffer);
     if (raw < 0) return -1;
     // The line is a terminated text: it ends at its first zero byte, and a line that starts with one
@@ -118,6 +153,14 @@ bool unread_disk_line(AdtReader& reader, std::string_view line) {
     return true;
 }
 
+// The next line of the data file into `buffer` (at most 999 characters with the line feed); counts
+// it, also at the end of the file. Returns its length, 0 at the end.
+int read_adt_line(DisketteWalk& walk, std::span<char> buffer) {
+    ++walk.position.line_counter;
+    const int n = read_disk_line(walk, buffer.first(std::min(buffer.size(), adt_line_buffer)));
+    return n < 0 ? 0 : n;
+}
+
 }  // namespace
 
 void forget_unread_line(AdtReader& reader) {
@@ -130,12 +173,6 @@ bool open_adt_file(AdtReader& reader, std::string_view name) {
     reader.stream_pos = reader.stream_end = 0;
     reader.stream_ended = false;
     return reader.file.is_open();
-}
-
-int read_adt_line(DisketteWalk& walk, std::span<char> buffer) {
-    ++walk.position.line_counter;
-    const int n = read_disk_line(walk, buffer.first(std::min(buffer.size(), adt_line_buffer)));
-    return n < 0 ? 0 : n;
 }
 
 int read_record_lines(DisketteWalk& walk) {
@@ -151,7 +188,7 @@ int read_record_lines(DisketteWalk& walk) {
         const int n = read_adt_line(walk, free);
         if (n == 0) return static_cast<int>(i);
         const std::string_view line(free.data(), static_cast<std::size_t>(n));
-        const std::int16_t number = line_field(line);
+        const std::int16_t number = line_field_number(line);
         if (number == field::filler) {
             lines.skipped_9901_bytes = static_cast<std::uint16_t>(lines.skipped_9901_bytes + n + 1);
             continue;

@@ -18,11 +18,6 @@ void forget_unread_line(AdtReader& reader);
 // cannot be opened.
 bool open_adt_file(AdtReader& reader, std::string_view name);
 
-// The next line of the data file into `buffer` (at most 999 characters with the line feed, no
-// terminator needed by callers); counts it, also at the end of the file. Returns its length, 0 at the
-// end.
-int read_adt_line(DisketteWalk& walk, std::span<char> buffer);
-
 // Reads the next record into the line table; returns the number of stored lines (0 at the end of
 // the file). A record too long for the table ends the run with message 8.
 int read_record_lines(DisketteWalk& walk);

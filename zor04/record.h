@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lib/numbers.h"
+
 namespace zor04 {
 
 // Record types of the 5/90 description (the content of a field-8000 line).
@@ -63,7 +65,6 @@ inline constexpr std::size_t record_fill_limit = 64408;
 inline constexpr std::size_t max_record_lines = 4096;
 // Longest data line the reader takes at once, with its line feed.
 inline constexpr std::size_t max_line_length = 999;
-inline constexpr std::size_t line_copy_size = 1000;
 
 // The parts of the current data file's name "<drive>:<prefix><nn><nnnnn>.<ext>", kept for the whole
 // run and for the lists.
@@ -78,6 +79,31 @@ struct adt_name {
 
     std::string_view extension() const { return {name_extension.data(), 4}; }
 };
+
+// A number of a line's fixed layout, its length (characters 1-3) or its field number (4-7), as
+// leading_int reads the `Width` characters from `At`; read at once when they are all digits, as on
+// every sound line.
+template <std::size_t At, std::size_t Width>
+std::int16_t layout_number(std::string_view line) {
+    if (line.size() >= At + Width) {
+        unsigned value = 0;
+        bool digits = true;
+        for (std::size_t i = At; i < At + Width; ++i) {
+            const unsigned d = static_cast<unsigned char>(line[i]) - unsigned{'0'};
+            digits &= d <= 9;
+            value = value * 10 + d;
+        }
+        if (digits) return static_cast<std::int16_t>(value);
+    }
+    return At < line.size() ? leading_int(line.substr(At, Width)) : std::int16_t{0};
+}
+// The line's length as it declares it, and its field number.
+inline std::int16_t line_declared_length(std::string_view line) {
+    return layout_number<0, 3>(line);
+}
+inline std::int16_t line_field_number(std::string_view line) {
+    return layout_number<3, 4>(line);
+}
 
 // One stored line of the current record.
 struct line_entry {
@@ -130,16 +156,16 @@ struct SetPosition {
     std::int32_t diskette_set_code = 0;
 };
 
-// The record being checked: its lines and the two working copies of the line under test.
+// The record being checked: its lines and the line under test as the checks of its field read it.
 struct CurrentRecord {
     std::int16_t type = 0;  // current_record_type; kept until the next record is taken up
     line_table lines;
-    // The line under test without its line feed, trailing blanks as read: what the format and rule
-    // checks read from its 8th character on. A field handler may rewrite it.
-    std::array<char, line_copy_size> field_line{};
-    // The same line trimmed of blanks and control bytes at both ends (except field 0207): what the
-    // field handlers get.
-    std::array<char, line_copy_size> trimmed_line{};
+    // The content of the line under test, from its 8th character up to its line feed, trailing blanks
+    // as read: what the format and rule checks read. A field handler may replace it by a text of its
+    // own in replaced_content.
+    std::string_view field_content;
+    // The text that a field handler put in place of the field content.
+    std::array<char, 16> replaced_content{};
 };
 
 }  // namespace zor04

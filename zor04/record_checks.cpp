@@ -1,8 +1,5 @@
 #include "zor04/record_checks.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "lib/numbers.h"
 #include "lib/services.h"
 #include "lib/text.h"
@@ -31,25 +28,21 @@ constexpr int content_start = 7;  // the content begins with a line's 8th charac
 constexpr int shortest_line = 8;  // length, field number and the line feed
 constexpr int untrimmed_field = 207;
 
-std::string_view zero_terminated(const std::array<char, line_copy_size>& line) {
-    return up_to_zero(line);
+// The content of a line from its 8th character on, or an empty text.
+std::string_view content_of(std::string_view line) {
+    return line.size() > content_start ? line.substr(content_start) : std::string_view{};
 }
 
-// The line as read into `dest`, without its line feed, terminated. A last line without a line feed
-// keeps its last character.
-std::size_t copy_line(std::array<char, line_copy_size>& dest, std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    const std::size_t n = std::min(line.size(), dest.size() - 1);
-    std::copy_n(line.data(), n, dest.data());
-    dest[n] = '\0';
-    return n;
+// A line without its line feed. A last line without one keeps its last character.
+std::string_view without_line_feed(std::string_view line) {
+    return !line.empty() && line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
 }
 
-void trim_line(std::array<char, line_copy_size>& line) {
-    const std::string_view t = trimmed(zero_terminated(line));
-    const std::size_t n = t.size();
-    std::memmove(line.data(), t.data(), n);
-    line[n] = '\0';
+// What a field handler gets: the line trimmed of blanks and control bytes at both ends (except field
+// 0207) before its 8th character is found.
+std::string_view handler_content(const line_table& lines, int i, int field) {
+    const std::string_view bare = without_line_feed(lines.line(i));
+    return content_of(field == untrimmed_field ? bare : trimmed(bare));
 }
 
 void check_record_length(CheckContext& ctx, int record_type) {
@@ -76,18 +69,16 @@ void check_line(CheckContext& ctx, int i) {
     const line_entry& entry = r.lines.entries[static_cast<std::size_t>(i)];
     ctx.position.message_line = entry.line_number;
     const std::string_view line = r.lines.line(i);
-    const std::size_t copied = copy_line(r.trimmed_line, line);
     if (entry.length < shortest_line) {
         report_message(ctx.reporter, msg::line_incomplete);
         return;
     }
-    std::copy_n(r.trimmed_line.data(), copied + 1, r.field_line.data());
-    if (leading_int(line.substr(0, 3)) != entry.length + 1) {
-        report_message(ctx.reporter, msg::line_length, {zero_terminated(r.field_line)});
+    const std::string_view bare = without_line_feed(line);
+    if (line_declared_length(line) != entry.length + 1) {
+        report_message(ctx.reporter, msg::line_length, {bare});
     }
-    if (entry.field != untrimmed_field) trim_line(r.trimmed_line);
-    const std::string_view content = current_field_content(r);
-    if (content.find_first_not_of(' ') == std::string_view::npos) {
+    r.field_content = content_of(bare);
+    if (r.field_content.find_first_not_of(' ') == std::string_view::npos) {
         report_message(ctx.reporter, msg::field_empty, {get_field_name(ctx.tables, entry.field)});
     }
     if (entry.field == field::record_type) {
@@ -125,46 +116,38 @@ int select_record_type(CheckContext& ctx, int record_type) {
     FieldCounts& f = ctx.state.fields;
     f.list = list;
     f.counts.assign(list->rows.size(), 0);
-    f.next_row = 0;
+    f.mandatory_missing = list->mandatory_rows;
+    f.over_most = false;
     return 0;
 }
 
 void dispatch_field(CheckContext& ctx, int field, int line) {
     FieldCounts& f = ctx.state.fields;
-    const auto& rows = f.list->rows;
-    // The row after the last one found is taken when it is the first of that field, as the search
-    // would find it.
-    const std::size_t k = f.next_row;
-    const bool next_fits =
-        k < rows.size() && rows[k].field == field && (k == 0 || rows[k - 1].field != field);
-    const auto it = next_fits
-                        ? rows.begin() + static_cast<std::ptrdiff_t>(k)
-                        : std::lower_bound(rows.begin(), rows.end(), field,
-                                           [](const record_field_entry& e, int v) { return e.field < v; });
-    if (it == rows.end() || it->field != field) {
+    const record_field_entry* found = find_field_row(*f.list, field);
+    if (found == nullptr) {
         report_message(ctx.reporter, msg::unknown_field, {get_field_name(ctx.tables, field)});
         return;
     }
-    const record_field_entry& row = *it;
+    const record_field_entry& row = *found;
     if (row.handler >= 0) {
-        const std::string_view trimmed = zero_terminated(ctx.record.trimmed_line);
-        const std::string_view content =
-            trimmed.size() > content_start ? trimmed.substr(content_start) : std::string_view{};
+        const std::string_view content = handler_content(ctx.record.lines, line, field);
         ctx.state.handlers[static_cast<std::size_t>(row.handler)](ctx, field, content, row);
     }
     if (row.format >= 0) check_field(ctx, row.format, line);
-    const auto row_index = static_cast<std::size_t>(it - rows.begin());
-    ++f.counts[row_index];
-    f.next_row = row_index + 1;
+    std::int16_t& count = f.counts[static_cast<std::size_t>(found - f.list->rows.data())];
+    ++count;
+    if (count == 1 && row.presence == presence_mandatory) --f.mandatory_missing;
+    if (row.max_count > 0 && count > row.max_count) f.over_most = true;
 }
 
 void check_field_presence(CheckContext& ctx) {
     const FieldCounts& f = ctx.state.fields;
+    if (f.mandatory_missing == 0 && !f.over_most) return;
     bool insured_name_missing = false;
     bool family_name_missing = false;
-    for (std::size_t i = 0; i < f.list->rows.size(); ++i) {
-        const record_field_entry& row = f.list->rows[i];
-        const std::int16_t count = f.counts[i];
+    for (const std::uint16_t i : f.list->counted_rows) {
+        const record_field_entry& row = f.list->rows[static_cast<std::size_t>(i)];
+        const std::int16_t count = f.counts[static_cast<std::size_t>(i)];
         if (row.presence == presence_mandatory && count == 0 && row.field != field::kasse_subgroup) {
             report_message(ctx.reporter, msg::field_missing, {get_field_name(ctx.tables, row.field)});
             if (row.field == field::name) insured_name_missing = true;

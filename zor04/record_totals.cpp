@@ -125,6 +125,7 @@ void end_record(CheckContext& ctx, int record_type) {
                 report_message(ctx.reporter, msg::ktug_missing, {last->kasse_key / 100});
             check_billing_kind_insurers(ctx);
             check_insurer_completeness(ctx);
+            index_insurers(ctx.state.insurers);
             break;
         }
         case record_type::package_trailer:

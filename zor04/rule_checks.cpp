@@ -202,11 +202,13 @@ std::array<RuleCheck, rule_check_slots> make_table() {
     return t;
 }
 
+// Filled before main: the cross-field table it copies is a constant.
+const std::array<RuleCheck, rule_check_slots> rule_table = make_table();
+
 }  // namespace
 
 std::span<const RuleCheck, rule_check_slots> rule_checks() {
-    static const std::array<RuleCheck, rule_check_slots> table = make_table();
-    return table;
+    return rule_table;
 }
 
 }  // namespace zor04

@@ -108,6 +108,23 @@ section_header read_section_header(LeReader& r) {
     return h;
 }
 
+// The index of the rows' numbers, built once the rows are read.
+template <typename Row>
+NumberIndex index_numbers(const std::vector<Row>& rows, std::int16_t Row::*number) {
+    NumberIndex index;
+    if (rows.empty()) return index;
+    const auto [low, high] = std::minmax_element(
+        rows.begin(), rows.end(), [number](const Row& a, const Row& b) { return a.*number < b.*number; });
+    index.lowest = (*low).*number;
+    const int span = (*high).*number - index.lowest + 1;  // at most 65536: the numbers have 16 bits
+    index.rows.assign(static_cast<std::size_t>(span), NumberIndex::none);
+    // Backwards, so that the first row of a number is the one that stays.
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        index.rows[static_cast<std::size_t>(rows[i].*number - index.lowest)] = static_cast<std::uint16_t>(i);
+    }
+    return index;
+}
+
 // Walks the section chain once: every section is read, the first one of an id is the one that counts.
 TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t section_chain, table_block& block) {
     bool have_formats = false;
@@ -128,8 +145,15 @@ TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t section_ch
             if (!have_gnr) block.gnr_table = std::move(rows);
             have_gnr = true;
         } else {
-            record_field_list list{id, {}};
+            record_field_list list{id, {}, {}, {}, 0};
             if (!read_field_list(r, count, list)) return TableLoad::damaged;
+            list.row_of_field = index_numbers(list.rows, &record_field_entry::field);
+            for (std::size_t i = 0; i < list.rows.size(); ++i) {
+                const record_field_entry& e = list.rows[i];
+                if (e.presence == presence_mandatory || e.max_count > 0)
+                    list.counted_rows.push_back(static_cast<std::uint16_t>(i));
+                if (e.presence == presence_mandatory) ++list.mandatory_rows;
+            }
             block.field_lists.push_back(std::move(list));
         }
         if (next == last_section) break;
@@ -139,6 +163,7 @@ TableLoad read_chain(std::span<const std::uint8_t> bytes, std::size_t section_ch
     }
     if (!have_formats) return TableLoad::no_formats;
     if (!have_gnr) return TableLoad::no_gnr;
+    block.gnr_row = index_numbers(block.gnr_table, &gnr_entry::gnr);
     // Fields 8000 and 8100 are checked by rows 0 and 1 directly.
     if (block.field_format_table.size() < 2) return TableLoad::damaged;
     for (const record_field_list& list : block.field_lists) {
@@ -257,20 +282,14 @@ const record_field_list* find_field_list(const table_block& block, int record_ty
     return nullptr;
 }
 
-namespace {
-
-// The order of the fee-number table: negative, 0 or positive as the first number is smaller, equal or
-// larger.
-int compare_gnr(int first, int second) {
-    return first < second ? -1 : first > second ? 1 : 0;
+const record_field_entry* find_field_row(const record_field_list& list, int field) {
+    const int row = list.row_of_field.find(field);
+    return row < 0 ? nullptr : &list.rows[static_cast<std::size_t>(row)];
 }
 
-}  // namespace
-
 const gnr_entry* find_gnr(const table_block& block, int gnr) {
-    const auto it = std::lower_bound(block.gnr_table.begin(), block.gnr_table.end(), gnr,
-                                     [](const gnr_entry& e, int g) { return compare_gnr(e.gnr, g) < 0; });
-    return it != block.gnr_table.end() && it->gnr == gnr ? &*it : nullptr;
+    const int row = block.gnr_row.find(gnr);
+    return row < 0 ? nullptr : &block.gnr_table[static_cast<std::size_t>(row)];
 }
 
 void show_internal_failure(int number) {

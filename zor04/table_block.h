@@ -22,6 +22,22 @@ inline constexpr int rule_check_slots = 72;
 // Presence letters of a field in a record type's list; only 'M' is acted on.
 inline constexpr char presence_mandatory = 'M';
 
+// The first row of each number among rows ordered or not: a row index (or -1) for every number from
+// the smallest of the rows to the largest, so that a look-up costs no search.
+struct NumberIndex {
+    // A section has at most 65535 rows, so a row index has 16 bits and one value is left for none.
+    static constexpr std::uint16_t none = 0xFFFF;
+    int lowest = 0;
+    std::vector<std::uint16_t> rows;
+
+    // The first row that holds the number, or -1.
+    int find(int number) const {
+        const auto at = static_cast<std::size_t>(number - lowest);
+        if (number < lowest || at >= rows.size() || rows[at] == none) return -1;
+        return rows[at];
+    }
+};
+
 // One field that a record type allows. The occurrence counters live with the record checks.
 struct record_field_entry {
     std::int16_t field = 0;
@@ -34,6 +50,11 @@ struct record_field_entry {
 struct record_field_list {
     std::int16_t record_type = 0;
     std::vector<record_field_entry> rows;  // ascending by field number
+    NumberIndex row_of_field;              // the first row of each field number
+    // The rows whose count the end of a record looks at: the mandatory ones and those with a most
+    // count, in the order of the list.
+    std::vector<std::uint16_t> counted_rows;
+    std::size_t mandatory_rows = 0;
 };
 
 // A field's format: content lengths (-1 = no length test), type letter and the rule-check slots run for
@@ -86,6 +107,7 @@ struct table_block {
     std::vector<record_field_list> field_lists;  // in chain order: the first of a type wins
     std::vector<field_format> field_format_table;
     std::vector<gnr_entry> gnr_table;  // ascending by fee number
+    NumberIndex gnr_row;               // the first row of each fee number
 
     // Answers for numbers without a text; each look-up of the same kind overwrites its buffer.
     mutable std::array<char, 8> field_fallback{};
@@ -130,6 +152,9 @@ MessageFormat get_message_format(const table_block& block, int number);
 
 // The field list of a record type, or null when the block has none.
 const record_field_list* find_field_list(const table_block& block, int record_type);
+
+// The row of a record type's list for the field, or null when the list has none.
+const record_field_entry* find_field_row(const record_field_list& list, int field);
 
 // The fee number's row, or null.
 const gnr_entry* find_gnr(const table_block& block, int gnr);

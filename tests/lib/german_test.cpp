@@ -113,4 +113,29 @@ TEST(German, EveryByteThatMattersIsFoundAtEveryPlace) {
     }
 }
 
+// A German letter that has been looked at already does not hide a byte that matters after it, however
+// the two fall into the words that are looked at.
+TEST(German, ByteThatMattersIsFoundAfterAGermanLetter) {
+    const char ae = "ä"_cp437.view()[0];
+    for (std::size_t length = 2; length <= 20; ++length) {
+        for (std::size_t first = 0; first + 1 < length; ++first) {
+            for (std::size_t second = first + 1; second < length; ++second) {
+                std::string text(length, 'x');
+                text[first] = ae;
+                const std::string what =
+                    std::to_string(length) + " " + std::to_string(first) + " " + std::to_string(second);
+
+                text[second] = '\x80';
+                EXPECT_EQ(scan_foreign_chars(text).foreign, 0x80u) << what;
+
+                text[second] = '[';
+                std::string expected = text;
+                expected[second] = "Ä"_cp437.view()[0];
+                EXPECT_EQ(din_to_cp437(std::span<char>(text.data(), text.size())), length) << what;
+                EXPECT_EQ(text, expected) << what;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
 #include "zor04/field_handlers.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "lib/cp437.h"
 #include "tests/zor04/check_fixture.h"
 #include "zor04/field_checks.h"
+#include "zor04/insurer_table.h"
 #include "zor04/record_totals.h"
 #include "zor04/report.h"
 
@@ -258,6 +263,29 @@ TEST_F(FieldHandlers, ARunStartsWithNothingOfTheRunBefore) {
     EXPECT_EQ(state->headers.package_split, -1);
     EXPECT_EQ(program->practice.billing_quarter, 0);
     EXPECT_EQ(state->current_kind, -1);
+}
+
+// The look-up gives the first row of a key whether the row stands in the index, came after it, or
+// had its key changed since.
+TEST(InsurerTable, LookUpFindsTheFirstRowOfAKey) {
+    auto table = std::make_unique<zor04::InsurerTable>();
+    zor04::InsurerTable& t = *table;
+    for (const std::int32_t key : {500, 300, 500, 700}) zor04::set_kasse_key(t, t.count++, key);
+    zor04::index_insurers(t);
+    zor04::set_kasse_key(t, t.count++, 900);  // after the index
+    zor04::set_kasse_key(t, t.count++, 300);
+    for (const auto& [key, row] : std::vector<std::pair<std::int32_t, int>>{
+             {500, 0}, {300, 1}, {700, 3}, {900, 4}, {100, -1}, {800, -1}}) {
+        EXPECT_EQ(zor04::find_insurer(t, key), row) << key;
+    }
+    zor04::set_kasse_key(t, 0, 800);  // a row of the index
+    EXPECT_EQ(zor04::find_insurer(t, 500), 2);
+    EXPECT_EQ(zor04::find_insurer(t, 800), 0);
+    zor04::index_insurers(t);
+    EXPECT_EQ(zor04::find_insurer(t, 300), 1);
+    EXPECT_EQ(zor04::find_insurer(t, 500), 2);
+    zor04::clear_insurers(t);
+    EXPECT_EQ(zor04::find_insurer(t, 300), -1);
 }
 
 }  // namespace

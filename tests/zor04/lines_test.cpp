@@ -1,6 +1,9 @@
 #include "zor04/lines.h"
 
+#include <algorithm>
+
 #include "lib/cp437.h"
+#include "lib/numbers.h"
 #include "platform/files.h"
 #include "tests/support/adt.h"
 #include "tests/zor04/run_fixture.h"
@@ -172,6 +175,59 @@ TEST_F(Lines, SevenBitFileIsConvertedAndNotTested) {
     ASSERT_EQ(lines().line_count, 3);
     EXPECT_EQ(lines().content(1), "MÄ"_cp437.view());
     EXPECT_EQ(lines().content(2), "Hans");
+}
+
+// Lines are read eight bytes at a time where nothing in them needs a look of its own: a byte that
+// matters is found at every place of a line of every length, with either line end.
+TEST_F(Lines, AByteThatMattersIsFoundAtEveryPlaceOfALine) {
+    const char foreign = "Σ"_cp437.view()[0];
+    const char german = "ü"_cp437.view()[0];
+    struct Case {
+        char byte;
+        bool seven_bit;
+    };
+    for (const Case c : {Case{'\0', false}, Case{foreign, false}, Case{german, false}, Case{'[', true},
+                         Case{'\0', true}, Case{'\r', false}}) {
+        for (std::size_t length = 1; length <= 20; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                for (const std::string_view end : {"\r\n", "\n"}) {
+                    std::string content(length, 'a');
+                    content[at] = c.byte;
+                    const std::string line =
+                        adt_line("3101", content).substr(0, 7 + length) + std::string(end);
+                    auto walk = open(adt_line("8000", "0101") + line + adt_line("3102", "Hans"),
+                                     c.seven_bit ? "S0112345.ges" : "X0112345.ges");
+                    reported.clear();
+                    const std::string what = std::to_string(static_cast<unsigned char>(c.byte)) + " " +
+                                             std::to_string(length) + " " + std::to_string(at);
+                    ASSERT_EQ(zor04::next_record_type(walk), 101) << what;
+                    std::string expected = content;
+                    if (c.byte == '\0') expected.resize(at);
+                    if (c.byte == '[') expected[at] = "Ä"_cp437.view()[0];
+                    // A CR that the line end follows belongs to it.
+                    if (c.byte == '\r' && at == length - 1 && end == "\n") expected.pop_back();
+                    EXPECT_EQ(lines().line(1).substr(0, 7), line.substr(0, 7)) << what;
+                    EXPECT_EQ(lines().content(1), expected) << what;
+                    EXPECT_EQ(lines().line(1).back() == '\n', c.byte != '\0') << what;
+                    EXPECT_EQ(lines().content(2), "Hans") << what;
+                    EXPECT_EQ(reported, c.byte == foreign ? std::vector<int>{1} : std::vector<int>{}) << what;
+                }
+            }
+        }
+    }
+}
+
+// The length and field number of a line read as the one reader of leading numbers reads them,
+// whatever stands there.
+TEST(LineNumber, ReadsTheFixedPlacesAsLeadingIntDoes) {
+    for (const std::string_view line : {"0138000", "0148100", "0099901", "013 800", "013-123", "013+12x",
+                                        "0131a23", "013", "01", "", "0a3", " 12", "999999999"}) {
+        EXPECT_EQ(zor04::line_declared_length(line),
+                  leading_int(line.substr(0, std::min<std::size_t>(3, line.size()))))
+            << line;
+        const std::string_view field = line.size() > 3 ? line.substr(3, 4) : std::string_view{};
+        EXPECT_EQ(zor04::line_field_number(line), line.size() > 3 ? leading_int(field) : 0) << line;
+    }
 }
 
 }  // namespace

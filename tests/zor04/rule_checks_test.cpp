@@ -199,6 +199,9 @@ TEST(RuleChecks, DatesOfTwoDigitYearsHoldAcrossTheCentury) {
         {"five characters fail the format", 38, 5000, "15032", subtype0, {}, 304},
         {"service of 1999 before a card of 2000", 47, 4103, "310300", subtype0, {{"5000", "150399"}}},
         {"service of 2000 after a card of 1999", 47, 4103, "311299", subtype0, {{"5000", "010100"}}, 314},
+        // A card's date cut short compares as far as it goes: "" and then "9", against "20000101".
+        {"card date without a year", 47, 4103, "3112", subtype0, {{"5000", "010100"}}, 314},
+        {"card date with half a year", 47, 4103, "31129", subtype0, {{"5000", "010100"}}},
     });
 }
 
