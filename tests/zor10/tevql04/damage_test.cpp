@@ -195,6 +195,39 @@ done:
     }
 }
 
+TEST_F(Damage, ACountingLoopWithAFullPcStackDamagesAtItsFirstFind) {
+    // 64 open scopes fill the pc stack; four drops leave room on the truth stack. The find that heads
+    // the loop, step 1 + 1 + 63 + 4 + 1 = 70, cannot push its line: one step fewer and the limit stops
+    // the rule first. The nested scopes cover the record from its second line on, as sub_range finds
+    // no 9999 line.
+    std::string body = "  open_scope -1, done\n  sub_range 9999\n";
+    for (int i = 0; i < 63; ++i) body += "  open_scope 0, done\n";
+    body += R"(  drop
+  drop
+  drop
+  drop
+loop:
+  find_field 5001
+  load_value
+  mode_lt
+  compare 101, "5"
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)";
+    load(single_rule(body));
+    for (const auto& [limit, left_out] :
+         {std::pair{70u, false}, std::pair{69u, true}, std::pair{500u, false}}) {
+        zor10::reset_rules_data_set(engine);
+        engine.vm.step_limit = limit;
+        EXPECT_TRUE(fired(10, {{5001, "1"}, {5001, "2"}}).empty()) << limit;
+        EXPECT_EQ(engine.damaged_rules, 1) << limit;
+        EXPECT_EQ(engine.left_out[0], left_out) << limit;
+    }
+}
+
 TEST_F(Damage, ATakenJumpBehindTheCodeDamagesAtItsOwnStep) {
     // Two steps: with a limit of two the jump itself ends the rule, which runs again on the next record
     // as a damaged rule does; a rule stopped by the limit would be left out.
