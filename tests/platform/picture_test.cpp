@@ -58,7 +58,8 @@ struct TerminalModel {
         bool operator==(const Shown&) const = default;
     };
     static constexpr int rows = 24;
-    std::array<std::array<Shown, host::screen_cols>, rows> grid{};
+    using Grid = std::array<std::array<Shown, host::screen_cols>, rows>;
+    Grid grid;  // every cell a blank of no colour
     int row = 0;
     int col = 0;
     std::string sgr;
@@ -130,10 +131,10 @@ std::string sgr_of(std::uint8_t attr) {
 }
 
 // What the 24-row terminal must show of the cells: row 25 in place of row 24 whenever it holds text.
-std::array<std::array<TerminalModel::Shown, host::screen_cols>, TerminalModel::rows> expected_picture() {
+TerminalModel::Grid expected_picture() {
     bool last_row_text = false;
     for (int c = 0; c < host::screen_cols; ++c) last_row_text |= host::cell(24, c).ch != ' ';
-    std::array<std::array<TerminalModel::Shown, host::screen_cols>, TerminalModel::rows> want{};
+    TerminalModel::Grid want;
     for (int t = 0; t < TerminalModel::rows; ++t) {
         const int r = t == 23 && last_row_text ? 24 : t;
         for (int c = 0; c < host::screen_cols; ++c) {
