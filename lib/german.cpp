@@ -65,24 +65,26 @@ int compare_through(const char* a, const char* b, std::size_t n) {
     return 0;
 }
 
+// The first place from `i` on where a word of the text holds a byte that `needs` marks, or the text's
+// size when none does. The bytes after the last whole word are looked at as the word that ends the
+// text.
+template <class Needs>
+std::size_t skip_quiet_words(std::string_view text, std::size_t i, Needs needs) {
+    while (i + word_size <= text.size() && needs(load_word(text.data() + i)) == 0) i += word_size;
+    if (i + word_size > text.size() && text.size() >= word_size &&
+        needs(load_word(text.data() + text.size() - word_size)) == 0)
+        return text.size();
+    return i;
+}
+
 }  // namespace
 
 constinit const std::array<std::uint8_t, 256> fold_table = make_fold(false);
 constinit const std::array<std::uint8_t, 256> fold_table_din = make_fold(true);
 
 std::size_t din_to_cp437(std::span<char> text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (i + word_size <= text.size()) {
-            if (needs_din_look(load_word(text.data() + i)) == 0) {
-                i += word_size;
-                continue;
-            }
-        } else if (text.size() >= word_size &&
-                   needs_din_look(load_word(text.data() + text.size() - word_size)) == 0) {
-            // The last bytes, looked at as the word that ends the text.
-            return text.size();
-        }
+    const std::string_view view(text.data(), text.size());
+    for (std::size_t i = 0; (i = skip_quiet_words(view, i, needs_din_look)) < text.size();) {
         for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
             const char c = text[i];
             if (c == '\0') return i;
@@ -93,18 +95,7 @@ std::size_t din_to_cp437(std::span<char> text) {
 }
 
 TextScan scan_foreign_chars(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (i + word_size <= text.size()) {
-            if (zero_or_high(load_word(text.data() + i)) == 0) {
-                i += word_size;
-                continue;
-            }
-        } else if (text.size() >= word_size &&
-                   zero_or_high(load_word(text.data() + text.size() - word_size)) == 0) {
-            // The last bytes, looked at as the word that ends the text.
-            return {text.size(), 0};
-        }
+    for (std::size_t i = 0; (i = skip_quiet_words(text, i, zero_or_high)) < text.size();) {
         for (const std::size_t end = std::min(i + word_size, text.size()); i < end; ++i) {
             const char c = text[i];
             if (c == '\0') return {i, 0};

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/zor10/tevql04/rule_fixture.h"
@@ -140,11 +142,9 @@ done:
     EXPECT_EQ(zor10::rule_step_limit, 100'000'000u);
 }
 
-TEST_F(Damage, TheStepLimitStopsACountingLoopAtEveryStepOfItsRounds) {
-    // 1 + 3 x 7 + 1 + 1 = 24 steps: the scope, three rounds of seven, the find that ends the loop, the
-    // halt. Two of the three values lie below 5, so the rule fires when it may run all 24.
-    load(single_rule(R"(  open_scope -1, done
-loop:
+// The loop that counts a scope's service lines whose value lies below 5, which the machine runs a round
+// at a time, and the halt that follows it.
+constexpr const char* counting_loop = R"(loop:
   find_field 5001
   load_value
   mode_lt
@@ -154,7 +154,25 @@ loop:
   return
 done:
   halt
-)"));
+)";
+
+// The loaded rule is damaged at step `step`, fired nothing, and is left out when the step limit stops it
+// one step before.
+void expect_damaged_at(rules_test::RuleFixture& t, std::uint64_t step, const lines& services) {
+    for (const auto& [limit, left_out] :
+         {std::pair{step, false}, std::pair{step - 1, true}, std::pair{std::uint64_t{500}, false}}) {
+        zor10::reset_rules_data_set(t.engine);
+        t.engine.vm.step_limit = limit;
+        EXPECT_TRUE(t.fired(10, services).empty()) << limit;
+        EXPECT_EQ(t.engine.damaged_rules, 1) << limit;
+        EXPECT_EQ(t.engine.left_out[0], left_out) << limit;
+    }
+}
+
+TEST_F(Damage, TheStepLimitStopsACountingLoopAtEveryStepOfItsRounds) {
+    // 1 + 3 x 7 + 1 + 1 = 24 steps: the scope, three rounds of seven, the find that ends the loop, the
+    // halt. Two of the three values lie below 5, so the rule fires when it may run all 24.
+    load(single_rule(std::string("  open_scope -1, done\n") + counting_loop));
     const lines services = {{5001, "1"}, {5001, "9"}, {5001, "2"}};
     for (std::uint64_t limit = 1; limit < 24; ++limit) {
         zor10::reset_rules_data_set(engine);
@@ -172,27 +190,9 @@ TEST_F(Damage, ACountingLoopWithAFullTruthStackDamagesAtItsComparison) {
     // it. One step fewer and the limit stops the rule first.
     std::string body;
     for (int i = 0; i < 63; ++i) body += "  test_class 0, 0\n";
-    body += R"(  open_scope -1, done
-loop:
-  find_field 5001
-  load_value
-  mode_lt
-  compare 101, "5"
-  end_item
-  test_count 3, 0
-  return
-done:
-  halt
-)";
-    load(single_rule(body));
-    for (const auto& [limit, left_out] :
-         {std::pair{68u, false}, std::pair{67u, true}, std::pair{500u, false}}) {
-        zor10::reset_rules_data_set(engine);
-        engine.vm.step_limit = limit;
-        EXPECT_TRUE(fired(10, {{5001, "1"}}).empty()) << limit;
-        EXPECT_EQ(engine.damaged_rules, 1) << limit;
-        EXPECT_EQ(engine.left_out[0], left_out) << limit;
-    }
+    body += "  open_scope -1, done\n";
+    load(single_rule(body + counting_loop));
+    expect_damaged_at(*this, 68, {{5001, "1"}});
 }
 
 TEST_F(Damage, ACountingLoopWithAFullPcStackDamagesAtItsFirstFind) {
@@ -202,30 +202,9 @@ TEST_F(Damage, ACountingLoopWithAFullPcStackDamagesAtItsFirstFind) {
     // no 9999 line.
     std::string body = "  open_scope -1, done\n  sub_range 9999\n";
     for (int i = 0; i < 63; ++i) body += "  open_scope 0, done\n";
-    body += R"(  drop
-  drop
-  drop
-  drop
-loop:
-  find_field 5001
-  load_value
-  mode_lt
-  compare 101, "5"
-  end_item
-  test_count 3, 0
-  return
-done:
-  halt
-)";
-    load(single_rule(body));
-    for (const auto& [limit, left_out] :
-         {std::pair{70u, false}, std::pair{69u, true}, std::pair{500u, false}}) {
-        zor10::reset_rules_data_set(engine);
-        engine.vm.step_limit = limit;
-        EXPECT_TRUE(fired(10, {{5001, "1"}, {5001, "2"}}).empty()) << limit;
-        EXPECT_EQ(engine.damaged_rules, 1) << limit;
-        EXPECT_EQ(engine.left_out[0], left_out) << limit;
-    }
+    body += "  drop\n  drop\n  drop\n  drop\n";
+    load(single_rule(body + counting_loop));
+    expect_damaged_at(*this, 70, {{5001, "1"}, {5001, "2"}});
 }
 
 TEST_F(Damage, ATakenJumpBehindTheCodeDamagesAtItsOwnStep) {
