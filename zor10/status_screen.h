@@ -20,7 +20,9 @@ namespace zor10 {
 inline constexpr int key_leave = 100;
 inline constexpr int key_start = 200;
 
-// The message window: seven lines of 73 characters.
+// The message window: seven lines, each kept as up to 73 characters and a terminator, of which the
+// window shows the first 72 (columns 4-75). The rows of the message panel in the mask are checked
+// against the number of lines when the program is built.
 inline constexpr int msgwin_lines = 7;
 inline constexpr std::size_t msgwin_line_size = 74;
 
