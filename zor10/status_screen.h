@@ -56,8 +56,10 @@ inline void msgwin_printf(std::string_view format, std::initializer_list<FormatA
 }
 
 // The value operations write their field. The terminal is sent whole pictures: a line of the message
-// window, the drive, the file name and the status each make one; the fields that form one picture with
-// others (the header data, the counters) reach the host at the next show_values.
+// window, the drive, the file name and the status each end an update; the fields that form one picture
+// with others (the header data, the counters) reach the host at the next show_values. An update that
+// spans several of them (a message with its record's title, a record, a round of the search) holds the
+// picture (host::PictureHold) until it is whole.
 void show_physician(std::string_view name);
 void show_quarter(std::string_view quarter);
 void show_drive(std::string_view drive);
