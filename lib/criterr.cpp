@@ -77,6 +77,7 @@ void install_critical_error_handler() {
 }
 
 void put_text_at(std::string_view text, int row, int col, char fill) {
+    const host::PictureHold picture;  // the prompt appears and goes in one piece
     goto_xy_abs(col, row);
     set_attr(cell_attr());
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "lib/services.h"
 #include "lib/text.h"
 #include "lib/video.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -322,6 +323,7 @@ void show_field_text(const edit_field& f) {
 }
 
 void edit_show_all(const input_form& form) {
+    const host::PictureHold picture;  // the form's fields appear together
     for (const edit_field* f : form.fields) {
         if (f == nullptr) break;
         show_field_text(*f);

@@ -7,6 +7,7 @@
 #include "lib/cp437.h"
 #include "lib/screen.h"
 #include "lib/services.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ int open_mask_window(const win_desc& desc) {
 }  // namespace
 
 int rahmen(const win_desc& desc) {
+    // The window reaches the terminal whole: its frame or mask, its shadow and its fields.
+    const host::PictureHold picture;
     const std::string_view spec = desc.spec;
     if (spec.empty() || spec[0] != '*') return open_mask_window(desc);
     const char digit = spec.size() > 1 ? spec[1] : '\0';
@@ -161,6 +164,7 @@ int move_window(int dy, int dx) {
     c.y1 += dy;
     c.y2 += dy;
     if (c.x1 < 1 || c.x2 > host::screen_cols || c.y1 < 1 || c.y2 > host::screen_rows - 1) return 0;
+    const host::PictureHold picture;  // gone from the old place and shown at the new one, with its shadow
     swap_window();
     top->saved = c;
     top->area.col = static_cast<std::uint8_t>(c.x1);

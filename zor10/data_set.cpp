@@ -5,6 +5,7 @@
 #include "lib/cp437.h"
 #include "lib/numbers.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 #include "zor10/case_lists.h"
 #include "zor10/field_checks.h"
 #include "zor10/messages.h"
@@ -78,6 +79,8 @@ void end_data_set_files(checker& c) {
 }  // namespace
 
 int open_volume(checker& c) {
+    // The file name and the data set's header data reach the terminal as one picture.
+    const host::PictureHold picture;
     if (await_volume(c) != 0) return -1;
     guard_volumes(c);
     if (c.run_state == 1 || single_file_mode(c.run_state)) {
@@ -101,6 +104,9 @@ load_result load_record(checker& c) {
 }
 
 int process_record(checker& c) {
+    // What a record brings to the screen, its title with its messages and the counters, reaches the
+    // terminal as one picture.
+    const host::PictureHold picture;
     switch (load_record(c)) {
         case load_result::failed:
             return -1;
@@ -139,6 +145,8 @@ void reset_dataset(checker& c) {
 }
 
 void finish_data_set(checker& c) {
+    // The closing messages and the status reach the terminal as one picture.
+    const host::PictureHold picture;
     flush_insurer(c.insurer_access);
     check_package_total(c.data_set, c.messages);
     emit_error(c.messages, msg::data_set_end);
@@ -161,6 +169,7 @@ void finish_data_set(checker& c) {
 }
 
 void abort_data_set(checker& c) {
+    const host::PictureHold picture;  // message 1 with the status
     emit_error(c.messages, msg::aborted);
     end_data_set_files(c);
     c.dataset_status = exit_aborted;

@@ -1,6 +1,7 @@
 #include "zor10/reporter.h"
 
 #include "lib/cp437.h"
+#include "platform/screen.h"
 #include "zor10/messages.h"
 #include "zor10/position.h"
 #include "zor10/status_screen.h"
@@ -60,6 +61,8 @@ int emit_from(message_context& m, const msg_table& table, std::string_view secti
         if (!m.failures.reporting) report_file_failures(m);
         return 0;
     }
+    // The record's title and every line of the message reach the terminal as one picture.
+    const host::PictureHold picture;
 
     // Only the formatted bytes are read: the rest of the buffer is never cleared.
     std::array<char, message_buffer_size> text;  // NOLINT(cppcoreguidelines-pro-type-member-init)

@@ -65,13 +65,17 @@ int select_input(checker& c) {
     }
     for (;;) {
         if (c.config.start_key != 0 && wait_start_key(c.config.start_key) == key_leave) return 0;
-        draw_status_screen();
-        show_drive(c.config.drive());
-        if (find_input_file(c.config, c.volume, poll_disk_error) == 0) {
-            c.run_state = 0;
-            return 1;
+        {
+            // A round's screen, message 2 included, reaches the terminal as one picture.
+            const host::PictureHold picture;
+            draw_status_screen();
+            show_drive(c.config.drive());
+            if (find_input_file(c.config, c.volume, poll_disk_error) == 0) {
+                c.run_state = 0;
+                return 1;
+            }
+            emit_error(c.messages, msg::no_data_file);
         }
-        emit_error(c.messages, msg::no_data_file);
         // Without a start key the search goes on by itself; a pause keeps it from spinning.
         if (c.config.start_key == 0) host::pause_briefly();
     }

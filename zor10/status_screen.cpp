@@ -98,6 +98,34 @@ constexpr int msgwin_row = 15;
 
 constexpr std::size_t msgwin_width = 72;
 
+// The inside of a panel: columns 3-77 of a mask row (0-based 2-76).
+constexpr std::size_t panel_left = 2;
+constexpr std::size_t panel_width = 75;
+
+// The rows of the mask, from the 1-based `first` on, whose panel columns are all blank: the rows of the
+// panel that begins there, up to the frame below it.
+constexpr int blank_panel_rows(std::string_view picture, int first) {
+    constexpr std::size_t row_size = host::screen_cols + 1;  // a row and its line feed
+    int n = 0;
+    for (auto r = static_cast<std::size_t>(first - 1); (r + 1) * row_size <= picture.size(); ++r) {
+        if (picture.substr(r * row_size + panel_left, panel_width).find_first_not_of(' ') !=
+            std::string_view::npos)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+// The window's lines are the message panel's rows, from the frame above it to the frame below, and its
+// width lies inside the panel: a change to the mask or to the window that breaks this does not build.
+static_assert(blank_panel_rows(mask_picture.view(), msgwin_row - 1) == 0, "the panel begins at msgwin_row");
+static_assert(blank_panel_rows(mask_picture.view(), msgwin_row) == msgwin_lines,
+              "the message panel has msgwin_lines rows");
+static_assert(msgwin_col - 1 >= static_cast<int>(panel_left) &&
+                  msgwin_col - 1 + msgwin_width <= panel_left + panel_width &&
+                  msgwin_width < msgwin_line_size,
+              "the window's lines fit the panel and their buffers");
+
 // Writes the texts from the 1-based screen column and row on, one row each, in the values' attribute,
 // through the screen output: a text that passes column 80 goes on at the start of the next row. A text
 // is never a format. The host hears of it with the rest of its update (show_values).

@@ -20,7 +20,9 @@ namespace zor10 {
 inline constexpr int key_leave = 100;
 inline constexpr int key_start = 200;
 
-// The message window: seven lines of 73 characters.
+// The message window: seven lines, each kept as up to 73 characters and a terminator, of which the
+// window shows the first 72 (columns 4-75). The rows of the message panel in the mask are checked
+// against the number of lines when the program is built.
 inline constexpr int msgwin_lines = 7;
 inline constexpr std::size_t msgwin_line_size = 74;
 
@@ -54,8 +56,10 @@ inline void msgwin_printf(std::string_view format, std::initializer_list<FormatA
 }
 
 // The value operations write their field. The terminal is sent whole pictures: a line of the message
-// window, the drive, the file name and the status each make one; the fields that form one picture with
-// others (the header data, the counters) reach the host at the next show_values.
+// window, the drive, the file name and the status each end an update; the fields that form one picture
+// with others (the header data, the counters) reach the host at the next show_values. An update that
+// spans several of them (a message with its record's title, a record, a round of the search) holds the
+// picture (host::PictureHold) until it is whole.
 void show_physician(std::string_view name);
 void show_quarter(std::string_view quarter);
 void show_drive(std::string_view drive);

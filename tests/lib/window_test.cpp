@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/cp437.h"
+#include "lib/criterr.h"
 #include "tests/lib/screen_fixture.h"
 #include "tests/support/scratch.h"
 
@@ -362,6 +363,39 @@ TEST_F(Windows, FieldsAreShownOnceTheWindowIsOpen) {
     EXPECT_EQ(chars_at(6, 6, 9), "Hallo   │"_cp437.view());
     EXPECT_EQ(attr_at(6, 6), 0x4E);
     close_window();
+}
+
+// What the terminal could be sent during an update: the cells at each moment the host hears of a change.
+std::vector<std::vector<host::Cell>> pictures;
+
+TEST_F(Windows, EachUpdateOfWindowsAndPromptsReachesTheTerminalAsOnePicture) {
+    static const mess_field fields[] = {text_field("Hallo", 2, 2, 6, 0x4E),
+                                        text_field("Welt", 3, 2, 6, 0x4E)};
+    static const std::string mask = encode_mask("+--+\n|  |\n+--+", 0x1E);
+    struct Case {
+        const char* update;
+        void (*run)();
+    };
+    const Case cases[] = {
+        {"a shadowed frame with its fields",
+         [] { rahmen(frame_desc(frame_shadow_double, 5, 10, 6, 20, 0x4F, fields)); }},
+        {"a mask with its fields",
+         [] {
+             rahmen(win_desc{mask, 3, 3, 0, 0, 0x1E, fields});
+         }},
+        {"a window moved with its shadow", [] { move_window(2, 3); }},
+        {"a prompt on row 25", [] { put_text_at("abbrechen oder wiederholen (A/W)", 25, 6); }},
+    };
+    host::testing::watch_screen([] { pictures.push_back(snapshot()); });
+    for (const Case& c : cases) {
+        if (std::string_view(c.update).starts_with("a window moved"))
+            rahmen(frame_desc(frame_shadow_single, 5, 10, 4, 8, 0x4F));
+        pictures.clear();
+        c.run();
+        EXPECT_EQ(pictures.size(), 1u) << c.update;
+        EXPECT_TRUE(!pictures.empty() && same(pictures.back(), snapshot())) << c.update;
+    }
+    host::testing::watch_screen(nullptr);
 }
 
 }  // namespace

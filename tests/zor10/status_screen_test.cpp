@@ -1,11 +1,15 @@
 // The status display cell for cell, its value fields and its scrolling message window.
 #include "zor10/status_screen.h"
 
+#include "zor10/messages.h"
 #include "zor10/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/cp437.h"
 #include "platform/screen.h"
@@ -265,6 +269,101 @@ TEST_F(RunFixture, TheTerminalIsSentWholePicturesOfCountersAndMessageWindow) {
     EXPECT_EQ(read("PROT.TXT").find("M44"), std::string::npos);  // the cases stand in their order
     EXPECT_GT(seen.pictures, 30);
     EXPECT_TRUE(seen.faults.empty()) << seen.faults.size() << " pictures, the first: " << seen.faults.front();
+}
+
+// The message window's lines with text, from the top.
+std::vector<std::string> window_text() {
+    std::vector<std::string> lines;
+    for (int row = 15; row <= 21; ++row) {
+        std::string line = cells_text(4, row, 72);
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Every picture that shows messages of a case ends with the case's last message whole: its title and
+// all its messages reach the terminal together.
+void check_case_picture() {
+    ++seen.pictures;
+    const std::vector<std::string> lines = window_text();
+    if (lines.empty() || lines.back() == str("Ende der Prüfung"_cp437)) return;
+    const std::size_t n = lines.size();
+    if (n < 2 || lines[n - 1] != "unbekannt" || lines[n - 2] != "M14: Feld 7100")
+        seen.faults.push_back("the window ends with \"" + (n > 1 ? lines[n - 2] + "\", \"" : "") +
+                              lines[n - 1] + "\"");
+}
+
+TEST_F(RunFixture, ARecordsTitleAndItsMessagesReachTheTerminalAsOnePicture) {
+    config.replace(config.find("keine_Anzeige=1"), 15, "keine_Anzeige=0");
+    // Each case has two fields the grammar does not know; their message has two lines.
+    table.messages[zor10::msg::unknown_field].text = "M14: Feld %d\nunbekannt\n";
+    std::vector<test_support::adt_rec> cases;
+    for (int i = 0; i < 12; ++i) {
+        auto c = test_support::standard_case("0101", "Name" + std::to_string(10 + i), "Anna");
+        c.fields.emplace_back(std::to_string(7000 + i), "x");
+        c.fields.emplace_back("7100", "x");
+        cases.push_back(c);
+    }
+    cases.push_back(insurer_12345("12"));
+    data_set({one_volume(cases)});
+    seen = picture_check{};
+    screen_watch = check_case_picture;
+    EXPECT_EQ(run(), 1);
+    const std::string protocol = read("PROT.TXT");
+    std::size_t messages = 0;
+    for (std::size_t at = protocol.find("unbekannt"); at != std::string::npos;
+         at = protocol.find("unbekannt", at + 1))
+        ++messages;
+    EXPECT_EQ(messages, 24u);
+    EXPECT_GT(seen.pictures, 12);
+    EXPECT_TRUE(seen.faults.empty()) << seen.faults.size() << " of " << seen.pictures
+                                     << " pictures, the first: " << seen.faults.front();
+}
+
+// The search without a start key: once message 2 has been shown, every picture until the data file
+// comes is that same screen, with the message.
+struct search_check {
+    RunFixture* run = nullptr;
+    std::optional<std::array<host::Cell, host::screen_cols * host::screen_rows>> first;
+    int pictures = 0;
+    bool data_written = false;
+    std::vector<std::string> faults;
+};
+search_check search;
+
+void check_search_picture() {
+    if (search.data_written) return;
+    const auto cells = host::cells();
+    const bool message = cells_text(4, 15, 31) == "Keine Abrechnungsdatei gefunden";
+    if (!search.first) {
+        if (message) search.first.emplace();
+        if (search.first) std::copy(cells.begin(), cells.end(), search.first->begin());
+        return;
+    }
+    ++search.pictures;
+    if (!std::equal(
+            cells.begin(), cells.end(), search.first->begin(),
+            [](const host::Cell& a, const host::Cell& b) { return a.ch == b.ch && a.attr == b.attr; }))
+        search.faults.push_back("picture " + std::to_string(search.pictures) +
+                                ", row 15: " + cells_text(4, 15, 72));
+    // A few rounds of the search, then the data file is there.
+    if (search.pictures == 8) {
+        search.run->data_set(
+            {one_volume({test_support::standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
+        search.data_written = true;
+    }
+}
+
+TEST_F(RunFixture, EachRoundOfTheSearchWithoutStartKeySendsTheScreenWithItsMessage) {
+    config.replace(config.find("keine_Anzeige=1"), 15, "keine_Anzeige=0");
+    search = search_check{};
+    search.run = this;
+    screen_watch = check_search_picture;
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(search.data_written);
+    EXPECT_TRUE(search.faults.empty()) << search.faults.size() << " of " << search.pictures
+                                       << " pictures, the first: " << search.faults.front();
 }
 
 }  // namespace

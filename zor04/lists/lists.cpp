@@ -68,19 +68,22 @@ void wait_for_first_diskette(ListRun& run, DisketteWalk& walk) {
 
 void list_run(ListRun& run) {
     Program& program = run.program;
-    set_window(check_left, check_top, check_right, check_bottom);
-    set_attr(attr::normal);
-    goto_xy(1, 1);
-    clear_window();
+    {
+        const host::PictureHold picture;  // the cleared window comes with the sort order's name
+        set_window(check_left, check_top, check_right, check_bottom);
+        set_attr(attr::normal);
+        goto_xy(1, 1);
+        clear_window();
 
-    const auto& number = program.practice.doctor_number;
-    const std::int16_t district = leading_int(std::string_view(number.data(), 2));
-    if (district == 0) report_invalid_district(run);
-    std::string sort_name;
-    if (load_sort_order(run.order, district, program.settings.sort_order.view(), sort_name) != 0) {
-        report_invalid_district(run);
+        const auto& number = program.practice.doctor_number;
+        const std::int16_t district = leading_int(std::string_view(number.data(), 2));
+        if (district == 0) report_invalid_district(run);
+        std::string sort_name;
+        if (load_sort_order(run.order, district, program.settings.sort_order.view(), sort_name) != 0) {
+            report_invalid_district(run);
+        }
+        print_at(sort_name_row, sort_name_column, sort_name);
     }
-    print_at(sort_name_row, sort_name_column, sort_name);
 
     create_work_files(run);
     DisketteWalk walk = program.walk();
