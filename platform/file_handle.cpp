@@ -155,9 +155,12 @@ bool File::open_lazy_device() {
     if (lazy_device_ < 0) return false;
     for (;;) {
         if (detail::file_operation_fails()) return false;
-        fd_ = detail::open_append_device(device_variable(lazy_device_));
-        if (fd_ >= 0) return true;
-        if (!detail::retry_after(character_device)) return false;
+        const int fd = detail::open_append_device(device_variable(lazy_device_));
+        if (fd >= 0) {
+            fd_ = fd;
+            return true;
+        }
+        if (fd == detail::route_refused || !detail::retry_after(character_device)) return false;
     }
 }
 
