@@ -303,6 +303,36 @@ TEST_F(Outputs, AFormWhosePrinterReachesTheDataFileWritesNothingThere) {
     host::standard_handle(4).close();
 }
 
+TEST_F(Outputs, AListThatReachesTheProtocolsFileIsNotMade) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> config;
+        const char* prn;      // ZOR_PRN, when set
+        std::string message;  // shown for the list that is not made
+    };
+    const std::vector<Case> cases{
+        {"list through a link", {{"Sortierliste", "LINK.TXT"}}, nullptr, cannot_create_list("LINK.ges")},
+        {"summary through the printer",
+         {{"Fallzusammenstellung", "LPT1"}},
+         "PROT.ges",
+         cannot_create_list("LPT1.ges")},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        fresh_practice();
+        fs::create_symlink("PROT.ges", dir / "LINK.ges");  // the protocol's name after the check
+        write_file(dir / "ZOR.CFG", config_with(c.config));
+        if (c.prn != nullptr) setenv("ZOR_PRN", c.prn, 1);
+        EXPECT_EQ(run_program(), 1) << c.what;
+        unsetenv("ZOR_PRN");
+        const std::string protocol = read_file(dir / "PROT.ges");
+        EXPECT_NE(protocol.find("Daten ohne Fehler gepr"), std::string::npos) << c.what;
+        EXPECT_EQ(protocol.find("Seite"), protocol.rfind("Seite"))
+            << c.what;  // one page head, the protocol's
+        EXPECT_TRUE(on_screen(c.message)) << c.what << "\n" << shown;
+    }
+}
+
 // Opens a file of the practice and locks it as the run that made it would: the test's own descriptor
 // stands for another run.
 struct OtherRun {
