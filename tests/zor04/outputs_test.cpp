@@ -1,7 +1,7 @@
 // Whole runs of the program (F2 check, F2 lists, Esc) on a small clean practice whose configuration
-// points an output at a file the run reads, at an output that another run holds, or at a pipe: the
-// input stays byte for byte as it was, the output counts as one that cannot be created, and what
-// another run holds is left to it.
+// points an output, by name or through a printer route, at a file the run reads, at another output of
+// the run, at an output that another run holds, or at a pipe: the input stays byte for byte as it was,
+// the output counts as one that cannot be created, and what another run holds is left to it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>

@@ -1,6 +1,7 @@
 // Whole runs whose protocol or case summaries would reach a file that the run reads (a volume, the rule
-// table, the configuration), by any spelling, or a file that another run holds: such an output is not
-// made, counts as a file that cannot be written, and the data set ends aborted.
+// table, the configuration), by any spelling or printer route, each other's file, or a file that
+// another run holds: such an output is not made, counts as a file that cannot be written, and the data
+// set ends aborted.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
