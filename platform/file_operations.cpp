@@ -119,8 +119,7 @@ int detail::open_append_device(const char* variable) {
     const int fd = ::open(target, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return -1;
     // Nothing has been written yet: an input that the route reaches keeps its bytes.
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && detail::is_guarded(detail::file_id(st))) {
+    if (detail::reaches_guarded_file(fd)) {
         ::close(fd);
         errno = EACCES;
         return detail::route_refused;

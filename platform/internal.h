@@ -47,6 +47,8 @@ struct FileId {
 FileId file_id(const struct stat& st);
 // An InputGuard of this process guards the file.
 bool is_guarded(const FileId& id);
+// The descriptor is open on a regular file that an InputGuard of this process guards.
+bool reaches_guarded_file(int fd);
 // This process holds the file as one of its outputs.
 bool holds_output(const FileId& id);
 // Makes a file that this process has just created or truncated through `fd` one of its outputs: a

@@ -515,11 +515,23 @@ TEST(Routes, APrinterOrAuxiliaryRouteToAGuardedInputWritesNothingAndAsksNothing)
             }
         }
     }
+    // A printer already open is held against an input guarded later, at each write.
+    state.set("ZOR_PRN", "HARD.GES");
+    host::File& prn4 = host::standard_handle(4);
+    EXPECT_TRUE(prn4.write("+"));
+    {
+        const host::InputGuard guard = host::guard_input("A:X0112345.GES");
+        EXPECT_FALSE(prn4.write("protocol"));
+        EXPECT_TRUE(hook_calls.empty());
+    }
+    prn4.close();
+    EXPECT_EQ(read_file(dir / "A" / "X0112345.GES"), bytes + "+");
+
     // Once the guard has ended, the route writes there as before.
     state.set("ZOR_PRN", "LINK.GES");
     host::File prn = host::open_file("PRN", host::Mode::write, false);
     EXPECT_TRUE(prn && prn.write("+") && prn.close());
-    EXPECT_EQ(read_file(dir / "A" / "X0112345.GES"), bytes + "+");
+    EXPECT_EQ(read_file(dir / "A" / "X0112345.GES"), bytes + "++");
 }
 
 TEST(Routes, ARouteToAPipeOrADeviceStaysOneWhateverIsGuarded) {
