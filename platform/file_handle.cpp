@@ -116,6 +116,12 @@ bool File::write_through(const char* data, std::size_t n) {
     for (;;) {
         if (fd_ < 0 && !open_lazy_device()) return false;
         if (detail::file_operation_fails()) return false;
+        // The printer of a standard handle stays open from one output to the next, while the run's
+        // inputs change: each write is held against those of the moment.
+        if (lazy_device_ >= 0 && detail::reaches_guarded_file(fd_)) {
+            errno = EACCES;
+            return false;
+        }
         bool ok = false;
         if (device_) {
             // A device that went away must come to the hook, not end the program by SIGPIPE.
@@ -155,9 +161,12 @@ bool File::open_lazy_device() {
     if (lazy_device_ < 0) return false;
     for (;;) {
         if (detail::file_operation_fails()) return false;
-        fd_ = detail::open_append_device(device_variable(lazy_device_));
-        if (fd_ >= 0) return true;
-        if (!detail::retry_after(character_device)) return false;
+        const int fd = detail::open_append_device(device_variable(lazy_device_));
+        if (fd >= 0) {
+            fd_ = fd;
+            return true;
+        }
+        if (fd == detail::route_refused || !detail::retry_after(character_device)) return false;
     }
 }
 

@@ -38,6 +38,11 @@ bool detail::is_guarded(const FileId& id) {
     return std::find(guarded.begin(), guarded.end(), id) != guarded.end();
 }
 
+bool detail::reaches_guarded_file(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && is_guarded(file_id(st));
+}
+
 bool detail::holds_output(const FileId& id) {
     const pid_t self = getpid();
     return std::any_of(held.begin(), held.end(),

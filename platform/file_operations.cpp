@@ -118,6 +118,12 @@ int detail::open_append_device(const char* variable) {
     if (target == nullptr || *target == '\0') return -1;
     const int fd = ::open(target, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) return -1;
+    // Nothing has been written yet: an input that the route reaches keeps its bytes.
+    if (detail::reaches_guarded_file(fd)) {
+        ::close(fd);
+        errno = EACCES;
+        return detail::route_refused;
+    }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
@@ -188,7 +194,7 @@ File open_device(DeviceKind kind, Mode mode, bool text) {
             for (;;) {
                 const int fd = detail::open_append_device(variable);
                 if (fd >= 0) return File(fd, text, true, true);
-                if (!detail::retry_after(character_device)) return File();
+                if (fd == detail::route_refused || !detail::retry_after(character_device)) return File();
             }
         }
         case DeviceKind::none:
@@ -355,6 +361,43 @@ void detail::flush_standard_handles() {
 
 bool is_device_name(std::string_view dos_path) {
     return device_kind(dos_path) != DeviceKind::none;
+}
+
+namespace {
+
+// The regular file that a DOS path reaches for writing, device routes followed.
+std::optional<detail::FileId> reached_file(std::string_view dos_path) {
+    std::string path;
+    switch (device_kind(dos_path)) {
+        case DeviceKind::con:
+        case DeviceKind::nul:
+            return std::nullopt;
+        case DeviceKind::prn:
+        case DeviceKind::aux: {
+            const char* target =
+                std::getenv(device_kind(dos_path) == DeviceKind::prn ? "ZOR_PRN" : "ZOR_AUX");
+            if (target == nullptr || *target == '\0') return std::nullopt;
+            path = target;
+            break;
+        }
+        case DeviceKind::none: {
+            const detail::Resolved r = detail::resolve(dos_path);
+            if (!r.drive_ready) return std::nullopt;
+            path = effective_path(r);
+            break;
+        }
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return detail::file_id(st);
+}
+
+}  // namespace
+
+bool same_file(std::string_view a, std::string_view b) {
+    const std::optional<detail::FileId> x = reached_file(a);
+    const std::optional<detail::FileId> y = reached_file(b);
+    return x && y && *x == *y;
 }
 
 bool remove_file(std::string_view dos_path) {

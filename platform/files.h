@@ -160,8 +160,15 @@ File create_private(std::string_view dos_path);
 // goes to the critical-error hook. All five are binary: bytes pass as they are written.
 File& standard_handle(int handle);
 
-// True when the name is one of the DOS device names (PRN, AUX, CON, NUL, LPT1-3, COM1-4).
+// True when the name is one of the DOS device names (PRN, AUX, CON, NUL, LPT1-3, COM1-4, CLOCK$),
+// with any extension and in any directory.
 bool is_device_name(std::string_view dos_path);
+
+// True when the two DOS paths reach one regular file that is there now. Files are compared, not
+// spellings: device and inode, so another case, C: versus the working directory, a link or a hard
+// link is the same file. A printer or auxiliary device name (PRN, LPTn, AUX, COMn) reaches the file
+// that ZOR_PRN or ZOR_AUX names; the console, NUL, a pipe, a terminal and a device are no file.
+bool same_file(std::string_view a, std::string_view b);
 
 // Removes a file, a private one too. Only a regular file, and never one that an InputGuard guards or
 // whose output another run holds; false then, for a device name, and for a file that is not there.

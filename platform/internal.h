@@ -32,7 +32,10 @@ bool retry_after(std::uint16_t word);
 // prompt: retrying it could never succeed.
 bool is_medium_error(int err);
 // Opens the file or pipe named by ZOR_PRN or ZOR_AUX for appending; -1 when it is not set or takes
-// no data. A pipe without a reader is refused at once rather than waited for.
+// no data. A pipe without a reader is refused at once rather than waited for. A regular file that an
+// InputGuard guards, by whatever name or link the variable reaches it, is never written: route_refused
+// then (errno EACCES), which no retry can change, so it is no case for the critical-error hook.
+inline constexpr int route_refused = -2;
 int open_append_device(const char* variable);
 
 // A file as the host knows it, whatever path reaches it.
@@ -44,6 +47,8 @@ struct FileId {
 FileId file_id(const struct stat& st);
 // An InputGuard of this process guards the file.
 bool is_guarded(const FileId& id);
+// The descriptor is open on a regular file that an InputGuard of this process guards.
+bool reaches_guarded_file(int fd);
 // This process holds the file as one of its outputs.
 bool holds_output(const FileId& id);
 // Makes a file that this process has just created or truncated through `fd` one of its outputs: a

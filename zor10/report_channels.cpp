@@ -19,6 +19,19 @@ bool valid(int channel) {
     return channel >= 0 && channel < channel_count;
 }
 
+// True when `path` reaches the file that another open channel writes, by whatever name, link or
+// printer route: a second handle on one file would write over the first one's lines. Two routes to
+// the printer are the one printer, which takes both in the order written.
+bool reaches_open_channel(const reports& r, int channel, std::string_view path) {
+    for (int other = 0; other < channel_count; ++other) {
+        const report_channel& o = r.channels[static_cast<std::size_t>(other)];
+        if (other == channel || !o.open()) continue;
+        if (host::is_device_name(path) && host::is_device_name(o.path)) continue;
+        if (host::same_file(path, o.path)) return true;
+    }
+    return false;
+}
+
 // Writes raw bytes; a failed write marks the channel, which is reported once.
 void put(reports& r, int channel, std::string_view text) {
     report_channel& c = r.channels[static_cast<std::size_t>(channel)];
@@ -267,8 +280,9 @@ int open_channel(reports& r, int channel, std::string_view path, int mode) {
     if (!valid(channel)) return -1;
     report_channel& c = r.channels[static_cast<std::size_t>(channel)];
     if (c.open()) return -1;
-    c.file =
-        host::open_file(path, mode == mode_append ? host::Mode::append : host::Mode::create_update, false);
+    if (!reaches_open_channel(r, channel, path))
+        c.file = host::open_file(path, mode == mode_append ? host::Mode::append : host::Mode::create_update,
+                                 false);
     c.path = std::string(path);
     c.failed = false;
     if (!c.open()) return -1;

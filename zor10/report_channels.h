@@ -87,7 +87,8 @@ inline constexpr int prescan_unreadable = -2;
 int prescan_header(header_info& h, host::File& volume);
 
 // 0, or -1 for a bad channel, one already open, or a file that cannot be opened (the caller raises
-// message 7 for the last).
+// message 7 for the last). A file that another open channel writes, by any name or route, counts as
+// one that cannot be opened.
 int open_channel(reports& r, int channel, std::string_view path, int mode);
 // Ends the current page and closes; -1 for a bad or closed channel.
 int close_channel(reports& r, int channel);

@@ -470,3 +470,128 @@ TEST(Critical, ThePrinterNotSetGoesToTheHookUntilItIs) {
     close(fds[1]);
     unsetenv("ZOR_PRN");
 }
+
+TEST(Routes, APrinterOrAuxiliaryRouteToAGuardedInputWritesNothingAndAsksNothing) {
+    ScratchDir dir;
+    HostState state;
+    const std::string bytes = "volume 1 of the billing data";
+    write_file(dir / "A" / "X0112345.GES", bytes);
+    fs::create_symlink(dir / "A" / "X0112345.GES", dir / "LINK.GES");
+    fs::create_hard_link(dir / "A" / "X0112345.GES", dir / "HARD.GES");
+    hook_calls.clear();
+    hook_answer = 1;  // a prompt would retry for ever
+    host::set_critical_handler(recording_hook);
+    struct Route {
+        const char* variable;
+        int handle;                      // the standard handle that writes to it
+        std::vector<const char*> names;  // DOS names that reach it
+    };
+    const Route routes[] = {
+        {"ZOR_PRN", 4, {"PRN", "prn.txt", "LPT1", "C:\\LPT3.LST", "lpt2"}},
+        {"ZOR_AUX", 3, {"AUX", "COM1.DAT", "com4"}},
+    };
+    const std::string targets[] = {"A/X0112345.GES", (dir / "A" / "X0112345.GES").string(), "LINK.GES",
+                                   "HARD.GES"};
+    {
+        const host::InputGuard guard = host::guard_input("A:X0112345.GES");
+        ASSERT_TRUE(guard.guards());
+        for (const Route& route : routes) {
+            for (const std::string& target : targets) {
+                state.set(route.variable, target);
+                for (const char* name : route.names) {
+                    for (const host::Mode mode : {host::Mode::write, host::Mode::append}) {
+                        host::File f = host::open_file(name, mode, false);
+                        EXPECT_FALSE(f && f.write("protocol")) << name << " to " << target;
+                    }
+                }
+                // The standard handle opens its route at its first write, and again at each one after.
+                host::File& standard = host::standard_handle(route.handle);
+                EXPECT_FALSE(standard.write("protocol")) << route.handle << " to " << target;
+                EXPECT_FALSE(standard.write("more")) << route.handle << " to " << target;
+                standard.close();
+                EXPECT_EQ(read_file(dir / "A" / "X0112345.GES"), bytes) << route.variable << " " << target;
+                EXPECT_TRUE(hook_calls.empty()) << route.variable << " " << target;
+                unsetenv(route.variable);
+            }
+        }
+    }
+    // A printer already open is held against an input guarded later, at each write.
+    state.set("ZOR_PRN", "HARD.GES");
+    host::File& prn4 = host::standard_handle(4);
+    EXPECT_TRUE(prn4.write("+"));
+    {
+        const host::InputGuard guard = host::guard_input("A:X0112345.GES");
+        EXPECT_FALSE(prn4.write("protocol"));
+        EXPECT_TRUE(hook_calls.empty());
+    }
+    prn4.close();
+    EXPECT_EQ(read_file(dir / "A" / "X0112345.GES"), bytes + "+");
+
+    // Once the guard has ended, the route writes there as before.
+    state.set("ZOR_PRN", "LINK.GES");
+    host::File prn = host::open_file("PRN", host::Mode::write, false);
+    EXPECT_TRUE(prn && prn.write("+") && prn.close());
+    EXPECT_EQ(read_file(dir / "A" / "X0112345.GES"), bytes + "++");
+}
+
+TEST(Routes, ARouteToAPipeOrADeviceStaysOneWhateverIsGuarded) {
+    ScratchDir dir;
+    HostState state;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string pipe_path = "/proc/self/fd/" + std::to_string(fds[1]);
+    const host::InputGuard pipe_guard = host::guard_input(pipe_path);
+    const host::InputGuard null_guard = host::guard_input("/dev/null");
+    ASSERT_TRUE(pipe_guard.guards());
+    ASSERT_TRUE(null_guard.guards());
+    state.set("ZOR_PRN", pipe_path);
+    state.set("ZOR_AUX", "/dev/null");
+    {
+        host::File prn = host::open_file("LPT1", host::Mode::write, false);
+        EXPECT_TRUE(prn && prn.write("to the pipe") && prn.close());
+    }
+    EXPECT_TRUE(host::standard_handle(4).write(", and again"));
+    EXPECT_TRUE(host::standard_handle(4).close());
+    EXPECT_TRUE(host::standard_handle(3).write("to nowhere"));
+    EXPECT_TRUE(host::standard_handle(3).close());
+    host::File aux = host::open_file("COM2", host::Mode::write, false);
+    EXPECT_TRUE(aux && aux.write("x") && aux.close());
+    close(fds[1]);
+    std::string received;
+    char buf[64];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        received.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    EXPECT_EQ(received, "to the pipe, and again");
+}
+
+TEST(Files, SameFileComparesFilesNotSpellingsAndFollowsPrinterRoutes) {
+    ScratchDir dir;
+    HostState state;
+    write_file(dir / "PROT.TXT", "protocol");
+    write_file(dir / "OTHER.TXT", "protocol");
+    fs::create_symlink("PROT.TXT", dir / "LINK.TXT");
+    fs::create_hard_link(dir / "PROT.TXT", dir / "HARD.TXT");
+    state.set("ZOR_PRN", "PROT.TXT");
+    state.set("ZOR_AUX", "/dev/null");
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Pair pairs[] = {
+        {"PROT.TXT", "PROT.TXT", true},     {"PROT.TXT", "prot.txt", true},
+        {"PROT.TXT", "C:\\PROT.TXT", true}, {"./PROT.TXT", "\\prot.txt", true},
+        {"PROT.TXT", "LINK.TXT", true},     {"HARD.TXT", "PROT.TXT", true},
+        {"PRN", "PROT.TXT", true},          {"prot.txt", "LPT2.LST", true},
+        {"PROT.TXT", "OTHER.TXT", false},                            // the same bytes, another file
+        {"PROT.TXT", "NONE.TXT", false},    {"AUX", "COM1", false},  // a device is no file
+        {"NUL", "NUL.TXT", false},          {"CON", "CON", false},
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_EQ(host::same_file(p.a, p.b), p.same) << p.a << " " << p.b;
+        EXPECT_EQ(host::same_file(p.b, p.a), p.same) << p.b << " " << p.a;
+    }
+    unsetenv("ZOR_PRN");
+    EXPECT_FALSE(host::same_file("PRN", "PROT.TXT"));  // a route not set reaches nothing
+}

@@ -1,13 +1,14 @@
 // Whole runs of the program (F2 check, F2 lists, Esc) on a small clean practice whose configuration
-// points an output at a file the run reads, at an output that another run holds, or at a pipe: the
-// input stays byte for byte as it was, the output counts as one that cannot be created, and what
-// another run holds is left to it.
+// points an output, by name or through a printer route, at a file the run reads, at another output of
+// the run, at an output that another run holds, or at a pipe: the input stays byte for byte as it was,
+// the output counts as one that cannot be created, and what another run holds is left to it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,12 @@ std::string config_with(const std::vector<std::pair<std::string, std::string>>& 
             if (k == key) value = v;
         }
         text += key + "=" + value + "\n";
+    }
+    // A key the practice does not set is added.
+    for (const auto& [k, v] : changes) {
+        if (std::none_of(sample_config.begin(), sample_config.end(),
+                         [&](const auto& kv) { return kv.first == k; }))
+            text += k + "=" + v + "\n";
     }
     return text;
 }
@@ -200,6 +207,129 @@ TEST_F(Outputs, NoOutputOverwritesReplacesOrRemovesAFileTheRunReads) {
         if (!c.made.empty()) {
             EXPECT_FALSE(read_file(dir / c.made).empty()) << c.what << ": " << c.made;
         }
+    }
+}
+
+TEST_F(Outputs, NoPrinterOrAuxiliaryRouteWritesIntoAFileTheRunReads) {
+    struct Case {
+        const char* what;
+        const char* variable;  // ZOR_PRN or ZOR_AUX
+        const char* target;    // the file it names
+        std::vector<std::pair<std::string, std::string>> config;
+        std::string message;  // shown for the output that is not made
+        std::string made;     // an output that must still be made, or empty
+    };
+    const std::vector<Case> cases{
+        {"protocol to the printer over the data file",
+         "ZOR_PRN",
+         "A/X0112345.ges",
+         {{"Protokoll", "PRN"}},
+         cannot_create_protocol("PRN"),
+         ""},
+        {"protocol to the auxiliary device over the sort order",
+         "ZOR_AUX",
+         "SORT.CFG",
+         {{"Protokoll", "AUX"}},
+         cannot_create_protocol("AUX"),
+         ""},
+        {"protocol to COM2 over the form through a link",
+         "ZOR_AUX",
+         "LINK.TXT",
+         {{"Protokoll", "com2.txt"}},
+         cannot_create_protocol("com2.txt"),
+         ""},
+        {"list to the printer over the data file through a hard link",
+         "ZOR_PRN",
+         "HARD.GES",
+         {{"Sortierliste", "PRN"}},
+         cannot_create_list("PRN.ges"),
+         "PROT.ges"},
+        {"summary to LPT1 over the printer table",
+         "ZOR_PRN",
+         "DRUCK.TAB",
+         {{"Fallzusammenstellung", "LPT1"}},
+         cannot_create_list("LPT1.ges"),
+         "SORT.ges"},
+        {"every form to the printer over the data file",
+         "ZOR_PRN",
+         "A/X0112345.ges",
+         {{"Protokoll", ""}, {"ListDevice", "PRN"}},
+         cannot_create_protocol(""),
+         ""},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        fresh_practice();
+        fs::create_symlink("FORM.FRM", dir / "LINK.TXT");
+        fs::create_hard_link(dir / "A" / "X0112345.ges", dir / "HARD.GES");
+        write_file(dir / "ZOR.CFG", config_with(c.config));
+        setenv(c.variable, c.target, 1);
+        EXPECT_EQ(run_program(), 1) << c.what;
+        unsetenv(c.variable);
+        expect_inputs_kept(c.what);
+        EXPECT_TRUE(on_screen(c.message)) << c.what << "\n" << shown;
+        if (!c.made.empty()) {
+            EXPECT_FALSE(read_file(dir / c.made).empty()) << c.what << ": " << c.made;
+        }
+    }
+}
+
+TEST_F(Outputs, AFormWhosePrinterReachesTheDataFileWritesNothingThere) {
+    // The form's own output is the printer, opened at the protocol's first line.
+    for (auto& [name, bytes] : practice.files) {
+        if (name != "FORM.FRM") continue;
+        const std::size_t at = bytes.find(std::string("stdout\0", 7));
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, 6, "stdprn");
+    }
+    // Where the printer is a file of its own, the protocol is printed there.
+    fresh_practice();
+    write_file(dir / "ZOR.CFG", config_with({{"Protokoll", ""}}));
+    setenv("ZOR_PRN", "DRUCKER.TXT", 1);
+    EXPECT_EQ(run_program(), 1);
+    unsetenv("ZOR_PRN");
+    EXPECT_NE(read_file(dir / "DRUCKER.TXT").find("Daten ohne Fehler gepr"), std::string::npos);
+
+    host::standard_handle(4).close();  // the printer is opened anew at its next write
+
+    // Where it is the data file, nothing is printed.
+    fresh_practice();
+    write_file(dir / "ZOR.CFG", config_with({{"Protokoll", ""}}));
+    setenv("ZOR_PRN", "A/X0112345.ges", 1);
+    EXPECT_EQ(run_program(), 1);
+    unsetenv("ZOR_PRN");
+    expect_inputs_kept("a form to the printer");
+    EXPECT_TRUE(on_screen(cannot_create_protocol(""))) << shown;
+    host::standard_handle(4).close();
+}
+
+TEST_F(Outputs, AListThatReachesTheProtocolsFileIsNotMade) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> config;
+        const char* prn;      // ZOR_PRN, when set
+        std::string message;  // shown for the list that is not made
+    };
+    const std::vector<Case> cases{
+        {"list through a link", {{"Sortierliste", "LINK.TXT"}}, nullptr, cannot_create_list("LINK.ges")},
+        {"summary through the printer",
+         {{"Fallzusammenstellung", "LPT1"}},
+         "PROT.ges",
+         cannot_create_list("LPT1.ges")},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        fresh_practice();
+        fs::create_symlink("PROT.ges", dir / "LINK.ges");  // the protocol's name after the check
+        write_file(dir / "ZOR.CFG", config_with(c.config));
+        if (c.prn != nullptr) setenv("ZOR_PRN", c.prn, 1);
+        EXPECT_EQ(run_program(), 1) << c.what;
+        unsetenv("ZOR_PRN");
+        const std::string protocol = read_file(dir / "PROT.ges");
+        EXPECT_NE(protocol.find("Daten ohne Fehler gepr"), std::string::npos) << c.what;
+        EXPECT_EQ(protocol.find("Seite"), protocol.rfind("Seite"))
+            << c.what;  // one page head, the protocol's
+        EXPECT_TRUE(on_screen(c.message)) << c.what << "\n" << shown;
     }
 }
 

@@ -1,6 +1,7 @@
 // Whole runs whose protocol or case summaries would reach a file that the run reads (a volume, the rule
-// table, the configuration), by any spelling, or a file that another run holds: such an output is not
-// made, counts as a file that cannot be written, and the data set ends aborted.
+// table, the configuration), by any spelling or printer route, each other's file, or a file that
+// another run holds: such an output is not made, counts as a file that cannot be written, and the data
+// set ends aborted.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -113,6 +114,106 @@ TEST_F(OutputOverInput, CaseSummariesThatWouldReachAVolumeAreNotMade) {
               lines.end());
     // Message 50 stands at the volume trailer, the record read last.
     EXPECT_EQ(lines.back(), "    02/000023 M50: X0234567.GES");
+}
+
+// The printer and the auxiliary device as the run reaches them: ZOR_PRN and ZOR_AUX.
+struct DeviceRoutes : OutputOverInput {
+    ~DeviceRoutes() override {
+        unsetenv("ZOR_PRN");
+        unsetenv("ZOR_AUX");
+    }
+    bool in_protocol(const std::string& file, const std::string& line) const {
+        const auto lines = protocol_lines(read(file));
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(DeviceRoutes, AProtocolWhoseDeviceReachesAnInputIsNotMade) {
+    std::filesystem::create_symlink("X0234567.GES", dir / "LINK.GES");
+    struct route_case {
+        const char* variable;
+        std::string target;    // the file the variable names
+        std::string protocol;  // the value of "Protokoll"
+        std::string input;     // the input it reaches, which must stay as it was
+    };
+    const route_case cases[] = {
+        {"ZOR_PRN", "X0134567.GES", "PRN", "X0134567.GES"},  // the first volume
+        {"ZOR_PRN", "LINK.GES", "lpt1", "X0234567.GES"},     // a later volume through a link
+        {"ZOR_AUX", "QLM.TAB", "AUX.TXT", "QLM.TAB"},        // the rule table
+        {"ZOR_AUX", "HARD.CFG", "C:\\COM3.LST", "ZOR.CFG"},  // the configuration through a hard link
+    };
+    for (const route_case& rc : cases) {
+        data_set(two_volumes());
+        set("Protokoll", rc.protocol);
+        write("ZOR.CFG", config);
+        std::filesystem::remove(dir / "HARD.CFG");
+        std::filesystem::create_hard_link(dir / "ZOR.CFG", dir / "HARD.CFG");
+        setenv(rc.variable, rc.target.c_str(), 1);
+        const std::string before =
+            rc.input == "QLM.TAB" ? test_support::build_rule_table(table) : read(rc.input);
+        window_lines.clear();
+        EXPECT_EQ(run(), 2) << rc.protocol;
+        EXPECT_EQ(read(rc.input), before) << rc.protocol;
+        EXPECT_TRUE(shown("Datei " + rc.protocol + " kann nicht geschrieben werden")) << rc.protocol;
+        unsetenv(rc.variable);
+    }
+}
+
+TEST_F(DeviceRoutes, CaseSummariesWhosePrinterReachesAVolumeAreNotMade) {
+    data_set(two_volumes());
+    const std::string volume = read("X0134567.GES");
+    set("Fallzusammenstellung", "LPT2");
+    setenv("ZOR_PRN", "X0134567.GES", 1);
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(read("X0134567.GES"), volume);
+    EXPECT_TRUE(in_protocol("PROT.TXT", "    Datei LPT2 kann nicht geschrieben werden"));
+    EXPECT_TRUE(in_protocol("PROT.TXT", "    02/000023 M50: LPT2"));
+}
+
+TEST_F(DeviceRoutes, TwoOutputsThatReachOneFileAreNotBothMade) {
+    struct pair_case {
+        std::string protocol;  // the value of "Protokoll"
+        std::string summary;   // the value of "Fallzusammenstellung"
+        const char* prn;       // ZOR_PRN, when set
+        std::string file;      // the file the protocol is in
+    };
+    const pair_case cases[] = {
+        {"PROTOKOL.TXT", "protokol.txt", nullptr, "PROTOKOL.TXT"},
+        {"PROTOKOL.TXT", "C:\\PROTOKOL.TXT", nullptr, "PROTOKOL.TXT"},
+        {"PROTOKOL.TXT", "./PROTOKOL.TXT", nullptr, "PROTOKOL.TXT"},
+        {"PROTOKOL.TXT", "LINK.TXT", nullptr, "PROTOKOL.TXT"},
+        {"PROTOKOL.TXT", "PRN", "PROTOKOL.TXT", "PROTOKOL.TXT"},  // the printer reaches the protocol
+        {"PRN", "drucker.txt", "DRUCKER.TXT", "DRUCKER.TXT"},     // the protocol goes to the printer's file
+    };
+    for (const pair_case& pc : cases) {
+        for (const char* old : {"PROTOKOL.TXT", "DRUCKER.TXT", "LINK.TXT"})
+            std::filesystem::remove(dir / old);
+        std::filesystem::create_symlink("PROTOKOL.TXT", dir / "LINK.TXT");
+        data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
+        set("Protokoll", pc.protocol);
+        set("Fallzusammenstellung", pc.summary);
+        if (pc.prn != nullptr) setenv("ZOR_PRN", pc.prn, 1);
+        EXPECT_EQ(run(), 2) << pc.summary;
+        const std::string text = read(pc.file);
+        EXPECT_EQ(text.substr(0, protocol_head(1).size()), protocol_head(1)) << pc.summary;
+        EXPECT_EQ(text.find("Fallzusammenstellung"), std::string::npos) << pc.summary;
+        EXPECT_TRUE(in_protocol(pc.file, "    Datei " + pc.summary + " kann nicht geschrieben werden"))
+            << pc.summary;
+        // Message 50 stands at the volume trailer, the record read last.
+        EXPECT_TRUE(in_protocol(pc.file, "    01/000032 M50: " + pc.summary)) << pc.summary;
+        unsetenv("ZOR_PRN");
+    }
+}
+
+TEST_F(DeviceRoutes, BothOutputsToThePrinterArePrintedThereOneAfterTheOther) {
+    data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
+    set("Protokoll", "PRN");
+    set("Fallzusammenstellung", "LPT1");
+    setenv("ZOR_PRN", "DRUCKER.TXT", 1);
+    EXPECT_EQ(run(), 0);
+    const std::string text = read("DRUCKER.TXT");
+    EXPECT_EQ(text.substr(0, protocol_head(1).size()), protocol_head(1));
+    EXPECT_NE(text.find(" Fallzusammenstellung AMBULANT"), std::string::npos);
 }
 
 TEST_F(RunFixture, AnOutputThatAnotherRunHoldsIsNotTouchedAndARunEndsItsHold) {

@@ -26,23 +26,34 @@ ListTargets list_targets(ListRun& run) {
     const Settings& settings = run.program.settings;
     const adt_name& name = run.program.position.name;
     const std::string_view ext = name.extension();
+    // The paths as given, and as the host spells them: a file that is not there yet is known by its
+    // name, one that is there also by what it is, whatever link or printer route reaches it.
+    std::vector<std::string> paths;
     std::vector<std::string> taken;
+    const auto take = [&](std::string path) {
+        taken.push_back(file_identity(path));
+        paths.push_back(std::move(path));
+    };
     if (!settings.protocol.empty()) {
-        taken.push_back(file_identity(settings.protocol.view()));
-        taken.push_back(file_identity(change_extension(settings.protocol.view(), ext)));
+        take(std::string(settings.protocol.view()));
+        take(change_extension(settings.protocol.view(), ext));
     }
     adt_name disk = name;
     for (int n = 1; n <= std::max<int>(name.diskette_number, 1); ++n) {
         disk.diskette_number = static_cast<std::int16_t>(n);
-        taken.push_back(file_identity(make_adt_file_name(disk).data()));
+        take(make_adt_file_name(disk).data());
     }
     ListTargets targets;
     const auto settle = [&](ListTarget& target, std::string_view value) {
         if (value.empty()) return;
         target.path = change_extension(value, ext);
         const std::string id = file_identity(target.path);
-        target.blocked = std::find(taken.begin(), taken.end(), id) != taken.end();
-        if (!target.blocked) taken.push_back(id);
+        target.blocked = std::find(taken.begin(), taken.end(), id) != taken.end() ||
+                         std::any_of(paths.begin(), paths.end(), [&](const std::string& other) {
+                             return !(host::is_device_name(other) && host::is_device_name(target.path)) &&
+                                    host::same_file(other, target.path);
+                         });
+        if (!target.blocked) take(target.path);
     };
     // In the order the lists are made: a later list never takes the file of an earlier one.
     settle(targets.sorted, settings.sorted_list.view());
