@@ -71,8 +71,7 @@ void on_terminate() {
     std::abort();
 }
 
-// A signal that the program was started with ignored stays ignored: a hang-up under nohup, or the
-// file-size signal, so that a write beyond the limit is a short write.
+// A signal that the program was started with ignored stays ignored: a hang-up under nohup, say.
 void install(int sig, void (*handler)(int), int flags) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) {
@@ -101,9 +100,12 @@ void start_program(int argc, char** argv) {
     if (argc > 0 && argv != nullptr && argv[0] != nullptr) program_argv0 = argv[0];
     // Every signal whose default is to end the program, and that can be caught.
     static constexpr std::array fatal_signals = {
-        SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV, SIGBUS,
-        SIGFPE, SIGILL, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP, SIGIO,   SIGPWR,  SIGSTKFLT};
+        SIGHUP, SIGINT, SIGQUIT, SIGTERM,   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV,  SIGBUS,
+        SIGFPE, SIGILL, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP, SIGIO,   SIGPWR,  SIGSTKFLT};
     use_signal_stack();
+    // A write beyond a file-size limit is a short write, as on a full disk, which the program reports
+    // and outlives; the signal would end it in the middle of writing its outputs.
+    signal(SIGXFSZ, SIG_IGN);
     constexpr int fatal_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
     for (const int sig : fatal_signals) install(sig, on_fatal_signal, fatal_flags);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_fatal_signal, fatal_flags);

@@ -119,14 +119,21 @@ bool names_data_file(std::string_view path, const adt_name& name) {
 }
 
 // Gives the closed protocol file the data file's extension; an older file of that name is replaced,
-// unless the new name is the old one or names a data file of the set.
-void rename_protocol(const Settings& settings, const adt_name& name) {
+// unless the new name is the old one or names a data file of the set. A protocol that could not be
+// written whole never takes the new name: it keeps its first name, and an older file of the new name
+// is removed all the same, so that no protocol under the data file's extension looks finished. One
+// whose first name already is the new one is removed.
+void rename_protocol(const Settings& settings, const adt_name& name, bool whole) {
     if (name.name_extension[0] == '\0') return;  // this run found no data file
     const std::string old_name(settings.protocol.view());
     const std::string new_name = change_extension(old_name, name.extension());
-    if (same_name(old_name, new_name) || names_data_file(new_name, name)) return;
+    if (names_data_file(new_name, name)) return;
+    if (same_name(old_name, new_name)) {
+        if (!whole) host::remove_file(old_name);
+        return;
+    }
     host::remove_file(new_name);
-    host::rename_file(old_name, new_name);
+    if (whole) host::rename_file(old_name, new_name);
 }
 
 }  // namespace
@@ -152,6 +159,7 @@ void drop_protocol(Protocol& protocol) {
 void close_protocol(Reporter& reporter, Protocol& protocol) {
     if (!protocol.form) return;
     protocol.closing = true;
+    const bool file_opened = protocol.file.is_open();
     if (reporter.position.diskette_set_code == 0 && !protocol.write_failed) {
         if (protocol.severity_word != 0) {
             report_message(reporter, message::rejection_summary);
@@ -169,15 +177,17 @@ void close_protocol(Reporter& reporter, Protocol& protocol) {
         });
         print_section(protocol, "pfuss");
     }
-    // The last lines may still wait in the file's buffer: a failed final write fails as a line does.
-    if (form_close(std::move(protocol.form)) != 0 && !protocol.write_failed) {
+    // The last lines may still wait in the file's buffer: a failed final write, or a failed close of
+    // the file, fails as a line does.
+    const bool form_closed = form_close(std::move(protocol.form)) == 0;
+    const bool file_closed = !protocol.file.is_open() || protocol.file.close();
+    if ((!form_closed || !file_closed) && !protocol.write_failed) {
         protocol.write_failed = true;
         show_cannot_create(protocol);
     }
     const Settings& settings = protocol.settings;
-    if (!settings.protocol.empty() && protocol.file.is_open()) {
-        protocol.file.close();
-        rename_protocol(settings, reporter.position.name);
+    if (!settings.protocol.empty() && file_opened) {
+        rename_protocol(settings, reporter.position.name, !protocol.write_failed);
     }
     protocol.closing = false;
 }

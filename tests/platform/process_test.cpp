@@ -82,6 +82,33 @@ TEST(Ends, EverySignalThatEndsTheProgramRemovesItsPrivateFiles) {
     }
 }
 
+// A shell's "ulimit -f" leaves the signal of the limit as it is, which would end the program at the
+// first write past the limit, in the middle of its outputs.
+TEST(Ends, AFileSizeLimitIsAShortWriteThatNeverEndsTheProgram) {
+    test_support::ScratchDir dir;
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(10);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        signal(SIGXFSZ, SIG_DFL);
+        constexpr rlim_t limit = 100;
+        const struct rlimit small { limit, limit };
+        setrlimit(RLIMIT_FSIZE, &small);
+        char name[] = "prog";
+        char* argv[] = {name, nullptr};
+        host::start_program(1, argv);
+        host::File f = host::open_file("BIG.TXT", host::Mode::write, false);
+        const bool failed = !(f.write(std::string(300, 'x')) && f.close());
+        _exit(failed ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fs::file_size(dir / "BIG.TXT"), 100u);
+}
+
 TEST(Ends, ASignalIgnoredAtTheStartStaysIgnoredSoAFileSizeLimitIsAShortWrite) {
     test_support::ScratchDir dir;
     const pid_t child = fork();

@@ -98,15 +98,18 @@ struct Outcome {
     int verdicts = 0;
     long operations = 0;
     std::string protocol;
-    bool first_name_kept = false;    // the protocol is still under the name it was written as
+    bool renamed = false;          // a protocol stands under the data file's extension
+    bool first_name_kept = false;  // the protocol is still under the name it was written as
+    std::uintmax_t first_name_size = 0;
     std::vector<std::string> lists;  // in the order of list_names
+    std::vector<bool> lists_made;    // a file stands under the list's name
     std::vector<std::string> left;   // names that are neither inputs nor outputs
 };
 
-// Starts the program as a shell would after "ulimit -f" with SIGXFSZ ignored: no file of the process
-// grows past `bytes`, and a write beyond is short. Standard output is no terminal.
+// Starts the program as a shell would after "ulimit -f", the signal of the limit left as it was: no
+// file of the process grows past `bytes`, and a write beyond is short. Standard output is no terminal.
 void start_with_file_size_limit(std::uint64_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
     const int null = open("/dev/null", O_RDWR);
@@ -116,12 +119,20 @@ void start_with_file_size_limit(std::uint64_t bytes) {
     host::start_program(1, argv);
 }
 
+const std::string older_output = "an output of an earlier run";
+
 // Runs ZOR04 on a fresh copy of the practice, with file operation `fail_at` failing or no file growing
-// past `size_limit` (0: no limit). The clean run (both 0) runs here and counts the file operations;
-// every other run is a process of its own.
-Outcome run_once(const test_support::sample_files& practice, long fail_at, std::uint64_t size_limit = 0) {
+// past `size_limit` (0: no limit), and with `older_outputs` an earlier run's protocol and lists under
+// their names. The clean run (both 0) runs here and counts the file operations; every other run is a
+// process of its own.
+Outcome run_once(const test_support::sample_files& practice, long fail_at, std::uint64_t size_limit = 0,
+                 bool older_outputs = false) {
     test_support::ScratchDir dir;
     test_support::write_sample(dir.path(), practice);
+    if (older_outputs) {
+        test_support::write_file(dir / protocol_name, older_output);
+        for (const auto& name : list_names) test_support::write_file(dir / name, older_output);
+    }
     Outcome out;
     if (fail_at == 0 && size_limit == 0) {
         out.end.exit_code = start_zor04(0);
@@ -145,10 +156,13 @@ Outcome run_once(const test_support::sample_files& practice, long fail_at, std::
             << name << " changed with operation " << fail_at << " failing";
     }
     out.protocol = read_file(dir / protocol_name);
+    out.renamed = std::filesystem::exists(dir / protocol_name);
     out.first_name_kept = std::filesystem::exists(dir / "PROT.TXT");
+    out.first_name_size = out.first_name_kept ? std::filesystem::file_size(dir / "PROT.TXT") : 0;
     for (const auto& name : list_names) {
         known.insert(name);
         out.lists.push_back(read_file(dir / name));
+        out.lists_made.push_back(std::filesystem::exists(dir / name));
     }
     out.left = test_support::left_behind(dir, known);
     host::testing::reset();
@@ -168,8 +182,8 @@ Outcome clean_run(const test_support::sample_files& practice) {
 }
 
 // What every faulty run must do: end by itself with a code of its own, leave no work file, and write
-// its outputs whole or say that it did not. A protocol that stayed under its first name unannounced
-// counts in `renames_lost`.
+// its outputs whole or say that it did not; what it could not write whole never stands under the data
+// file's extension. A protocol that stayed under its first name unannounced counts in `renames_lost`.
 void expect_sound_end(const Outcome& o, const Outcome& clean, const std::string& what, int& renames_lost) {
     const std::string stopped = "Datentest wegen schwerwiegendem Fehler abgebrochen!";
     ASSERT_FALSE(o.end.hung) << what << ": the program does not end";
@@ -182,7 +196,9 @@ void expect_sound_end(const Outcome& o, const Outcome& clean, const std::string&
         // Start-up ended the program with its message, or no diskette was found: nothing is written.
         EXPECT_TRUE(o.protocol.empty() && !o.first_name_kept) << what;
         for (const auto& bytes : o.lists) EXPECT_TRUE(bytes.empty()) << what;
-    } else if (!(o.verdicts & protocol_failed)) {
+    } else if (o.verdicts & protocol_failed) {
+        EXPECT_FALSE(o.renamed) << "a protocol that could not be written takes the new name, " << what;
+    } else {
         if (o.protocol.empty() && o.first_name_kept) {
             ++renames_lost;
         } else if (o.protocol.find(stopped) == std::string::npos) {
@@ -191,10 +207,13 @@ void expect_sound_end(const Outcome& o, const Outcome& clean, const std::string&
                 << "a protocol without fault over a check that did not read every case, " << what;
         }
     }
-    if (o.verdicts & all_lists_made) {
-        for (std::size_t k = 0; k < list_names.size(); ++k) {
-            EXPECT_EQ(o.lists[k], clean.lists[k])
-                << "\"Alle Listen sind erstellt.\" over a damaged " << list_names[k] << ", " << what;
+    // A list is made from the data alone: one under its name is whole, whatever the screen said.
+    for (std::size_t k = 0; k < list_names.size(); ++k) {
+        if (o.lists_made[k]) {
+            EXPECT_EQ(o.lists[k], clean.lists[k]) << "a damaged " << list_names[k] << ", " << what;
+        } else {
+            EXPECT_FALSE(o.verdicts & all_lists_made)
+                << "\"Alle Listen sind erstellt.\" without " << list_names[k] << ", " << what;
         }
     }
 }
@@ -234,6 +253,34 @@ TEST(FaultSweep, AFileSizeLimitEndsTheRunWithoutHarmOrAFalseAllListsMade) {
     EXPECT_GE(limits, 24);
     // Nothing fails a rename here.
     EXPECT_EQ(renames_lost, 0);
+}
+
+// The full disk of a run whose outputs an earlier run left: a protocol cut short keeps its first name
+// and a Sortierliste cut short is gone, and neither leaves the earlier run's file under its name, so
+// that nothing under the data file's extension looks finished.
+TEST(FaultSweep, AnOutputCutShortLeavesNothingUnderTheDataFilesExtension) {
+    const auto practice = test_support::zor04_sample(10);
+    const Outcome clean = clean_run(practice);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const std::uint64_t sorted_size = clean.lists[0].size();
+    for (const auto& bytes : clean.lists) ASSERT_LE(bytes.size(), sorted_size);
+
+    // One byte short of the protocol: it is cut, and the lists fail or are made whole.
+    const std::uint64_t protocol_limit = clean.protocol.size() - 1;
+    const Outcome cut_protocol = run_once(practice, 0, protocol_limit, true);
+    EXPECT_EQ(cut_protocol.end.signal, 0);
+    EXPECT_TRUE(cut_protocol.verdicts & protocol_failed);
+    EXPECT_FALSE(cut_protocol.renamed) << cut_protocol.protocol;
+    EXPECT_EQ(cut_protocol.first_name_size, protocol_limit);
+
+    // One byte short of the Sortierliste, the largest output: the protocol is whole and renamed.
+    const Outcome cut_list = run_once(practice, 0, sorted_size - 1, true);
+    EXPECT_EQ(cut_list.end.signal, 0);
+    EXPECT_EQ(cut_list.verdicts, checked | all_counted);
+    EXPECT_EQ(cut_list.protocol, clean.protocol);
+    for (std::size_t k = 0; k < list_names.size(); ++k) {
+        EXPECT_FALSE(cut_list.lists_made[k]) << list_names[k] << ": " << cut_list.lists[k];
+    }
 }
 
 }  // namespace

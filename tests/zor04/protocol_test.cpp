@@ -175,7 +175,10 @@ TEST_F(Protocol, FormThatCannotBeOpenedIsReported) {
               std::string::npos);
 }
 
-TEST_F(Protocol, WriteErrorEndsTheRunOnceAndTheCloseGoesThrough) {
+// A protocol that could not be written whole keeps its first name, and an older protocol under the new
+// name is gone, so that none under the data file's extension looks finished.
+TEST_F(Protocol, WriteErrorEndsTheRunOnceAndTheCutProtocolKeepsItsFirstName) {
+    write_file(dir / "PROT.ekk", "an older protocol");
     ASSERT_TRUE(open());
     record(10, adt_line("8000", "0010"));
     // The lines gather in the file's buffer: the failure comes with the write of the full buffer.
@@ -194,17 +197,44 @@ TEST_F(Protocol, WriteErrorEndsTheRunOnceAndTheCloseGoesThrough) {
     EXPECT_NO_THROW(close());
     EXPECT_EQ(count_of_text(screen_text(), "Protokolldatei PROT.TXT läßt sich nicht erstellen"_cp437.view()),
               1u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "PROT.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "PROT.ekk"));
 }
 
-TEST_F(Protocol, AFailedWriteOfTheLastLinesAtTheCloseIsReported) {
-    ASSERT_TRUE(open());
-    record(10, adt_line("8000", "0010"));
-    report(1, 46, {"a"});
-    host::testing::fail_file_operation(1);
-    EXPECT_NO_THROW(close());
-    host::testing::fail_file_operation(0);
-    EXPECT_EQ(count_of_text(screen_text(), "Protokolldatei PROT.TXT läßt sich nicht erstellen"_cp437.view()),
-              1u);
+TEST_F(Protocol, AFailedWriteOfTheLastLinesOrAFailedCloseIsReportedAndTakesNoNewName) {
+    struct Case {
+        const char* what;
+        long failing;  // the file operation of the close that fails
+        const char* protocol;
+        const char* first_name;  // where the protocol stays, or nullptr when it is gone
+    };
+    const Case cases[] = {
+        {"the last lines", 1, "PROT.TXT", "PROT.TXT"},
+        {"the close of the file", 2, "PROT.TXT", "PROT.TXT"},
+        // Its first name is the new one: it does not stay under it.
+        {"the last lines of a protocol named as the new name", 1, "PROT.EKK", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_window(1, 1, 80, 25);
+        clear_window();
+        write_file(dir / "PROT.ekk", "an older protocol");
+        set(c.protocol, program->settings.protocol);
+        ASSERT_TRUE(open());
+        record(10, adt_line("8000", "0010"));
+        report(1, 46, {"a"});
+        host::testing::fail_file_operation(c.failing);
+        EXPECT_NO_THROW(close());
+        host::testing::fail_file_operation(0);
+        EXPECT_EQ(count_of_text(screen_text(), cp437_string("Protokolldatei "_cp437) + c.protocol +
+                                                   cp437_string(" läßt sich nicht erstellen"_cp437)),
+                  1u);
+        EXPECT_FALSE(std::filesystem::exists(dir / "PROT.ekk"));
+        if (c.first_name != nullptr) {
+            EXPECT_TRUE(std::filesystem::exists(dir / c.first_name));
+        }
+        std::filesystem::remove(dir / "PROT.TXT");
+    }
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ void prepare_list_file(const ListTarget& target) {
     if (!target.path.empty() && !target.blocked) host::remove_file(target.path);
 }
 
+void drop_list_file(const ListTarget& target, host::File& file) {
+    if (file.is_open()) file.close();
+    host::remove_file(target.path);
+}
+
 void show_list_failed(const ListTarget& target) {
     window_printf("Liste %s läßt sich nicht erstellen\n"_cp437.view(), {target.path});
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "zor04/lists/list_run.h"
 
 namespace zor04 {
@@ -29,6 +30,10 @@ ListTargets list_targets(ListRun& run);
 
 // Deletes an older list of that name; never a file that another output of the run owns.
 void prepare_list_file(const ListTarget& target);
+
+// Closes and removes a list file that this run created and could not write whole, so that no list
+// under the data file's extension looks finished when it is not.
+void drop_list_file(const ListTarget& target, host::File& file);
 
 // "Liste %s läßt sich nicht erstellen" with the list's path, in the current window.
 void show_list_failed(const ListTarget& target);

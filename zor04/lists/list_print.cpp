@@ -110,7 +110,10 @@ int print_case_list(ListRun& run, CaseList list, const ListTarget& target, Seen&
     if (!file.is_open()) return -1;
     std::unique_ptr<print_form> form =
         open_placeholder_form(run.program.settings.form.view(), file, run.source);
-    if (!form) return -1;
+    if (!form) {
+        drop_list_file(target, file);
+        return -1;
+    }
 
     ListPrinter p{run, *form};
     kvkey_record group_head;  // zero bytes: the first record compares against them
@@ -148,7 +151,11 @@ int print_case_list(ListRun& run, CaseList list, const ListTarget& target, Seen&
     end_list(p);
     const bool failed = p.failed;
     const bool closed = form_close(std::move(form)) == 0 && file.close();
-    return failed || !closed ? -1 : result;
+    if (failed || !closed) {
+        drop_list_file(target, file);
+        return -1;
+    }
+    return result;
 }
 
 // Prints one case summary into the open summary file; false when it could not be written.
@@ -206,7 +213,9 @@ bool print_case_summaries(ListRun& run, const ListTarget& target, const Seen& se
         put_string("Fallzusammenstellung (stationär) wird erstellt ...\n"_cp437.view());
         ok = print_case_summary(run, kind_stationary, file);
     }
-    return file.close() && ok;
+    const bool whole = file.close() && ok;
+    if (!whole) drop_list_file(target, file);
+    return whole;
 }
 
 }  // namespace

@@ -728,8 +728,9 @@ TEST_F(ListRun, MoreCasesThanKeyIndexesEndTheRunWithMessage55) {
 
 // Every file operation of a list run, made to fail one at a time: the run never reports all lists
 // made unless they are exactly those of a run without failure, and its work files are always gone. A
-// list that cannot be created or written is named as the window's last line; a failed write-back
-// after a complete Sortierliste is message 55 (keys) or 52 (insurers).
+// list that cannot be created or written is named as the window's last line, and neither it nor an
+// older list stands under its name; a failed write-back after a complete Sortierliste is message 55
+// (keys) or 52 (insurers).
 TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
     write_diskette(list_diskette(two_insurers, practice_cases()));
     host::testing::fail_file_operation(0);
@@ -743,13 +744,12 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
     std::set<int> messages;
     std::set<std::string> lists_failed;
     std::set<std::vector<int>> write_backs;
-    bool sorted_not_written = false;  // created, then not written whole
     for (long n = 1; n <= operations; ++n) {
         reported.clear();
         set_window(1, 1, 80, 25);
         clear_window();
         for (const char* name : {"SORT.ges", "KLAMMER.ges", "FALL.ges"})
-            std::filesystem::remove(dir / "OUT" / name);
+            test_support::write_file(dir / "OUT" / name, "an older list");
         // A key after F2 answers a diskette prompt: the diskette is tried again.
         host::testing::set_keys(std::string(terminal_keys::f2) + "x");
         host::testing::fail_file_operation(n);
@@ -770,8 +770,9 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
             ASSERT_GT(line.size(), 13 + tail.size()) << line;
             EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << "operation " << n;
             EXPECT_EQ(w.substr(at + line.size()), "\n") << "operation " << n << ": the last line\n" << w;
-            lists_failed.insert(line.substr(13, line.size() - 13 - tail.size()));
-            if (line.find("SORT.ges") != std::string::npos && sorted_made) sorted_not_written = true;
+            const std::string failed = line.substr(13, line.size() - 13 - tail.size());
+            lists_failed.insert(failed);
+            EXPECT_FALSE(std::filesystem::exists(dir / "OUT" / failed)) << "operation " << n;
             EXPECT_TRUE(reported.empty()) << "operation " << n;
         } else {
             EXPECT_FALSE(reported.empty()) << "operation " << n << "\n" << w;
@@ -782,7 +783,6 @@ TEST_F(ListRun, EachFailingFileOperationIsReportedOrHarmless) {
     // The failures reach the work files' own messages, and the sort's.
     for (int m : {51, 52, 53, 54, 55}) EXPECT_TRUE(messages.count(m) == 1) << m;
     EXPECT_EQ(lists_failed, std::set<std::string>({"SORT.ges", "KLAMMER.ges", "FALL.ges"}));
-    EXPECT_TRUE(sorted_not_written);
     EXPECT_EQ(write_backs, std::set<std::vector<int>>({{52, 27}, {55, 27}}));
 }
 
