@@ -129,8 +129,7 @@ int run_menu(Program& program, const ListsAction& run_lists) {
 
 int zor04_main(int argc, char** argv, ListsAction run_lists) {
     if (argc != 2) {
-        host::standard_handle(2).write(std::string_view("Aufruf:  ZOR04 CFG-Datei\n"));
-        host::standard_handle(2).flush();
+        host::console_write(std::string_view("Aufruf:  ZOR04 CFG-Datei\n"));
         return exit_menu;
     }
     auto program = std::make_unique<Program>();
