@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Console texts in a real terminal: the usage of zor04 and the unknown-flag warning of zor10 are still
-# readable once the program has ended and handed the terminal back, below the command that started it.
+# Console texts in a real terminal: the usage of zor04, the unknown-flag warning of zor10 and the
+# reason of an aborted zor10 data set are still readable once the program has ended and handed the
+# terminal back, below the command that started it.
 bin=$1
 source "$2/tests/terminal/tmux.sh"
 
@@ -12,6 +13,7 @@ cleanup() {
 trap cleanup EXIT
 practice_in "$bin" "$2" "$work"
 dir=$work/zor10
+sed 's/^TmpPfad=.*/TmpPfad=NICHTDA/; s/^Starttaste=.*/Starttaste=0/' "$dir/ZOR.CFG" >"$dir/NOTMP.CFG"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -32,4 +34,5 @@ after_end() {
 
 after_end "$bin/zor04" "Aufruf:  ZOR04 CFG-Datei" 1
 after_end "$bin/zor10 -x" "warning : ignoring unknown flag 'x'" 1
+after_end "$bin/zor10 -c NOTMP.CFG" "Hilfsdatei zor10kas.tmp kann nicht angelegt werden" 2
 echo "console texts in a terminal: ok"
