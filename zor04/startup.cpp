@@ -5,6 +5,7 @@
 #include "lib/config.h"
 #include "lib/cp437.h"
 #include "lib/criterr.h"
+#include "lib/end_reasons.h"
 #include "lib/form.h"
 #include "lib/format.h"
 #include "lib/keyboard.h"
@@ -157,7 +158,10 @@ int zor04_main(int argc, char** argv, ListsAction run_lists) {
     init_screen();
     install_critical_error_handler();
     draw_main_screen();
-    return run_menu(*program, run_lists);
+    const int code = run_menu(*program, run_lists);
+    // A protocol or lists that the last check could not make say why, after the screen.
+    write_reasons(program->reasons);
+    return code;
 }
 
 }  // namespace zor04

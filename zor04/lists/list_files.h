@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/end_reasons.h"
 #include "zor04/lists/list_run.h"
 
 namespace zor04 {
@@ -30,6 +31,6 @@ ListTargets list_targets(ListRun& run);
 void prepare_list_file(const ListTarget& target);
 
 // "Liste %s läßt sich nicht erstellen" with the list's path, in the current window.
-void show_list_failed(const ListTarget& target);
+void show_list_failed(end_reasons& reasons, const ListTarget& target);
 
 }  // namespace zor04
