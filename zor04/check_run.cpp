@@ -59,6 +59,7 @@ int check_set(Program& program, CheckContext& context) {
 int run_check(Program& program) {
     show_status_line();
     reset_run(program);
+    program.reasons = end_reasons{};
     CheckContext context{program.tables,   program.settings, program.position, program.record,
                          program.reporter, program.check,    program.practice};
     int result = 0;

@@ -29,9 +29,11 @@ struct Program {
     CheckState check;
 
     CurrentRecord record;
+    // Why the last check run made no protocol or its list run no lists, as the screen said it.
+    end_reasons reasons;
 
     // The protocol and the reporter refer to the parts above, so a program is never copied.
-    Protocol protocol{settings, page, practice};
+    Protocol protocol{settings, page, practice, reasons};
     Reporter reporter{message_texts(tables), position, record, protocol_sink(protocol)};
 
     // Non-zero once an internal failure has ended a run: the program then ends with this code.

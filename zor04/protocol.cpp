@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lib/cp437.h"
+#include "lib/end_reasons.h"
 #include "lib/format.h"
 #include "lib/numbers.h"
 #include "lib/services.h"
@@ -14,9 +15,11 @@
 namespace zor04 {
 namespace {
 
-void show_cannot_create(const Protocol& protocol) {
-    window_printf("Protokolldatei %s läßt sich nicht erstellen\n"_cp437.view(),
-                  {protocol.settings.protocol.view()});
+void show_cannot_create(Protocol& protocol) {
+    const std::string text = format_text("Protokolldatei %s läßt sich nicht erstellen\n"_cp437.view(),
+                                         {protocol.settings.protocol.view()});
+    window_printf("%s", {text});
+    note_reason(protocol.reasons, text);
 }
 
 // Prints a section of the protocol form. A failed write ends the run, once: the message is shown,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "lib/end_reasons.h"
 #include "lib/form.h"
 #include "zor04/form_state.h"
 #include "zor04/placeholders.h"
@@ -29,14 +30,16 @@ struct rejection_lines {
 // through the page state that it shares with the lists and names the practice; it lists no cases.
 struct Protocol {
     // The source refers to the empty list state and the totals below, so a protocol is never copied.
-    Protocol(const Settings& settings_in, form_state& page_in, const PracticeData& practice_in)
-        : settings(settings_in), page(page_in), practice(practice_in) {}
+    Protocol(const Settings& settings_in, form_state& page_in, const PracticeData& practice_in,
+             end_reasons& reasons_in)
+        : settings(settings_in), page(page_in), practice(practice_in), reasons(reasons_in) {}
     Protocol(const Protocol&) = delete;
     Protocol& operator=(const Protocol&) = delete;
 
     const Settings& settings;
     form_state& page;
     const PracticeData& practice;
+    end_reasons& reasons;  // where "läßt sich nicht erstellen" is kept for the program's end
     const ListLineState no_list{};
     SummaryTotals totals{};  // a protocol form's count fields show and add 0
     const PlaceholderSource source{page, practice, no_list, totals};

@@ -156,6 +156,7 @@ void report_fatal(Reporter& reporter, int number, std::initializer_list<FormatAr
     const MessageFormat text = reporter.message_text(number);
     std::array<char, message_line_size> line;  // only what is formatted is read
     const std::size_t n = format_message_line(reporter, line, text.format, args);
+    reporter.fatal_text = format_text(text.format, args);
     print_protocol_text(reporter, std::string_view(line.data(), n));
     report_message(reporter, message::run_aborted);
     throw RunAborted{};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "lib/format.h"
@@ -47,6 +48,7 @@ struct Reporter {
 
     bool heading_printed = false;     // the current record's heading has been printed
     std::uint16_t message_count = 0;  // messages reported since the check run began (saturates)
+    std::string fatal_text{};         // the text of the last fatal message, without its position
 };
 
 // The message texts of the table block, for Reporter::message_text.

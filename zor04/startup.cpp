@@ -5,6 +5,7 @@
 #include "lib/config.h"
 #include "lib/cp437.h"
 #include "lib/criterr.h"
+#include "lib/end_reasons.h"
 #include "lib/form.h"
 #include "lib/format.h"
 #include "lib/keyboard.h"
@@ -129,8 +130,7 @@ int run_menu(Program& program, const ListsAction& run_lists) {
 
 int zor04_main(int argc, char** argv, ListsAction run_lists) {
     if (argc != 2) {
-        host::standard_handle(2).write(std::string_view("Aufruf:  ZOR04 CFG-Datei\n"));
-        host::standard_handle(2).flush();
+        host::console_write(std::string_view("Aufruf:  ZOR04 CFG-Datei\n"));
         return exit_menu;
     }
     auto program = std::make_unique<Program>();
@@ -158,7 +158,10 @@ int zor04_main(int argc, char** argv, ListsAction run_lists) {
     init_screen();
     install_critical_error_handler();
     draw_main_screen();
-    return run_menu(*program, run_lists);
+    const int code = run_menu(*program, run_lists);
+    // A protocol or lists that the last check could not make say why, after the screen.
+    write_reasons(program->reasons);
+    return code;
 }
 
 }  // namespace zor04

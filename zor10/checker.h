@@ -50,6 +50,9 @@ struct checker {
     // channels and insurer index, which each data set opens anew.
     int run_state = 0;
     int dataset_status = exit_aborted;
+    // Why the data set checked last ended aborted, once one has ended; empty for one with a verdict.
+    end_reasons status_reasons;
+    bool data_set_ended = false;
     carried_state carried;
     reports outputs;
     insurer_index insurers;

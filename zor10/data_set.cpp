@@ -28,7 +28,10 @@ int await_volume(checker& c) {
     while (!open_volume_file(c.volume)) {
         if (single_file_mode(c.run_state)) return -1;
         emit_error(c.messages, msg::insert_volume, {c.volume.name()});
-        if (wait_start_key(c.config.start_key) == key_leave) return -1;
+        if (wait_start_key(c.config.start_key) == key_leave) {
+            note_end_reason(c.messages, msg::insert_volume, {c.volume.name()});
+            return -1;
+        }
     }
     show_file_name(c.volume.name());
     return 0;
@@ -157,6 +160,7 @@ void finish_data_set(checker& c) {
             "QLMTabelle ungültig ("_cp437.view().data() + std::string(c.counts.table_fault) + ")";
         msgwin_printf("%s", {line});
         write_channel(c.outputs, protocol_channel, line, true);
+        note_reason(c.failures.reasons, line);
     }
     write_case_lists(c.insurer_access, c.config.case_lists(), c.data_set.ambulant_cases,
                      c.data_set.stationary_cases);
@@ -165,6 +169,8 @@ void finish_data_set(checker& c) {
     if (status == exit_accepted && !c.counts.table_fault.empty()) status = exit_aborted;
     if (c.failures.any) status = exit_aborted;
     c.dataset_status = status;
+    c.status_reasons = status == exit_aborted ? c.failures.reasons : end_reasons{};
+    c.data_set_ended = true;
     show_status(status);
 }
 
@@ -173,6 +179,10 @@ void abort_data_set(checker& c) {
     emit_error(c.messages, msg::aborted);
     end_data_set_files(c);
     c.dataset_status = exit_aborted;
+    // Where no message said why, the abort itself is all the window shows.
+    if (c.failures.reasons.lines.empty()) note_end_reason(c.messages, msg::aborted);
+    c.status_reasons = c.failures.reasons;
+    c.data_set_ended = true;
     show_status(status_aborted);
 }
 

@@ -45,6 +45,32 @@ std::size_t format_position(const message_context& m, const msg_table& table, st
     return length;
 }
 
+// The messages after which a data set ends aborted or unchecked, whatever their class: the files and
+// the data that a check cannot do without; and every message of the stopping class.
+bool is_end_reason(std::string_view section, int n, const msg_row& row) {
+    if ((row.err_class & aborting_class) != 0) return true;
+    if (section != "ER") return false;
+    switch (n) {
+        case msg::no_data_file:
+        case msg::header_incomplete:
+        case msg::cannot_open_file:
+        case msg::index_full:
+        case msg::temp_create:
+        case msg::temp_write:
+        case msg::temp_read:
+        case msg::list_file:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void keep_reason(message_context& m, const msg_table& table, int n, std::span<const FormatArg> args) {
+    std::array<char, message_buffer_size> text;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    const std::size_t length = format_to(text, table.text(n), args);
+    note_reason(m.failures.reasons, std::string_view(text.data(), length));
+}
+
 int emit_from(message_context& m, const msg_table& table, std::string_view section, int n,
               std::span<const FormatArg> args) {
     if (!table.has_text(n)) {
@@ -56,8 +82,10 @@ int emit_from(message_context& m, const msg_table& table, std::string_view secti
     }
     const msg_row row = table.row(n);
     count_message(m.counts, row);
-    // A message that is neither shown nor printed only counts; its text is never made.
+    const bool reason = is_end_reason(section, n, row);
+    // A message that is neither shown nor printed only counts; its text is made only as a reason.
     if ((row.flags & (mf::window | mf::protocol | mf::title)) == 0) {
+        if (reason) keep_reason(m, table, n, args);
         if (!m.failures.reporting) report_file_failures(m);
         return 0;
     }
@@ -67,6 +95,7 @@ int emit_from(message_context& m, const msg_table& table, std::string_view secti
     // Only the formatted bytes are read: the rest of the buffer is never cleared.
     std::array<char, message_buffer_size> text;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     const std::size_t length = format_to(text, table.text(n), args);
+    if (reason) note_reason(m.failures.reasons, std::string_view(text.data(), length));
 
     std::array<char, prefix_buffer_size> prefix{};
     const std::size_t prefix_length = (row.flags & mf::position) != 0 ? format_position(m, table, prefix) : 0;
@@ -107,6 +136,10 @@ int emit_error(message_context& m, int n, std::span<const FormatArg> args) {
 int emit_bv_error(message_context& m, int n) {
     emit_from(m, m.rule_messages, "BV", n, {});
     return 0;
+}
+
+void note_end_reason(message_context& m, int n, std::span<const FormatArg> args) {
+    if (m.error_messages.has_text(n)) keep_reason(m, m.error_messages, n, args);
 }
 
 void report_file_failures(message_context& m) {

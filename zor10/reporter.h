@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "lib/end_reasons.h"
 #include "lib/format.h"
 #include "zor10/grammar.h"
 #include "zor10/report_channels.h"
@@ -17,7 +18,8 @@
 
 namespace zor10 {
 
-// The report files whose failure was reported; kept for one data set.
+// The report files whose failure was reported, and why the data set may end without a verdict; kept
+// for one data set.
 struct report_failures {
     // A report file failed to be written or closed: the data set counts as aborted.
     bool any = false;
@@ -25,6 +27,10 @@ struct report_failures {
     std::array<bool, 2> reported{};
     // Set while a message is being reported, so that a failure it causes is reported after it.
     bool reporting = false;
+    // The lines of the messages that end the data set aborted or leave it unchecked, as the window
+    // shows them: a file that cannot be made or written, missing header data, a stopping error, no
+    // data file found.
+    end_reasons reasons;
 };
 
 // What raising a message reads and adds to: the message tables and the field names, the line that a
@@ -53,6 +59,13 @@ inline int emit_error(message_context& m, int n, std::initializer_list<FormatArg
 }
 // Raises message n of section "BV", without arguments.
 int emit_bv_error(message_context& m, int n);
+
+// Keeps the text of message n of section "ER" with its arguments as a reason for an aborted data set
+// (for a message that the reporter does not keep by itself).
+void note_end_reason(message_context& m, int n, std::span<const FormatArg> args);
+inline void note_end_reason(message_context& m, int n, std::initializer_list<FormatArg> args = {}) {
+    note_end_reason(m, n, std::span<const FormatArg>(args.begin(), args.size()));
+}
 
 // Reports a failed write or close of a report file once, with message 7 and its name.
 void report_file_failures(message_context& m);

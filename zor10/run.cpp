@@ -126,6 +126,10 @@ int zor10_main(int argc, char** argv) {
     if (start_program(*c, argc, argv) != 0) return exit_rejected;
     check_data_sets(*c);
     end_program(*c);
+    // An aborted end says why, after the screen: the data set's reasons, or, when none was checked, why
+    // no data set was found.
+    if (c->dataset_status == exit_aborted)
+        write_reasons(c->data_set_ended ? c->status_reasons : c->failures.reasons);
     return c->dataset_status;
 }
 

@@ -5,7 +5,6 @@
 #include "lib/cp437.h"
 #include "lib/format.h"
 #include "lib/numbers.h"
-#include "platform/files.h"
 #include "platform/screen.h"
 
 namespace zor10 {
@@ -17,10 +16,9 @@ cfg_key row(std::string_view name, std::array<char, M>& v) {
     return {name, static_cast<std::uint16_t>(M - 1), std::span<char>(v)};
 }
 
+// A warning is a console text: readable after the program has ended, also in a terminal.
 void warn(std::string_view text) {
-    host::File& err = host::standard_handle(2);
-    err.write(text);
-    err.flush();
+    host::console_write(text);
 }
 
 // The option scanner: get_option gives one option character per call, '?' for an unknown option or a
@@ -117,6 +115,9 @@ int parse_options(settings& s, int argc, char** argv) {
             failed = true;
         }
     }
+    // The options end at "--" or at the first other argument; what follows is not read.
+    for (int i = scan.opt_index; i < argc; ++i)
+        warn(format_text("warning : ignoring argument '%s'\n", {std::string_view(argv[i])}));
     return failed ? -1 : 0;
 }
 

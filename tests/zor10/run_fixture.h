@@ -31,6 +31,8 @@ struct RunFixture : ::testing::Test {
     std::optional<std::string> table_file;
     // When set, run() watches the screen with it (host::testing::watch_screen).
     void (*screen_watch)() = nullptr;
+    // When set, the locale's codeset for the run's console texts (host::testing::set_locale_codeset).
+    std::string locale_codeset;
 
     RunFixture() { unsetenv("TEVCFG"); }
 
@@ -57,6 +59,7 @@ struct RunFixture : ::testing::Test {
         host::testing::set_now({1994, 1, 5, 9, 41, 0, 0});
         host::testing::set_keys(keys);
         host::testing::watch_screen(screen_watch);
+        if (!locale_codeset.empty()) host::testing::set_locale_codeset(locale_codeset);
         std::vector<std::string> storage{"zor10"};
         storage.insert(storage.end(), args.begin(), args.end());
         std::vector<char*> argv;

@@ -279,12 +279,26 @@ TEST_F(RunFixture, UnknownOptionsAndOverlongConfigurationNamesEndWithExitCodeOne
 
 TEST_F(RunFixture, OptionsEndAtDoubleDashOrAtTheFirstOtherArgument) {
     data_set({one_volume({standard_case("0101", "Adam", "Anna"), insurer_12345("1")})});
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run({"--", "-x"}), 0);
-    EXPECT_EQ(run({"irgendwas", "-x", "-cFEHLT.CFG"}), 0);
-    // ':' stands in the option string, so "-:" is an option, one that nothing reads.
-    EXPECT_EQ(run({"-:"}), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    // What follows the options is not read, and each such argument is named on standard error.
+    struct args_case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const args_case cases[] = {
+        {{"--", "-x"}, "warning : ignoring argument '-x'\n"},
+        {{"irgendwas", "-x", "-cFEHLT.CFG"},
+         "warning : ignoring argument 'irgendwas'\nwarning : ignoring argument '-x'\n"
+         "warning : ignoring argument '-cFEHLT.CFG'\n"},
+        {{"-f", "X0134567.GES", "FEHLER.CFG"}, "warning : ignoring argument 'FEHLER.CFG'\n"},
+        {{"--"}, ""},
+        // ':' stands in the option string, so "-:" is an option, one that nothing reads.
+        {{"-:"}, ""},
+    };
+    for (const args_case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run(c.args), 0) << c.args.front();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err) << c.args.front();
+    }
 }
 
 TEST_F(RunFixture, OptionCNamesTheConfigurationAndFNamesOneFile) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "lib/cp437.h"
+#include "lib/end_reasons.h"
+#include "lib/format.h"
 #include "lib/services.h"
 #include "lib/text.h"
 #include "lib/video.h"
@@ -71,8 +73,10 @@ void drop_list_file(const ListTarget& target, host::File& file) {
     host::remove_file(target.path);
 }
 
-void show_list_failed(const ListTarget& target) {
-    window_printf("Liste %s läßt sich nicht erstellen\n"_cp437.view(), {target.path});
+void show_list_failed(end_reasons& reasons, const ListTarget& target) {
+    const std::string text = format_text("Liste %s läßt sich nicht erstellen\n"_cp437.view(), {target.path});
+    window_printf("%s", {text});
+    note_reason(reasons, text);
 }
 
 }  // namespace zor04

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/end_reasons.h"
 #include "platform/files.h"
 #include "zor04/lists/list_run.h"
 
@@ -36,6 +37,6 @@ void prepare_list_file(const ListTarget& target);
 void drop_list_file(const ListTarget& target, host::File& file);
 
 // "Liste %s läßt sich nicht erstellen" with the list's path, in the current window.
-void show_list_failed(const ListTarget& target);
+void show_list_failed(end_reasons& reasons, const ListTarget& target);
 
 }  // namespace zor04

@@ -231,7 +231,7 @@ bool make_lists(ListRun& run) {
 
     const int sorted = print_case_list(run, CaseList::sorted, targets.sorted, seen);
     if (sorted < 0) {
-        show_list_failed(targets.sorted);
+        show_list_failed(run.program.reasons, targets.sorted);
         return false;
     }
     if (!targets.sorted.path.empty()) {
@@ -241,13 +241,13 @@ bool make_lists(ListRun& run) {
     if (sorted == 1) {
         put_string("Klammerliste wird erstellt ...\n");
         if (print_case_list(run, CaseList::linked, targets.linked, seen) < 0) {
-            show_list_failed(targets.linked);
+            show_list_failed(run.program.reasons, targets.linked);
             return false;
         }
     }
     if (targets.summary.path.empty()) return true;  // without a summary file, nothing more is said
     if (!print_case_summaries(run, targets.summary, seen)) {
-        show_list_failed(targets.summary);
+        show_list_failed(run.program.reasons, targets.summary);
         return false;
     }
     put_string("Alle Listen sind erstellt.\n");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lib/cp437.h"
+#include "lib/end_reasons.h"
 #include "lib/keyboard.h"
 #include "lib/numbers.h"
 #include "lib/screen.h"
@@ -105,12 +106,15 @@ int run_lists(Program& program) {
     const std::int32_t set_code = program.position.diskette_set_code;
     show_status_line();
     ListRun run(program);
+    program.reporter.fatal_text.clear();
     try {
         list_run(run);
     } catch (const RunAborted& aborted) {
         // A fatal message, or Esc at a diskette prompt: the clean-up below follows. An internal
-        // failure ends the program once the run is cleaned up.
+        // failure ends the program once the run is cleaned up. A fatal message made the lists
+        // impossible, and says why at the end.
         if (aborted.exit_code != 0) program.exit_code = aborted.exit_code;
+        note_reason(program.reasons, program.reporter.fatal_text);
     }
     program.position.diskette_set_code = set_code;
     remove_work_files(run);
