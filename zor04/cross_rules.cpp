@@ -281,7 +281,8 @@ constexpr std::array<SlotCheck, cross_rule_slots> cross_table{
     unformatted<415, member_without_family>,         // 69
     unformatted<416, member_status_without_family>,  // 70
 };
-static_assert(checks_the_rules_of_its_slots(cross_table, first_cross_rule_slot));
+static_assert(first_slot_off_its_rule(cross_table, first_cross_rule_slot) == -1,
+              "a slot checks another rule than rule_of_slot gives it");
 
 }  // namespace
 

@@ -210,7 +210,8 @@ constexpr std::array<SlotCheck, first_cross_rule_slot> own_content_checks{
     passes,
     passes,  // 32-36
 };
-static_assert(checks_the_rules_of_its_slots(own_content_checks, 0));
+static_assert(first_slot_off_its_rule(own_content_checks, 0) == -1,
+              "a slot checks another rule than rule_of_slot gives it");
 
 constexpr std::size_t last_slot = rule_check_slots - 1;  // 71: always passes (field 9901)
 static_assert(rule_of_slot[last_slot] == slot_passes);

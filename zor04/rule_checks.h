@@ -41,14 +41,15 @@ struct SlotCheck {
     RuleCheck check = nullptr;
 };
 
-// A part of the table, placed from slot `first` on, checks in each slot the rule that `rule_of_slot`
-// gives it.
+// The first slot of a part of the table, placed from slot `first` on, whose check returns another rule
+// than `rule_of_slot` gives the slot; -1 when each checks its slot's rule.
 template <std::size_t N>
-constexpr bool checks_the_rules_of_its_slots(const std::array<SlotCheck, N>& part, std::size_t first) {
+constexpr int first_slot_off_its_rule(const std::array<SlotCheck, N>& part, std::size_t first) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (first + i >= rule_of_slot.size() || part[i].rule != rule_of_slot[first + i]) return false;
+        if (first + i >= rule_of_slot.size() || part[i].rule != rule_of_slot[first + i])
+            return static_cast<int>(first + i);
     }
-    return true;
+    return -1;
 }
 
 // The rule's mask and the record's context have a bit in common.

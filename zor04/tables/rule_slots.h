@@ -37,23 +37,21 @@ constexpr int slot_of_rule(int rule) {
     return at == rule_of_slot.end() ? -1 : static_cast<int>(at - rule_of_slot.begin());
 }
 
-namespace rule_slots_detail {
-constexpr bool each_rule_once_and_in_the_mask_table() {
+// The first slot whose rule is checked in an earlier slot as well or lies outside 1-999 (a rule's mask
+// is mask-table slot 1-999); -1 when there is none.
+constexpr int first_slot_of_a_bad_rule() {
     for (std::size_t s = 1; s < rule_of_slot.size(); ++s) {
         const int rule = rule_of_slot[s];
         if (rule == slot_passes) continue;
-        if (rule < 1 || rule > 999) return false;  // a rule's mask is mask-table slot 1-999
-        if (slot_of_rule(rule) != static_cast<int>(s)) return false;
+        if (rule < 1 || rule > 999 || slot_of_rule(rule) != static_cast<int>(s)) return static_cast<int>(s);
     }
-    return true;
+    return -1;
 }
-}  // namespace rule_slots_detail
 
 static_assert(rule_of_slot[0] == slot_passes, "slot 0 holds no check");
 static_assert(rule_of_slot.size() == 72 &&
                   std::count(rule_of_slot.begin() + 1, rule_of_slot.end(), slot_passes) == 7,
               "slots 1 to 71: 64 hold rule checks, 7 always pass");
-static_assert(rule_slots_detail::each_rule_once_and_in_the_mask_table(),
-              "every rule is checked in one slot alone and numbered 1-999");
+static_assert(first_slot_of_a_bad_rule() == -1, "every rule is checked in one slot alone and numbered 1-999");
 
 }  // namespace zor04
