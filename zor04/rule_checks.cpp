@@ -204,11 +204,11 @@ constexpr std::array<SlotCheck, first_cross_rule_slot> own_content_checks{
     standard<115, subgroup>,               // 29
     standard<116, insured_status>,         // 30
     standard<117, belegarzt_number>,       // 31
-    passes,
-    passes,
-    passes,
-    passes,
-    passes,  // 32-36
+    passes,                                // 32
+    passes,                                // 33
+    passes,                                // 34
+    passes,                                // 35
+    passes,                                // 36
 };
 static_assert(first_slot_off_its_rule(own_content_checks, 0) == -1,
               "a slot checks another rule than rule_of_slot gives it");
