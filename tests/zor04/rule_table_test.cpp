@@ -1,6 +1,6 @@
-// The table tool refuses rule entries that disagree with the rule-check table: it runs on a small
-// folder of tables whose rules.tab holds an entry for every rule that a slot checks, and then on copies
-// of it with one slip each.
+// The table tool refuses rule entries that disagree with the rule-check table, and context masks that
+// leave an insurer group out: it runs on a small folder of tables whose rules.tab holds an entry for
+// every rule that a slot checks, and then on copies of it with one slip each.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/scratch.h"
@@ -48,15 +49,27 @@ struct ToolRun {
     std::string errors;
 };
 
+// Context masks of no bits for each of the insurer groups.
+std::string context_rows(std::string_view groups) {
+    std::string tab;
+    for (const char g : groups) {
+        tab += g;
+        for (int column = 0; column < 18; ++column) tab += " 0";
+        tab += '\n';
+    }
+    return tab;
+}
+
 // The table tool on a folder of tables that holds only what the tool needs besides the rules.
-ToolRun make_block(const test_support::ScratchDir& dir, const std::string& rules,
-                   const std::string& formats) {
+ToolRun make_block(const test_support::ScratchDir& dir, const std::string& rules, const std::string& formats,
+                   const std::string& contexts) {
     const fs::path tables = dir / "tables";
     fs::create_directories(tables);
-    for (const char* empty : {"messages.tab", "field_names.tab", "gnr.tab", "context_masks.tab",
-                              "case_fields.tab", "record_fields.tab"}) {
+    for (const char* empty :
+         {"messages.tab", "field_names.tab", "gnr.tab", "case_fields.tab", "record_fields.tab"}) {
         write_file(tables / empty, "");
     }
+    write_file(tables / "context_masks.tab", contexts);
     write_file(tables / "sections.tab", "formats 244\ngnr 244\n");
     write_file(tables / "field_formats.tab", "8000 4 4 N 21\n8100 5 5 N\n" + formats);
     write_file(tables / "rules.tab", rules);
@@ -67,7 +80,7 @@ ToolRun make_block(const test_support::ScratchDir& dir, const std::string& rules
     return {status == 0 ? 0 : 1, read_file(dir / "errors")};
 }
 
-TEST(RuleTable, TheToolRefusesRulesThatDisagreeWithTheirSlots) {
+TEST(RuleTable, TheToolRefusesEachSlip) {
     const std::string all = every_checked_rule();
     const std::string text = "    |               'Erlaubtes Zeitformat: HHMM (Stunde, Minute)'\n";
     struct Case {
@@ -75,6 +88,7 @@ TEST(RuleTable, TheToolRefusesRulesThatDisagreeWithTheirSlots) {
         std::string rules;
         std::string formats;
         std::string error;  // empty: the block is made
+        std::string contexts = context_rows("0123");
     };
     const std::vector<Case> cases{
         {"an entry for every checked rule", all, "", ""},
@@ -101,10 +115,14 @@ TEST(RuleTable, TheToolRefusesRulesThatDisagreeWithTheirSlots) {
          "slot 0 is not a slot of the rule-check table"},
         {"a field format naming slot 72", all, "5006 4 4 n 72\n",
          "slot 72 is not a slot of the rule-check table"},
+        // Without the context masks of a group, no rule applies to its records either.
+        {"an insurer group without its context masks", all, "", "insurer group 3 has no row",
+         context_rows("012")},
+        {"an insurer group given twice", all, "", "insurer group given twice", context_rows("0121")},
     };
     for (const Case& c : cases) {
         const test_support::ScratchDir dir;
-        const ToolRun run = make_block(dir, c.rules, c.formats);
+        const ToolRun run = make_block(dir, c.rules, c.formats, c.contexts);
         if (c.error.empty()) {
             EXPECT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
         } else {

@@ -394,16 +394,23 @@ std::vector<Gnr> read_gnr(const std::string& folder) {
 std::array<std::uint32_t, mask_slots> read_masks(const std::string& folder, const std::vector<Rule>& rules) {
     std::array<std::uint32_t, mask_slots> masks{};
     for (const Rule& r : rules) masks[static_cast<std::size_t>(r.number)] = r.mask;
+    std::array<bool, 4> groups{};
     for (const Line& line : read_table(folder, "context_masks.tab")) {
         auto w = words(line.text);
         std::erase(w, "|");
         if (w.size() != 1 + context_columns) fail(line, "insurer group and 18 masks expected");
         const long group = number(line, w[0]);
         if (group < 0 || group > 3) fail(line, "insurer group must be 0-3");
+        if (groups[static_cast<std::size_t>(group)]) fail(line, "insurer group given twice");
+        groups[static_cast<std::size_t>(group)] = true;
         for (int c = 0; c < context_columns; ++c) {
             masks[static_cast<std::size_t>(context_slot + context_columns * group + c)] =
                 static_cast<std::uint32_t>(number(line, w[1 + static_cast<std::size_t>(c)]));
         }
+    }
+    // Without its row, no rule would apply to a record of that group.
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (!groups[g]) fail("context_masks.tab: insurer group " + std::to_string(g) + " has no row");
     }
     return masks;
 }
