@@ -20,6 +20,8 @@ int standard_rule(const RuleEnv& env, std::string_view content, const field_form
     if (!rule_applies(env, Rule)) return 0;
     return T(env, content, row) ? 0 : Rule;
 }
+template <int Rule, Test T>
+constexpr SlotCheck standard{Rule, &standard_rule<Rule, T>};
 
 // Rule 320: applicability first, then the format test, then the test.
 template <int Rule, Test T>
@@ -28,6 +30,8 @@ int applies_then_format(const RuleEnv& env, std::string_view content, const fiel
     if (formtest(content, row.min_length, row.max_length, row.type) != 0) return Rule;
     return T(env, content, row) ? 0 : Rule;
 }
+template <int Rule, Test T>
+constexpr SlotCheck applies_first{Rule, &applies_then_format<Rule, T>};
 
 // All other rules here: no format test of the content.
 template <int Rule, Test T>
@@ -35,6 +39,8 @@ int unformatted_rule(const RuleEnv& env, std::string_view content, const field_f
     if (!rule_applies(env, Rule)) return 0;
     return T(env, content, row) ? 0 : Rule;
 }
+template <int Rule, Test T>
+constexpr SlotCheck unformatted{Rule, &unformatted_rule<Rule, T>};
 
 bool present(const RuleEnv& env, int low, int high) {
     return find_field_line(env.lines, low, high) >= 0;
@@ -239,46 +245,48 @@ bool member_status_without_family(const RuleEnv& env, std::string_view c, const 
     return char_at(c, 0) != '1' || !present(env, 3201, 3210);
 }
 
-constexpr std::array<RuleCheck, 34> cross_table{
-    &standard_rule<302, within_volume_total>,              // 37
-    &standard_rule<304, not_after_today>,                  // 38
-    &unformatted_rule<306, early_detection_fee>,           // 39
-    &unformatted_rule<307, maternity_fee>,                 // 40
-    &unformatted_rule<308, fee<124>>,                      // 41
-    &unformatted_rule<309, fee<125>>,                      // 42
-    &unformatted_rule<310, fee<128>>,                      // 43
-    &unformatted_rule<311, fee<131>>,                      // 44
-    &unformatted_rule<312, referral_kind_marked>,          // 45
-    &unformatted_rule<313, referral_text_kind>,            // 46
-    &unformatted_rule<314, services_not_after_own_date>,   // 47
-    &unformatted_rule<315, early_detection_kind>,          // 48
-    &unformatted_rule<316, emergency_without_detection>,   // 49
-    &unformatted_rule<317, early_detection_fee>,           // 50
-    &unformatted_rule<318, package_matches_kind>,          // 51
-    &unformatted_rule<319, package_matches_case>,          // 52
-    &applies_then_format<320, volume_count_matches>,       // 53
-    &unformatted_rule<400, cross_practice_marked>,         // 54
-    &unformatted_rule<401, card_fields>,                   // 55
-    &unformatted_rule<402, card_valid_date>,               // 56
-    &unformatted_rule<403, card_date_in_quarter>,          // 57
-    &unformatted_rule<404, delivery_date>,                 // 58
-    &unformatted_rule<405, referral_target_group>,         // 59
-    &unformatted_rule<406, belegarzt_findings>,            // 60
-    &unformatted_rule<407, commission_text>,               // 61
-    &unformatted_rule<408, insured_number_format>,         // 62
-    &unformatted_rule<409, family_member_fields>,          // 63
-    &unformatted_rule<410, diagnosis_fields>,              // 64
-    &unformatted_rule<411, commission_fields>,             // 65
-    &unformatted_rule<412, early_detection_date>,          // 66
-    &unformatted_rule<413, diagnosis_and_group>,           // 67
-    &unformatted_rule<414, maternity_dates>,               // 68
-    &unformatted_rule<415, member_without_family>,         // 69
-    &unformatted_rule<416, member_status_without_family>,  // 70
+constexpr std::array<SlotCheck, cross_rule_slots> cross_table{
+    standard<302, within_volume_total>,              // 37
+    standard<304, not_after_today>,                  // 38
+    unformatted<306, early_detection_fee>,           // 39
+    unformatted<307, maternity_fee>,                 // 40
+    unformatted<308, fee<124>>,                      // 41
+    unformatted<309, fee<125>>,                      // 42
+    unformatted<310, fee<128>>,                      // 43
+    unformatted<311, fee<131>>,                      // 44
+    unformatted<312, referral_kind_marked>,          // 45
+    unformatted<313, referral_text_kind>,            // 46
+    unformatted<314, services_not_after_own_date>,   // 47
+    unformatted<315, early_detection_kind>,          // 48
+    unformatted<316, emergency_without_detection>,   // 49
+    unformatted<317, early_detection_fee>,           // 50
+    unformatted<318, package_matches_kind>,          // 51
+    unformatted<319, package_matches_case>,          // 52
+    applies_first<320, volume_count_matches>,        // 53
+    unformatted<400, cross_practice_marked>,         // 54
+    unformatted<401, card_fields>,                   // 55
+    unformatted<402, card_valid_date>,               // 56
+    unformatted<403, card_date_in_quarter>,          // 57
+    unformatted<404, delivery_date>,                 // 58
+    unformatted<405, referral_target_group>,         // 59
+    unformatted<406, belegarzt_findings>,            // 60
+    unformatted<407, commission_text>,               // 61
+    unformatted<408, insured_number_format>,         // 62
+    unformatted<409, family_member_fields>,          // 63
+    unformatted<410, diagnosis_fields>,              // 64
+    unformatted<411, commission_fields>,             // 65
+    unformatted<412, early_detection_date>,          // 66
+    unformatted<413, diagnosis_and_group>,           // 67
+    unformatted<414, maternity_dates>,               // 68
+    unformatted<415, member_without_family>,         // 69
+    unformatted<416, member_status_without_family>,  // 70
 };
+static_assert(first_slot_off_its_rule(cross_table, first_cross_rule_slot) == -1,
+              "a slot checks another rule than rule_of_slot gives it");
 
 }  // namespace
 
-std::span<const RuleCheck> cross_rule_checks() {
+std::span<const SlotCheck, cross_rule_slots> cross_rule_checks() {
     return cross_table;
 }
 

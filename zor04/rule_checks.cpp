@@ -37,10 +37,13 @@ int standard_rule(const RuleEnv& env, std::string_view content, const field_form
     if (!rule_applies(env, Rule)) return 0;
     return Test(content) ? 0 : Rule;
 }
+template <int Rule, ContentTest Test>
+constexpr SlotCheck standard{Rule, &standard_rule<Rule, Test>};
 
 int always_pass(const RuleEnv&, std::string_view, const field_format&) {
     return 0;
 }
+constexpr SlotCheck passes{slot_passes, &always_pass};
 
 bool number_in(std::string_view content, std::initializer_list<int> values) {
     const int v = leading_int(content);
@@ -134,71 +137,94 @@ bool belegarzt_number(std::string_view c) {
 }
 
 // Rule 2 tests the format of the postal code alone, then a blank and the place.
+template <int Rule>
 int postal_code_place(const RuleEnv& env, std::string_view content, const field_format& row) {
-    constexpr int rule = 2;
-    if (formtest(content.substr(0, 4), 4, 4, row.type) != 0) return rule;
-    if (!rule_applies(env, rule)) return 0;
+    if (formtest(content.substr(0, 4), 4, 4, row.type) != 0) return Rule;
+    if (!rule_applies(env, Rule)) return 0;
     const auto sixth = static_cast<unsigned char>(char_at(content, 5));
-    return char_at(content, 4) == ' ' && sixth >= 0x21 && sixth <= 0x7F ? 0 : rule;
+    return char_at(content, 4) == ' ' && sixth >= 0x21 && sixth <= 0x7F ? 0 : Rule;
 }
+template <int Rule>
+constexpr SlotCheck postal_code{Rule, &postal_code_place<Rule>};
 
 // Rule 114 looks at applicability first: a format fault counts only where the rule applies.
-int case_subgroup(const RuleEnv& env, std::string_view content, const field_format& row) {
-    constexpr int rule = 114;
+template <int Rule>
+int case_subgroup_of_type(const RuleEnv& env, std::string_view content, const field_format& row) {
     const int format = formtest(content, row.min_length, row.max_length, row.type);
-    if (!rule_applies(env, rule)) return 0;
-    if (format != 0) return rule;
+    if (!rule_applies(env, Rule)) return 0;
+    if (format != 0) return Rule;
     const int v = leading_int(content);
     switch (env.record_type) {
         case record_type::k_schein:
         case record_type::b_schein:
-            return v == 0 ? 0 : rule;
+            return v == 0 ? 0 : Rule;
         case record_type::u_schein:
-            return v >= 21 && v <= 26 ? 0 : rule;
+            return v >= 21 && v <= 26 ? 0 : Rule;
         case record_type::nv_schein:
-            return v >= 41 && v <= 45 ? 0 : rule;
+            return v >= 41 && v <= 45 ? 0 : Rule;
         default:
             return 0;
     }
 }
 
+template <int Rule>
+constexpr SlotCheck case_subgroup{Rule, &case_subgroup_of_type<Rule>};
+
+// Slots 0 to 36: the rules on a field's own content.
+constexpr std::array<SlotCheck, first_cross_rule_slot> own_content_checks{
+    passes,                                // 0: no format row names it
+    standard<1, physician_group>,          // 1
+    postal_code<2>,                        // 2
+    standard<3, day_month_year>,           // 3
+    standard<4, quarter_year>,             // 4
+    standard<5, hour_minute>,              // 5
+    standard<6, hour_minute_span>,         // 6
+    standard<7, year_month>,               // 7
+    standard<8, name_mark_with_question>,  // 8
+    standard<9, has_slash>,                // 9
+    standard<10, date_span>,               // 10
+    standard<11, anything>,                // 11
+    standard<12, day_month_long_year>,     // 12
+    standard<13, name_mark_with_star>,     // 13
+    standard<14, month_year>,              // 14
+    standard<101, ticked>,                 // 15
+    standard<102, practice_type>,          // 16
+    standard<103, at_most_four>,           // 17
+    standard<104, status_letters>,         // 18
+    standard<105, one_to_four>,            // 19
+    standard<106, one_two_three>,          // 20
+    passes,                                // 21: without even the format test (field 8000)
+    standard<108, version_four>,           // 22
+    standard<109, version_four>,           // 23
+    standard<110, version_four>,           // 24
+    standard<111, zone>,                   // 25
+    standard<112, one_or_two>,             // 26
+    standard<113, package_kind>,           // 27
+    case_subgroup<114>,                    // 28
+    standard<115, subgroup>,               // 29
+    standard<116, insured_status>,         // 30
+    standard<117, belegarzt_number>,       // 31
+    passes,                                // 32
+    passes,                                // 33
+    passes,                                // 34
+    passes,                                // 35
+    passes,                                // 36
+};
+static_assert(first_slot_off_its_rule(own_content_checks, 0) == -1,
+              "a slot checks another rule than rule_of_slot gives it");
+
+constexpr std::size_t last_slot = rule_check_slots - 1;  // 71: always passes (field 9901)
+static_assert(rule_of_slot[last_slot] == slot_passes);
+static_assert(first_cross_rule_slot + cross_rule_slots == last_slot, "the cross-field rules fill 37-70");
+
 std::array<RuleCheck, rule_check_slots> make_table() {
     std::array<RuleCheck, rule_check_slots> t{};
-    t.fill(&always_pass);
-    t[1] = &standard_rule<1, physician_group>;
-    t[2] = &postal_code_place;
-    t[3] = &standard_rule<3, day_month_year>;
-    t[4] = &standard_rule<4, quarter_year>;
-    t[5] = &standard_rule<5, hour_minute>;
-    t[6] = &standard_rule<6, hour_minute_span>;
-    t[7] = &standard_rule<7, year_month>;
-    t[8] = &standard_rule<8, name_mark_with_question>;
-    t[9] = &standard_rule<9, has_slash>;
-    t[10] = &standard_rule<10, date_span>;
-    t[11] = &standard_rule<11, anything>;
-    t[12] = &standard_rule<12, day_month_long_year>;
-    t[13] = &standard_rule<13, name_mark_with_star>;
-    t[14] = &standard_rule<14, month_year>;
-    t[15] = &standard_rule<101, ticked>;
-    t[16] = &standard_rule<102, practice_type>;
-    t[17] = &standard_rule<103, at_most_four>;
-    t[18] = &standard_rule<104, status_letters>;
-    t[19] = &standard_rule<105, one_to_four>;
-    t[20] = &standard_rule<106, one_two_three>;
-    // slot 21: always passes, without even the format test (field 8000)
-    t[22] = &standard_rule<108, version_four>;
-    t[23] = &standard_rule<109, version_four>;
-    t[24] = &standard_rule<110, version_four>;
-    t[25] = &standard_rule<111, zone>;
-    t[26] = &standard_rule<112, one_or_two>;
-    t[27] = &standard_rule<113, package_kind>;
-    t[28] = &case_subgroup;
-    t[29] = &standard_rule<115, subgroup>;
-    t[30] = &standard_rule<116, insured_status>;
-    t[31] = &standard_rule<117, belegarzt_number>;
-    // slots 32-36 and 71: always pass
     const auto cross = cross_rule_checks();
-    std::copy(cross.begin(), cross.end(), t.begin() + first_cross_rule_slot);
+    std::transform(own_content_checks.begin(), own_content_checks.end(), t.begin(),
+                   [](const SlotCheck& s) { return s.check; });
+    std::transform(cross.begin(), cross.end(), t.begin() + first_cross_rule_slot,
+                   [](const SlotCheck& s) { return s.check; });
+    t[last_slot] = passes.check;
     return t;
 }
 

@@ -5,6 +5,7 @@
 // rules on a field's own content are in rule_checks.cpp, the cross-field rules in cross_rules.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "zor04/check_state.h"
 #include "zor04/record.h"
 #include "zor04/table_block.h"
+#include "zor04/tables/rule_slots.h"
 
 namespace zor04 {
 
@@ -27,8 +29,28 @@ struct RuleEnv {
 
 using RuleCheck = int (*)(const RuleEnv& env, std::string_view content, const field_format& row);
 
-// The rule checks by slot; slot 0 and the slots without a rule always pass.
+// The rule checks by slot; slot 0 and the slots without a rule always pass. Which rule each slot checks
+// is `rule_of_slot`.
 std::span<const RuleCheck, rule_check_slots> rule_checks();
+static_assert(rule_of_slot.size() == rule_check_slots);
+
+// A slot of the rule-check table as its part of the table is written: the rule that its check returns
+// (`slot_passes` for none) and the check.
+struct SlotCheck {
+    int rule = slot_passes;
+    RuleCheck check = nullptr;
+};
+
+// The first slot of a part of the table, placed from slot `first` on, whose check returns another rule
+// than `rule_of_slot` gives the slot; -1 when each checks its slot's rule.
+template <std::size_t N>
+constexpr int first_slot_off_its_rule(const std::array<SlotCheck, N>& part, std::size_t first) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (first + i >= rule_of_slot.size() || part[i].rule != rule_of_slot[first + i])
+            return static_cast<int>(first + i);
+    }
+    return -1;
+}
 
 // The rule's mask and the record's context have a bit in common.
 bool rule_applies(const RuleEnv& env, int rule);
@@ -56,7 +78,8 @@ inline char char_at(std::string_view text, std::size_t i) {
 }
 
 // The cross-field rule checks (slots 37 to 70).
-std::span<const RuleCheck> cross_rule_checks();
-inline constexpr int first_cross_rule_slot = 37;
+inline constexpr std::size_t first_cross_rule_slot = 37;
+inline constexpr std::size_t cross_rule_slots = 34;
+std::span<const SlotCheck, cross_rule_slots> cross_rule_checks();
 
 }  // namespace zor04

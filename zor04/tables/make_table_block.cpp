@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "zor04/tables/rule_slots.h"
 
 namespace {
 
@@ -196,10 +197,85 @@ std::vector<Text> read_field_names(const std::string& folder) {
     return texts;
 }
 
-std::vector<Text> read_rule_texts(const std::string& folder) {
-    return read_texts(read_table(folder, "rule_texts.tab"), [](const Line& line) {
-        return Text{line, leading_number(line, 3, ':'), -1, to_cp437(line, line.text)};
-    });
+// A built-in rule: the slot of the rule-check table that checks it (-1: none), its mask and its text
+// (empty: none).
+struct Rule {
+    Line at;
+    int number = 0;
+    int slot = -1;
+    std::uint32_t mask = 0;
+    std::string text;
+};
+
+std::string three_digits(int number) {
+    std::array<char, 8> digits{};
+    std::snprintf(digits.data(), digits.size(), "%03d", number);
+    return digits.data();
+}
+
+std::string rule_name(int number) {
+    return "rule " + three_digits(number);
+}
+
+// One entry per rule: "rule slot mask", then the lines of its text.
+std::vector<Rule> read_rules(const std::string& folder) {
+    std::vector<Rule> rules;
+    for (const Line& line : read_table(folder, "rules.tab")) {
+        if (line.text[0] == ' ') {
+            const std::size_t bar = line.text.find_first_not_of(' ');
+            if (line.text[bar] != '|' || rules.empty()) fail(line, "continuation line without '|' or rule");
+            Rule& r = rules.back();
+            if (r.text.empty()) r.text = three_digits(r.number) + ":";
+            r.text += to_cp437(line, line.text.substr(bar));
+            continue;
+        }
+        const auto w = words(line.text);
+        if (w.size() != 3) fail(line, "rule, slot and mask expected");
+        Rule r{line, small_number(line, w[0]), slot_or_none(line, w[1]), 0, {}};
+        if (r.number < 1 || r.number >= context_slot) fail(line, "rule number must be 1-999");
+        const long mask = number(line, w[2]);
+        if (mask < 0 || mask > 0xFFFFFFFFL) fail(line, "mask out of range: " + w[2]);
+        r.mask = static_cast<std::uint32_t>(mask);
+        for (const Rule& other : rules) {
+            if (other.number == r.number) fail(line, rule_name(r.number) + " given twice");
+        }
+        rules.push_back(r);
+    }
+    std::sort(rules.begin(), rules.end(), [](const Rule& a, const Rule& b) { return a.number < b.number; });
+    return rules;
+}
+
+// The rules and the rule-check table name each other's slots and rules alike, and a rule that applies
+// somewhere has a text for message 44.
+void check_rules(const std::vector<Rule>& rules) {
+    for (const Rule& r : rules) {
+        const int checked_in = zor04::slot_of_rule(r.number);
+        if (r.slot < 0 && checked_in >= 0) {
+            fail(r.at,
+                 rule_name(r.number) + " is checked in slot " + std::to_string(checked_in) + ", not '-'");
+        }
+        if (r.slot >= 0 && checked_in != r.slot) {
+            const bool in_table = static_cast<std::size_t>(r.slot) < zor04::rule_of_slot.size();
+            const int there = in_table ? zor04::rule_of_slot[static_cast<std::size_t>(r.slot)] : 0;
+            fail(r.at, rule_name(r.number) + ": slot " + std::to_string(r.slot) +
+                           (!in_table                     ? " is not in the rule-check table"
+                            : there == zor04::slot_passes ? " checks no rule"
+                                                          : " checks " + rule_name(there)));
+        }
+        if (r.slot >= 0 && r.mask != 0 && r.text.empty()) {
+            fail(r.at, rule_name(r.number) + " applies somewhere but has no text");
+        }
+    }
+    for (std::size_t s = 0; s < zor04::rule_of_slot.size(); ++s) {
+        const int rule = zor04::rule_of_slot[s];
+        if (rule == zor04::slot_passes) continue;
+        const bool listed =
+            std::any_of(rules.begin(), rules.end(), [&](const Rule& r) { return r.number == rule; });
+        if (!listed) {
+            fail("rules.tab: " + rule_name(rule) + " of slot " + std::to_string(s) +
+                 " has no entry: without its mask it never applies");
+        }
+    }
 }
 
 struct field_format {
@@ -222,7 +298,12 @@ std::vector<field_format> read_formats(const std::string& folder) {
         f.max = small_number(line, w[2]);
         if (w[3].size() != 1) fail(line, "type is one letter");
         f.type = w[3][0];
-        for (std::size_t i = 4; i < w.size(); ++i) f.slots[i - 4] = small_number(line, w[i]);
+        for (std::size_t i = 4; i < w.size(); ++i) {
+            const std::int16_t slot = small_number(line, w[i]);
+            if (slot < 1 || static_cast<std::size_t>(slot) >= zor04::rule_of_slot.size())
+                fail(line, "slot " + w[i] + " is not a slot of the rule-check table (1-71)");
+            f.slots[i - 4] = slot;
+        }
         for (const field_format& other : rows) {
             if (other.field == f.field) fail(line, "field has a format row already");
         }
@@ -310,25 +391,26 @@ std::vector<Gnr> read_gnr(const std::string& folder) {
     return rows;
 }
 
-std::array<std::uint32_t, mask_slots> read_masks(const std::string& folder) {
+std::array<std::uint32_t, mask_slots> read_masks(const std::string& folder, const std::vector<Rule>& rules) {
     std::array<std::uint32_t, mask_slots> masks{};
-    for (const Line& line : read_table(folder, "rule_masks.tab")) {
-        const auto w = words(line.text);
-        if (w.size() != 2) fail(line, "rule and mask expected");
-        const long rule = number(line, w[0]);
-        if (rule < 1 || rule >= context_slot) fail(line, "rule number must be 1-999");
-        masks[static_cast<std::size_t>(rule)] = static_cast<std::uint32_t>(number(line, w[1]));
-    }
+    for (const Rule& r : rules) masks[static_cast<std::size_t>(r.number)] = r.mask;
+    std::array<bool, 4> groups{};
     for (const Line& line : read_table(folder, "context_masks.tab")) {
         auto w = words(line.text);
         std::erase(w, "|");
         if (w.size() != 1 + context_columns) fail(line, "insurer group and 18 masks expected");
         const long group = number(line, w[0]);
         if (group < 0 || group > 3) fail(line, "insurer group must be 0-3");
+        if (groups[static_cast<std::size_t>(group)]) fail(line, "insurer group given twice");
+        groups[static_cast<std::size_t>(group)] = true;
         for (int c = 0; c < context_columns; ++c) {
             masks[static_cast<std::size_t>(context_slot + context_columns * group + c)] =
                 static_cast<std::uint32_t>(number(line, w[1 + static_cast<std::size_t>(c)]));
         }
+    }
+    // Without its row, no rule would apply to a record of that group.
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (!groups[g]) fail("context_masks.tab: insurer group " + std::to_string(g) + " has no row");
     }
     return masks;
 }
@@ -488,17 +570,22 @@ void put_section_chain(Block& b, const std::vector<Section>& sections,
 std::string build(const std::string& folder) {
     const auto messages = read_messages(folder);
     const auto names = read_field_names(folder);
-    const auto rules = read_rule_texts(folder);
+    const auto rules = read_rules(folder);
+    check_rules(rules);
+    std::vector<Text> rule_texts;
+    for (const Rule& r : rules) {
+        if (!r.text.empty()) rule_texts.push_back({r.at, r.number, -1, r.text});
+    }
     const auto formats = read_formats(folder);
     const auto gnr = read_gnr(folder);
-    auto masks = read_masks(folder);
+    auto masks = read_masks(folder, rules);
     FieldLists lists;
     read_case_fields(folder, lists);
     read_record_fields(folder, lists);
     const auto sections = read_sections(folder);
 
     Block b;
-    put_texts(b, messages, names, rules);
+    put_texts(b, messages, names, rule_texts);
     b.patch16(0, b.size());
     masks[0] = mask_slots * 4;
     for (const std::uint32_t m : masks) b.u32(m);
