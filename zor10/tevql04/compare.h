@@ -87,6 +87,7 @@ struct compare_function {
     std::uint8_t subject_year_at = 0;
     std::uint8_t operand_year_at = 0;
     int (*three_way)(const compare_sides&, std::int32_t imm) = nullptr;
+    std::string_view effect;
 };
 
 // The three-way results of the functions that compare texts: folded, as a wildcard pattern, as numbers.
@@ -136,30 +137,108 @@ inline int compare_by_quarter_month(const compare_sides& s, std::int32_t imm) {
     return -compare_by_month_quarter(s, imm);
 }
 
-// Per function: its number, whether it takes an operand, whether a skip-marked line compares false,
-// what it reads beyond the texts (with the bytes the years start at), and the comparison.
-// Row 0 and the eighteen compare functions: a constant table, one for the process.
+// The compare functions, one row each: the manual of o1 of the compare operation (opcodes.h). A row
+// gives the function's number, whether it takes an operand, whether a skip-marked line compares false,
+// what it reads beyond the texts (with the bytes the years start at), the comparison and its effect.
+//
+// Terms: a = the subject (the loaded value, else the current line's content), b = the operand (a pool
+// string or the value of another field); the result is negative, 0 or positive as a lies before, on or
+// after b, and the compare mode makes it a truth value. a[k] is byte k; "year k" is the number read from
+// byte k on, 0-59 taken as 2000-2059 and 60-99 as 1960-1999; "16 bits" and "32 bits" are numbers read
+// and subtracted in that width, the difference wrapping. Row 0 stands for every other number.
+// A constant table, one for the process.
 inline constexpr std::array<compare_function, 19> compare_functions{{
-    {0, true, false, compare_function::reading::texts, 0, 0, nullptr},
-    {1, true, false, compare_function::reading::texts, 0, 0, compare_by_folded},
-    {2, false, false, compare_function::reading::gnr, 0, 0, compare_by_gnr},
-    {3, true, false, compare_function::reading::texts, 0, 0, compare_by_wildcard},
-    {11, true, true, compare_function::reading::texts, 0, 0, compare_by_folded},
-    {12, false, true, compare_function::reading::gnr, 0, 0, compare_by_gnr},
-    {13, true, true, compare_function::reading::texts, 0, 0, compare_by_wildcard},
-    {14, true, true, compare_function::reading::texts, 0, 0, compare_by_number_match},
-    {100, true, false, compare_function::reading::years, 4, 4, compare_by_dates},
-    {101, true, false, compare_function::reading::numbers, 0, 0, compare_by_ints},
-    {102, true, false, compare_function::reading::years, 1, 1, compare_by_quarters},
-    {103, true, false, compare_function::reading::numbers, 0, 0, compare_by_longs},
-    {104, true, false, compare_function::reading::texts, 0, 0, compare_by_mmjj},
-    {201, true, false, compare_function::reading::years, 4, 1, compare_by_date_quarter},
-    {202, true, false, compare_function::reading::years, 4, 2, compare_by_date_month},
-    {203, true, false, compare_function::reading::years, 2, 1, compare_by_month_quarter},
-    {204, true, false, compare_function::reading::years, 4, 1, compare_by_quarter_date},
-    {205, true, false, compare_function::reading::years, 4, 2, compare_by_month_date},
-    {206, true, false, compare_function::reading::years, 2, 1, compare_by_quarter_month},
+    {0, true, false, compare_function::reading::texts, 0, 0, nullptr, "(no function: false in every mode)"},
+    {1, true, false, compare_function::reading::texts, 0, 0, compare_by_folded,
+     "a against b byte by byte, 'A'-'Z' folded to 'a'-'z' and nothing else"},
+    {2, false, false, compare_function::reading::gnr, 0, 0, compare_by_gnr,
+     "the line's fee-number code against imm; a line without a valid fee number: false"},
+    {3, true, false, compare_function::reading::texts, 0, 0, compare_by_wildcard,
+     "0 when a fits the pattern b ('*' any bytes, '?' one; 'A'-'Z' and the capital umlauts folded), else 1"},
+    {11, true, true, compare_function::reading::texts, 0, 0, compare_by_folded,
+     "as 1; a skip-marked line: false"},
+    {12, false, true, compare_function::reading::gnr, 0, 0, compare_by_gnr,
+     "as 2; a skip-marked line: false"},
+    {13, true, true, compare_function::reading::texts, 0, 0, compare_by_wildcard,
+     "as 3; a skip-marked line: false"},
+    {14, true, true, compare_function::reading::texts, 0, 0, compare_by_number_match,
+     "0 when b's number is the first positive number in a, else 1; b's number 0 (no number): b "
+     "against a as 1; a skip-marked line: false"},
+    {100, true, false, compare_function::reading::years, 4, 4, compare_by_dates,
+     "dates TTMMJJ(JJ): year 4, then a[2] a[3] against b[2] b[3] (month), then a[0] a[1] (day)"},
+    {101, true, false, compare_function::reading::numbers, 0, 0, compare_by_ints, "numbers in 16 bits"},
+    {102, true, false, compare_function::reading::years, 1, 1, compare_by_quarters,
+     "quarters QJJ(JJ): year 1, then the quarter digit a[0] against b[0]"},
+    {103, true, false, compare_function::reading::numbers, 0, 0, compare_by_longs, "numbers in 32 bits"},
+    {104, true, false, compare_function::reading::texts, 0, 0, compare_by_mmjj,
+     "months MMJJ: the numbers of the last two bytes (no year rule: 99 after 00), then the whole values in "
+     "16 bits"},
+    {201, true, false, compare_function::reading::years, 4, 1, compare_by_date_quarter,
+     "a date against a quarter: year 4 against year 1, then the quarter of a's month a[2] a[3] (00 is 1) "
+     "against the digit b[0]"},
+    {202, true, false, compare_function::reading::years, 4, 2, compare_by_date_month,
+     "a date against a month MMJJ(JJ): year 4 against year 2, then a[2] against b[0], a[3] against b[1]"},
+    {203, true, false, compare_function::reading::years, 2, 1, compare_by_month_quarter,
+     "a month MMJJ(JJ) against a quarter: year 2 against year 1, then the quarter of a's month a[0] a[1] "
+     "(00 is 1) against the digit b[0]"},
+    {204, true, false, compare_function::reading::years, 4, 1, compare_by_quarter_date,
+     "201 with its result negated (the quarter b against the date a)"},
+    {205, true, false, compare_function::reading::years, 4, 2, compare_by_month_date,
+     "202 with its result negated (the month b against the date a)"},
+    {206, true, false, compare_function::reading::years, 2, 1, compare_by_quarter_month,
+     "203 with its result negated (the quarter b against the month a)"},
 }};
+
+// The table's numbers only grow from row 0's 0, and every function has its effect: 0 and the negative
+// numbers, which a rule program's o1 can carry, never name a function. (Not whether a row has
+// its comparison: g++ under the sanitizers cannot compare a function's address at compile time.)
+static_assert([] {
+    if (compare_functions[0].number != 0) return false;
+    for (std::size_t i = 1; i < compare_functions.size(); ++i) {
+        const compare_function& f = compare_functions[i];
+        if (f.number <= compare_functions[i - 1].number || f.effect.empty()) return false;
+        // Only the fee-number functions go without an operand; only the year readers name bytes.
+        if (f.takes_operand != (f.reads != compare_function::reading::gnr)) return false;
+        if (f.reads != compare_function::reading::years && (f.subject_year_at != 0 || f.operand_year_at != 0))
+            return false;
+    }
+    return true;
+}());
+
+// The bytes that the compare functions read a subject's year from, each once, in the order of the
+// table. The machine keeps the years that it read from a record's lines in one slot for each of them, so
+// a function that reads from a byte of its own gets a slot of its own.
+struct year_bytes {
+    std::array<std::uint8_t, compare_functions.size()> bytes{};
+    std::size_t count = 0;
+};
+inline constexpr year_bytes subject_year_bytes = [] {
+    year_bytes y;
+    for (const compare_function& f : compare_functions) {
+        if (f.reads != compare_function::reading::years) continue;
+        bool seen = false;
+        for (std::size_t j = 0; j < y.count; ++j) seen = seen || y.bytes[j] == f.subject_year_at;
+        if (!seen) y.bytes[y.count++] = f.subject_year_at;
+    }
+    return y;
+}();
+inline constexpr std::size_t year_slot_count = subject_year_bytes.count;
+// The slot of the years read from byte k on; year_slot_count for a byte that no function reads from.
+constexpr std::size_t year_slot(std::size_t k) {
+    for (std::size_t i = 0; i < year_slot_count; ++i)
+        if (subject_year_bytes.bytes[i] == k) return i;
+    return year_slot_count;
+}
+// Every function that reads years has the slot of its own byte.
+static_assert([] {
+    for (const compare_function& f : compare_functions)
+        if (f.reads == compare_function::reading::years &&
+            (year_slot(f.subject_year_at) >= year_slot_count ||
+             subject_year_bytes.bytes[year_slot(f.subject_year_at)] != f.subject_year_at))
+            return false;
+    return true;
+}());
+
 // The row of compare function `number`, or 0 when there is none.
 std::uint8_t compare_function_row(int number);
 

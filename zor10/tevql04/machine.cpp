@@ -165,11 +165,6 @@ gnr_code gnr_of_line(const rule_run& r, int index) {
                                                 : r.ctx.gnrs.rows[static_cast<std::size_t>(row)].code;
 }
 
-// The entry of machine::line_years for the years read from byte k on.
-constexpr std::size_t year_slot(std::size_t k) {
-    return k == 4 ? 2 : k - 1;
-}
-
 // Reads what a compare function that reads `how` takes beyond the texts; false when the rule is damaged.
 template <compare_function::reading how>
 bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int subject_entry,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zor10/tevql04/compare.h"
 #include "zor10/tevql04/gnr.h"
 #include "zor10/tevql04/opcodes.h"
 #include "zor10/tevql04/record.h"
@@ -90,8 +91,8 @@ struct machine {
     // The numbers that comparisons read from the record's lines, kept for the record.
     std::uint32_t record_serial = 0;
     line_readings line_numbers;
-    // The year from byte 1, 2 or 4 on (year_slot), the bytes the compare functions read them from.
-    std::array<line_readings, 3> line_years;
+    // The years from each byte that a compare function reads a subject's year from (year_slot).
+    std::array<line_readings, year_slot_count> line_years;
 
     std::uint64_t step_limit = rule_step_limit;
 

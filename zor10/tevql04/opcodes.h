@@ -1,7 +1,8 @@
 // The rule machine's instruction set. A rule program is a list of 7-byte instructions (opcode i8,
 // operands o1, o2, o3 as i16; o2 and o3 together are the 32-bit immediate `imm`, o2 the low word)
 // followed by a pool of NUL-terminated strings. This table is the machine's manual: one row per
-// operation with its handler, the operands it reads and what it does.
+// operation with its handler, the operands it reads and what it does. The compare functions that o1 of
+// compare names have a table of their own, compare_functions in compare.h, with the effect of each.
 //
 // Terms: push, pop and top work on the truth stack unless another is named; cnt = top of the counter
 // stack; S = the top scope (current, last), whose current entry is the line every field test looks at;
@@ -92,9 +93,9 @@ inline constexpr auto opcode_table = std::to_array<opcode_info>({
      "5002-5999 but 5005; o1 <= 0: below 5000 or from 6000): pcs <- this, S.current := k, loaded := -k; "
      "none: pop S, pop cnt, pc := pop pcs"},
     {20, "compare", op_compare, operands::compare,
-     "push: function o1 of the value (loaded, else S.current's) against o2 (pool string, or -field's "
-     "value) or imm (functions 2, 12), under mode; empty operand, no fee number or skip marker: false; "
-     "mode := 1"},
+     "push: compare function o1 (compare_functions, compare.h) of the value (loaded, else S.current's) "
+     "against o2 (pool string, or -field's value) or imm (functions 2, 12), under mode; an o1 without a "
+     "function, an empty operand, no fee number or a skip marker: false; mode := 1"},
     {21, "open_first_day", op_open_first_day, operands::o2_target,
      "push 0; scope over the first day's lines behind its 5000 line, next_range the same, cnt <- 0, "
      "pcs <- o2; no 5000 line: pc := o2"},

@@ -93,11 +93,6 @@ TEST_F(Compare, CompareFunctionsUnderTheirModes) {
         {"mode_eq", 14, "14", "\"4\"", false},
         {"mode_eq", 14, "ABC", "\"abc\"", true},
         {"mode_eq", 14, "A0", "\"0\"", false},
-        // functions outside the list are false in every mode
-        {"mode_eq", 4, "x", "\"x\"", false},
-        {"mode_le", 99, "x", "\"y\"", false},
-        {"mode_ge", 207, "x", "\"x\"", false},
-        {"mode_eq", -1, "x", "\"x\"", false},
         // an operand taken from another field
         {"mode_eq", 1, "abc", "field 3001", true},
         {"mode_eq", 1, "abc", "field 3002", false},
@@ -109,6 +104,81 @@ TEST_F(Compare, CompareFunctionsUnderTheirModes) {
         EXPECT_EQ(result.size(), c.expected ? 1u : 0u)
             << c.mode << " " << c.function << " '" << c.value << "' " << c.operand;
         EXPECT_TRUE(counts.table_fault.empty());
+    }
+}
+
+// The numbers that name no compare function: 0 and the negative ones, which the table never reaches,
+// and the numbers beside each function that the table leaves free (these move on when a function is
+// added, so that a new function is never taken for an unknown one).
+std::vector<int> unknown_functions() {
+    std::vector<int> numbers{0, -1, -32768};
+    auto known = [](int n) {
+        for (const auto& f : zor10::compare_functions)
+            if (f.three_way != nullptr && f.number == n) return true;
+        return false;
+    };
+    for (const auto& f : zor10::compare_functions)
+        for (const int n : {f.number - 1, f.number + 1})
+            if (n > 0 && !known(n)) numbers.push_back(n);
+    return numbers;
+}
+
+TEST_F(Compare, NumbersWithoutAFunctionAreFalseInEveryMode) {
+    // "x" against "x" holds under mode_eq, mode_ge and mode_le for every function that takes an operand.
+    load(compare_rule("mode_eq", 1, "\"x\""));
+    ASSERT_EQ(fired(10, {{3000, "x"}}).size(), 1u);
+    for (const int function : unknown_functions()) {
+        for (const char* mode : {"mode_eq", "mode_ge", "mode_gt", "mode_le", "mode_lt"}) {
+            load(compare_rule(mode, function, "\"x\""));
+            EXPECT_TRUE(fired(10, {{3000, "x"}}).empty()) << function << " " << mode;
+            EXPECT_TRUE(counts.table_fault.empty()) << function << " " << mode;
+        }
+    }
+}
+
+TEST_F(Compare, EveryYearFunctionReadsItsOwnYearFromALineThatOthersReadBefore) {
+    // One record's rules compare the same line by every function that reads years, after the number
+    // functions and in table order, then again backwards, each under <, = and >: every rule must give
+    // what its function gives for the texts read afresh, whatever the rules before it read from the line.
+    std::vector<const zor10::compare_function*> order;
+    for (const auto& f : zor10::compare_functions)
+        if (f.reads == zor10::compare_function::reading::years) order.push_back(&f);
+    ASSERT_GE(order.size(), 2u);
+    for (std::size_t i = order.size(); i-- > 0;) order.push_back(order[i]);
+
+    const char* operand = "11994";
+    const char* modes[] = {"mode_lt", "mode_eq", "mode_gt"};
+    std::string source;
+    int rules = 0;
+    auto add_rule = [&](const char* mode, int function) {
+        ++rules;
+        source += "message " + std::to_string(rules) + " 3 1 0 \"r\\n\"\n";
+        source += "rule " + std::to_string(rules) +
+                  "\n open_scope -1, done\n find_field 3000\n load_value\n " + mode + "\n compare " +
+                  std::to_string(function) + ", \"" + operand + "\"\n halt\ndone:\n halt\n";
+    };
+    add_rule("mode_eq", 101);
+    add_rule("mode_eq", 103);
+    for (const auto* f : order)
+        for (const char* mode : modes) add_rule(mode, f->number);
+    load("group 10\n" + source);
+
+    for (const char* value : {"15031994", "121994", "1219941", "010160", "0594", "294", "45", "3112"}) {
+        // What each function gives, its years read from its own bytes of the texts.
+        std::vector<int> expected;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            zor10::compare_sides sides;
+            sides.subject = value;
+            sides.operand = operand;
+            sides.subject_year = zor10::year_at(value, order[k]->subject_year_at);
+            sides.operand_year = zor10::year_at(operand, order[k]->operand_year_at);
+            const int r = order[k]->three_way(sides, 0);
+            const int first = 3 + 3 * static_cast<int>(k);  // rules 1 and 2 are the number functions
+            expected.push_back(r < 0 ? first : r == 0 ? first + 1 : first + 2);
+        }
+        std::vector<int> got = fired(10, {{3000, value}});
+        std::erase_if(got, [](int m) { return m <= 2; });
+        EXPECT_EQ(got, expected) << value;
     }
 }
 

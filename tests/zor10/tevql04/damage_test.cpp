@@ -78,7 +78,7 @@ TEST_F(Damage, SoundProgramsLeaveNoFault) {
         "  open_scope -1, 400\n  drop\n  test_class 1, 0\n  halt",
         "  test_class 1, 0\n  jump_false skip\n  match_pattern 9\n  .insn 99\nskip:\n  halt",
         // An unknown compare function pushes false, whatever its operand.
-        "  open_scope -1, out\n  find_field 3000\n  compare 4, 200\nout:\n  halt",
+        "  open_scope -1, out\n  find_field 3000\n  compare -1, 200\nout:\n  halt",
     };
     for (const char* body : bodies) {
         counts = {};
