@@ -47,7 +47,7 @@ std::string digits(int n, int width) {
 
 // The 50 rules of the cases. None fires on the sample: the fee-number loops look for a number below 0,
 // the day loops for a day after 1995, the single tests for what a clean case never holds. Steps for a
-// case of 6 days with 3 fee numbers each: 4 x 111 + 4 x 39 + 42 short rules of 3 to 6 steps, about 790.
+// case of 6 days with 3 fee numbers each: 4 x 129 + 4 x 45 + 42 short rules of 2 to 6 steps, about 900.
 std::string case_rules() {
     std::string s;
     for (int m = 1; m <= 50; ++m)

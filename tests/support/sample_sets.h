@@ -54,7 +54,7 @@ struct sample_shape {
 
 // A 10/93 practice for the checker: ZOR.CFG (data under "data\", protocol PROT.TXT, case summaries
 // FALL.TXT, temporary files in the working directory, no start key), QLM.TAB with the shared grammar
-// and a rule group of 50 rules for the cases that costs about 750 machine steps a case and never
+// and a rule group of 50 rules for the cases that costs about 900 machine steps a case and never
 // fires, and one volume data/X0134567.GES of `cases` cases (about 500 bytes each) over ten insurers.
 // `display` sets "keine_Anzeige" to 0, else to 1. With `two_volumes` the cases are split over the
 // volumes data/X0134567.GES and data/X0234567.GES. The run ends with exit code 0.
