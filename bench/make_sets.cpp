@@ -3,6 +3,7 @@
 // FOLDER/data (ZOR10) or FOLDER/A (ZOR04, the drive A:). The shape varies what real quarters vary; the
 // default is the plain clean practice.
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +13,12 @@
 
 namespace {
 
+// Which programs' data can take a shape.
+enum class taken_by : std::uint8_t { both, zor10, zor04 };
+
 struct shape_row {
     std::string_view name;
-    bool zor10;  // whether ZOR10's data can take it
+    taken_by programs;
     test_support::sample_shape shape;
 };
 
@@ -24,20 +28,26 @@ test_support::sample_shape make_shape(void (*set)(test_support::sample_shape&)) 
     return s;
 }
 
-const std::array<shape_row, 8> shapes = {{
-    {"plain", true, {}},
+const std::array<shape_row, 9> shapes = {{
+    {"plain", taken_by::both, {}},
     // Only ZOR04 reads 7-bit texts; ZOR10's data have no such form.
-    {"7bit", false, make_shape([](test_support::sample_shape& s) { s.seven_bit = true; })},
-    {"volumes", true, make_shape([](test_support::sample_shape& s) { s.volumes = 4; })},
-    {"insurers-many", true, make_shape([](test_support::sample_shape& s) { s.insurers = 500; })},
-    {"insurers-few", true, make_shape([](test_support::sample_shape& s) { s.insurers = 2; })},
-    {"linked", true, make_shape([](test_support::sample_shape& s) { s.quarters = 3; })},
-    {"long", true, make_shape([](test_support::sample_shape& s) {
+    {"7bit", taken_by::zor04, make_shape([](test_support::sample_shape& s) { s.seven_bit = true; })},
+    {"volumes", taken_by::both, make_shape([](test_support::sample_shape& s) { s.volumes = 4; })},
+    {"insurers-many", taken_by::both, make_shape([](test_support::sample_shape& s) { s.insurers = 500; })},
+    {"insurers-few", taken_by::both, make_shape([](test_support::sample_shape& s) { s.insurers = 2; })},
+    {"linked", taken_by::both, make_shape([](test_support::sample_shape& s) { s.quarters = 3; })},
+    {"long", taken_by::both, make_shape([](test_support::sample_shape& s) {
          s.long_names = true;
          s.days = 10;
          s.fees_per_day = 4;
      })},
-    {"faults", true, make_shape([](test_support::sample_shape& s) { s.faulty_every = 10; })},
+    {"faults", taken_by::both, make_shape([](test_support::sample_shape& s) { s.faulty_every = 10; })},
+    // The plain data, one case in eight with its optional lines, under ZOR10's rule table of other
+    // shapes; ZOR04's rules are built in.
+    {"rules-other", taken_by::zor10, make_shape([](test_support::sample_shape& s) {
+         s.rules = test_support::sample_shape::zor10_rules::varied;
+         s.optional_every = 8;
+     })},
 }};
 
 int usage() {
@@ -65,8 +75,10 @@ int main(int argc, char** argv) {
         if (row.name == shape_name) shape = &row;
     }
     if (!shape) return usage();
-    if (program == "zor10" && !shape->zor10) {
-        std::fprintf(stderr, "bench_make_sets: ZOR10 has no shape %s\n", argv[5]);
+    const taken_by other = program == "zor10" ? taken_by::zor04 : taken_by::zor10;
+    if (shape->programs == other) {
+        std::fprintf(stderr, "bench_make_sets: %s has no shape %s\n", program == "zor10" ? "ZOR10" : "ZOR04",
+                     argv[5]);
         return 2;
     }
     std::error_code ec;

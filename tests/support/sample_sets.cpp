@@ -47,7 +47,7 @@ std::string digits(int n, int width) {
 
 // The 50 rules of the cases. None fires on the sample: the fee-number loops look for a number below 0,
 // the day loops for a day after 1995, the single tests for what a clean case never holds. Steps for a
-// case of 6 days with 3 fee numbers each: 4 x 111 + 4 x 39 + 42 short rules of 3 to 6 steps, about 790.
+// case of 6 days with 3 fee numbers each: 4 x 129 + 4 x 45 + 42 short rules of 2 to 6 steps, about 900.
 std::string case_rules() {
     std::string s;
     for (int m = 1; m <= 50; ++m)
@@ -114,6 +114,277 @@ std::string case_rules() {
     return s;
 }
 
+// The 50 rules of the cases in shapes other than the counting loop, none of which the machine runs as
+// one; none fires on the sample. Their loops test a chain of conditions (a length, then a comparison
+// with another field), look at fee numbers without loading a value, walk classes of lines (outside the
+// services, 0; the services after a fee number, -2), count within the lines of each day or fee number
+// (sub_range and a nested scope), and run over the first and the later treatment days; their single
+// tests look for dates in optional fields, which only the cases with optional lines hold (4110) or none
+// does, so that most searches walk the whole record or its header. Steps for a case of 6 days with 3 fee
+// numbers each: about 1,100, and 1,200 with the optional lines.
+std::string varied_case_rules() {
+    std::string s;
+    for (int m = 1; m <= 50; ++m)
+        s += "message " + std::to_string(m) + " 15 1 0 \"Regel " + std::to_string(m) + "\\n\"\n";
+    s += "group 100\n";
+    int m = 0;
+    auto rule = [&](std::string_view body) { s += "rule " + std::to_string(++m) + "\n" + std::string(body); };
+    // A treatment day of eight characters outside the quarter of the case.
+    rule(R"(  open_scope 5000, done
+loop:
+  find_field 5000
+  test_length 9, 8
+  jump_false item
+  drop
+  load_value
+  compare 201, field 4101
+  not
+item:
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // A treatment day before the date of birth; a day of another length is the field check's.
+    rule(R"(  open_scope 5000, done
+loop:
+  find_field 5000
+  test_length 9, 8
+  exit_false
+  load_value
+  mode_lt
+  compare 100, field 3103
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // A fee number above 8999 among the valid ones, by its code alone.
+    rule(R"(  open_scope 5000, done
+loop:
+  find_field 5001
+  mode_ge
+  compare 2, gnr "1"
+  exit_false
+  mode_gt
+  compare 2, gnr "8999"
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // A day with more than nine fee numbers.
+    rule(R"(  open_scope 5000, done
+day:
+  find_field 5000
+  sub_range 5000
+  open_scope 0, counted
+fee:
+  find_field 5001
+  count
+  test_count 3, 9
+  return
+counted:
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // A fee number with more than two lines of its own behind it.
+    rule(R"(  open_scope 5000, done
+fee:
+  find_field 5001
+  sub_range 5001
+  open_scope 0, counted
+line:
+  find_field -2
+  count
+  test_count 3, 2
+  return
+counted:
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // A fee number of the first day below 1.
+    rule(R"(  open_first_day done
+loop:
+  find_field 5001
+  mode_lt
+  compare 2, gnr "1"
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // A later day that is not after the first one.
+    rule(R"(  open_later_days done
+loop:
+  find_field 5000
+  test_length 9, 8
+  exit_false
+  load_value
+  mode_le
+  compare 100, field 5000
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // A later day with fee number 9999.
+    rule(R"(  open_later_days done
+day:
+  find_field 5000
+  sub_range 5000
+  open_scope 0, counted
+fee:
+  find_field 5001
+  compare 2, gnr "9999"
+  end_item
+  test_count 3, 0
+  return
+counted:
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // A line outside the services longer than 60 characters, unless it is marked to be skipped.
+    rule(R"(  open_scope -1, done
+loop:
+  find_field 0
+  test_marker 6
+  exit_true
+  test_length 11, 60
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // More than 20 lines in the header.
+    rule(R"(  open_scope 3000, done
+loop:
+  find_field 0
+  count
+  test_count 3, 20
+  return
+done:
+  halt
+)");
+    // A service line after a fee number that is not letters.
+    rule(R"(  open_scope 5000, done
+loop:
+  find_field -2
+  load_value
+  is_alpha
+  not
+  end_item
+  test_count 3, 0
+  return
+done:
+  halt
+)");
+    // Points of the services that do not add up to those of their fee numbers.
+    rule(R"(  num_push 0
+  open_scope 5000, done
+loop:
+  find_field 5001
+  add_points
+  return
+done:
+  drop
+  push_points gnr "1"
+  num_ne
+  halt
+)");
+    // Dates of optional fields that are no dates, wherever in the record they stand.
+    for (const char* test :
+         {"4102 is_ttmmjjjj", "4109 is_ttmmjjjj", "4110 is_ttmmjjjj", "4150 is_ttmmjjjj", "4151 is_ttmmjjjj",
+          "4206 is_ttmmjjjj", "3110 is_ttmmjj", "4233 is_date8_range", "4234 is_qjjjj", "4235 is_mmjjjj"}) {
+        const std::string_view t = test;
+        rule("  open_scope -1, done\n  find_field " + std::string(t.substr(0, 4)) + "\n  load_value\n  " +
+             std::string(t.substr(5)) + "\n  not\n  halt\ndone:\n  halt\n");
+    }
+    // Times and dates of optional fields of the header that are no times or dates.
+    for (const char* test : {"4103 is_time4", "4105 is_time6_range", "4107 is_ttmmjjjj",
+                             "4108 is_date6_range", "4112 is_time4_range", "4113 is_time6"}) {
+        const std::string_view t = test;
+        rule("  open_scope 3000, done\n  find_field " + std::string(t.substr(0, 4)) + "\n  load_value\n  " +
+             std::string(t.substr(5)) + "\n  not\n  halt\ndone:\n  halt\n");
+    }
+    const std::array<const char*, 22> single = {
+        // a name that is not letters
+        "  open_scope -1, done\n  find_field 3101\n  load_value\n  is_alpha\n  not\n  halt\ndone:\n  halt\n",
+        // an empty name
+        "  open_scope -1, done\n  find_field 3101\n  test_length 9, 0\n  halt\ndone:\n  halt\n",
+        // a marked name
+        "  open_scope -1, done\n  find_field 3101\n  test_marker 1\n  halt\ndone:\n  halt\n",
+        // a first name longer than its field
+        "  open_scope -1, done\n  find_field 3102\n  test_length 11, 28\n  halt\ndone:\n  halt\n",
+        // a first name that fits no pattern at all
+        "  open_scope -1, done\n  find_field 3102\n  load_value\n  compare 3, \"*\"\n  not\n  halt\ndone:\n"
+        "  halt\n",
+        // a date of birth that is no date
+        "  open_scope -1, done\n  find_field 3103\n  load_value\n  is_ttmmjjjj\n  not\n  halt\ndone:\n  "
+        "halt\n",
+        // a date of birth after the first treatment day
+        "  open_scope -1, done\n  find_field 3103\n  load_value\n  is_ttmmjjjj\n  exit_false\n  mode_gt\n"
+        "  compare 100, field 5000\n  halt\ndone:\n  halt\n",
+        // a status other than 5, 3 and 1
+        "  open_scope -1, done\n  find_field 3108\n  load_value\n  compare 1, \"5\"\n  jump_true ok\n  drop\n"
+        "  compare 1, \"3\"\n  jump_true ok\n  drop\n  compare 1, \"1\"\nok:\n  not\n  halt\ndone:\n  halt\n",
+        // a status of digits above 5
+        "  open_scope -1, done\n  find_field 3108\n  load_value\n  is_digits\n  exit_false\n  mode_gt\n"
+        "  compare 101, \"5\"\n  halt\ndone:\n  halt\n",
+        // a quarter that is no quarter
+        "  open_scope -1, done\n  find_field 4101\n  load_value\n  is_qjjjj\n  not\n  halt\ndone:\n  halt\n",
+        // a quarter other than the billing quarter
+        "  open_scope -1, done\n  find_field 4101\n  load_value\n  compare 102, \"31993\"\n  not\n  halt\n"
+        "done:\n  halt\n",
+        // an insurer number of other than five digits
+        "  open_scope -1, done\n  find_field 4104\n  load_value\n  match_pattern \"99999\"\n  not\n  halt\n"
+        "done:\n  halt\n",
+        // an insurer number below 10000
+        "  open_scope -1, done\n  find_field 4104\n  load_value\n  mode_lt\n  compare 103, \"10000\"\n  "
+        "halt\n"
+        "done:\n  halt\n",
+        // a subgroup of other than two digits
+        "  open_scope -1, done\n  find_field 4106\n  load_value\n  match_pattern \"99\"\n  not\n  halt\n"
+        "done:\n  halt\n",
+        // a K-Schein with a subgroup of its kind
+        "  test_class 0, 0\n  jump_false done\n  open_scope -1, done\n  find_field 4239\n  not\n  halt\n"
+        "done:\n  halt\n",
+        // a case class of the inpatient kinds
+        "  test_class 8, 9\n  halt\n",
+        // a record length of other than five characters
+        "  open_scope -1, done\n  find_field 8100\n  test_length 14, 5\n  halt\ndone:\n  halt\n",
+        // points that do not add up
+        "  num_push 3\n  num_push 4\n  num_add\n  num_push 7\n  num_ne\n  halt\n",
+        // a fee number's points below none
+        "  push_points gnr \"40\"\n  num_push 0\n  num_lt\n  halt\n",
+        // a diagnosis longer than 60 characters
+        "  open_scope 6000, done\nloop:\n  find_field 6000\n  test_length 11, 60\n  end_item\n"
+        "  test_count 3, 0\n  return\ndone:\n  halt\n",
+        // a record without any treatment day
+        "  open_first_day none\n  halt\nnone:\n  not\n  halt\n",
+        // a case with more than 99 fee numbers
+        "  open_scope 5000, done\nloop:\n  find_field 5001\n  count\n  test_count 3, 99\n  return\ndone:\n"
+        "  halt\n",
+    };
+    for (const char* body : single) rule(body);
+    return s;
+}
+
 // A name of `width` letters that sorts as letters(n, 8) does: a long name is the short one with more
 // letters behind it.
 std::string name_of(int n, int width, bool long_name, int long_width) {
@@ -152,24 +423,58 @@ adt_rec zor10_case(int n, int patient, int back, const std::string& insurer, con
                               std::to_string(quarter) + std::to_string(year));
     if (shape.faulty_every > 0 && n % shape.faulty_every == shape.faulty_every - 1)
         r.fields[3].second = "32131950";
+    const bool optional = shape.optional_every > 0 && n % shape.optional_every == shape.optional_every - 1;
+    if (optional) r.fields.emplace_back("4110", "01" + digits(quarter * 3 - 2, 2) + std::to_string(year));
     const int fees = shape.fees_per_day > 0 ? shape.fees_per_day : 3;
+    auto services_of_day = [&](int d) {
+        for (int g = 0; g < fees; ++g) {
+            r.fields.emplace_back("5001", digits(1 + (n + d * fees + g) % 40, 6));
+            if (optional && g == 0) r.fields.emplace_back("5002", "Hausbesuch");
+        }
+    };
     if (shape.days == 0 && back == 0) {
         static constexpr std::array<const char*, 6> days = {"05071993", "12071993", "03081993",
                                                             "17081993", "02091993", "20091993"};
         for (int d = 0; d < 6; ++d) {
             r.fields.emplace_back("5000", days[static_cast<std::size_t>(d)]);
-            for (int g = 0; g < fees; ++g)
-                r.fields.emplace_back("5001", digits(1 + (n + d * fees + g) % 40, 6));
+            services_of_day(d);
         }
-        return r;
+    } else {
+        const int days = shape.days > 0 ? shape.days : 6;
+        for (int d = 0; d < days; ++d) {
+            const day_of_quarter t = treatment_day(d, days, quarter * 3 - 2, year);
+            r.fields.emplace_back("5000", digits(t.day, 2) + digits(t.month, 2) + std::to_string(t.year));
+            services_of_day(d);
+        }
     }
-    const int days = shape.days > 0 ? shape.days : 6;
-    for (int d = 0; d < days; ++d) {
-        const day_of_quarter t = treatment_day(d, days, quarter * 3 - 2, year);
-        r.fields.emplace_back("5000", digits(t.day, 2) + digits(t.month, 2) + std::to_string(t.year));
-        for (int g = 0; g < fees; ++g) r.fields.emplace_back("5001", digits(1 + (n + d * fees + g) % 40, 6));
-    }
+    if (optional) r.fields.emplace_back("6000", "Akute Bronchitis");
     return r;
+}
+
+// Lets the case records hold the optional lines of sample_shape::optional_every: 4110 behind 4106, 5002
+// behind a fee number and followed by what may follow one, and diagnoses at the end.
+void allow_optional_lines(rule_table_def& table) {
+    table.fields.push_back({4110, 8, 8, 4, "Datum", {}});
+    table.fields.push_back({5002, 1, 60, 1, "Art der Leistung", {}});
+    table.fields.push_back({6000, 1, 60, 1, "Diagnose", {}});
+    for (std::size_t row = 4; row <= 7; ++row) {
+        auto& rules = table.rows[row].rules;
+        auto at = [&](int field) {
+            for (std::size_t i = 0; i < rules.size(); ++i)
+                if (rules[i].field == field) return static_cast<int>(i);
+            return -1;
+        };
+        const int subgroup = at(4106), day = at(5000), fee = at(5001);
+        const int date = static_cast<int>(rules.size()), text = date + 1, diagnosis = date + 2;
+        field_rule_def date_rule{4110, false, false, rules[static_cast<std::size_t>(subgroup)].next,
+                                 rules[static_cast<std::size_t>(subgroup)].may_end};
+        rules[static_cast<std::size_t>(subgroup)].next.push_back(date);
+        rules[static_cast<std::size_t>(fee)].next.push_back(text);
+        rules[static_cast<std::size_t>(fee)].next.push_back(diagnosis);
+        rules.push_back(date_rule);
+        rules.push_back({5002, false, false, {day, fee, diagnosis}, true});
+        rules.push_back({6000, false, false, {diagnosis}, true});
+    }
 }
 
 }  // namespace
@@ -182,7 +487,7 @@ sample_files zor10_sample(int cases, bool display, bool two_volumes) {
 
 sample_files zor10_sample(int cases, const sample_shape& shape, bool display) {
     rule_table_def table = standard_table();
-    table.bv_source = case_rules();
+    table.bv_source = shape.rules == sample_shape::zor10_rules::varied ? varied_case_rules() : case_rules();
     // A treatment day's fee numbers may be followed by the next day.
     for (std::size_t row = 4; row <= 7; ++row) {
         auto& rules = table.rows[row].rules;
@@ -194,6 +499,8 @@ sample_files zor10_sample(int cases, const sample_shape& shape, bool display) {
             if (r.field == 5001 && day >= 0) r.next.push_back(day);
         }
     }
+
+    if (shape.optional_every > 0) allow_optional_lines(table);
 
     // The cases of the billing quarter come first, then those of the quarters before it, the earliest
     // first: the case key begins with the distance to the billing quarter, which sorts so. Each patient

@@ -42,11 +42,19 @@ struct sample_shape {
     // birth (ZOR10), an invalid insured status (ZOR04). The check reports each such case once and
     // rejects the data.
     int faulty_every = 0;
+    // ZOR10: every n-th case (the n-th, the 2n-th, ...) carries the optional lines, 0 for none: a date
+    // (4110) behind its insurer subgroup, a text of letters (5002) behind the first fee number of each
+    // day, and a diagnosis (6000) at its end. The grammar then allows them; the check finds nothing.
+    int optional_every = 0;
+    // ZOR10: the rule group of the cases. `counting` is the 50 rules described below; `varied` is 50
+    // rules of other shapes, none of which the machine runs as a counting loop (see varied_case_rules in
+    // the source).
+    enum class zor10_rules { counting, varied } rules = zor10_rules::counting;
 };
 
 // A 10/93 practice for the checker: ZOR.CFG (data under "data\", protocol PROT.TXT, case summaries
 // FALL.TXT, temporary files in the working directory, no start key), QLM.TAB with the shared grammar
-// and a rule group of 50 rules for the cases that costs about 750 machine steps a case and never
+// and a rule group of 50 rules for the cases that costs about 900 machine steps a case and never
 // fires, and one volume data/X0134567.GES of `cases` cases (about 500 bytes each) over ten insurers.
 // `display` sets "keine_Anzeige" to 0, else to 1. With `two_volumes` the cases are split over the
 // volumes data/X0134567.GES and data/X0234567.GES. The run ends with exit code 0.
