@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "lib/end_reasons.h"
@@ -46,6 +47,9 @@ struct Protocol {
 
     std::unique_ptr<print_form> form{};  // null when not open
     host::File file{};                   // the "Protokoll" file, when that key names one
+    // Where the form's own output or the "ListDevice" took the last protocol, when "Protokoll" is
+    // empty: that path, or PRN or AUX for the printer and auxiliary handles; empty otherwise.
+    std::string form_output{};
     bool write_failed = false;           // a write error has ended the run; nothing more is printed
     bool closing = false;
 

@@ -39,6 +39,8 @@ ListTargets list_targets(ListRun& run) {
     if (!settings.protocol.empty()) {
         take(std::string(settings.protocol.view()));
         take(change_extension(settings.protocol.view(), ext));
+    } else if (!run.program.protocol.form_output.empty()) {
+        take(run.program.protocol.form_output);  // the form's own output or the "ListDevice"
     }
     adt_name disk = name;
     for (int n = 1; n <= std::max<int>(name.diskette_number, 1); ++n) {

@@ -1,6 +1,6 @@
 // The files of the lists: each list's path with the data file's extension, and which of them may not be
-// made because the new name, or the file it reaches, is that of the protocol, a data file of the set or
-// an earlier list.
+// made because the new name, or the file it reaches, is that of the protocol (its "Protokoll" file, or
+// where the form's own output or the "ListDevice" printed it), a data file of the set or an earlier list.
 #pragma once
 
 #include <string>
