@@ -388,6 +388,42 @@ TEST_F(Outputs, AListThatReachesTheFileTheFormPrintedTheProtocolToIsNotMade) {
     }
 }
 
+TEST_F(Outputs, AListIsNotMadeInTheFileThatAnEarlierListWasPrintedTo) {
+    // The printer's file is made only while the lists are printed.
+    fresh_practice();
+    EXPECT_EQ(run_program(), 1);
+    const std::string sorted = read_file(dir / "SORT.ges");
+    ASSERT_FALSE(sorted.empty());
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> config;
+        const char* prn;      // ZOR_PRN
+        std::string message;  // shown for the list that is not made
+    };
+    const std::vector<Case> cases{
+        {"Sortierliste to the printer, whose file is the summary's",
+         {{"Sortierliste", "PRN"}},
+         "FALL.ges",
+         cannot_create_list("FALL.ges")},
+        {"summary to the printer, whose file is the Sortierliste's",
+         {{"Fallzusammenstellung", "LPT2.TXT"}},
+         "SORT.ges",
+         cannot_create_list("LPT2.ges")},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        fresh_practice();
+        write_file(dir / "ZOR.CFG", config_with(c.config));
+        setenv("ZOR_PRN", c.prn, 1);
+        EXPECT_EQ(run_program(), 1) << c.what;
+        unsetenv("ZOR_PRN");
+        host::standard_handle(4).close();
+        EXPECT_EQ(read_file(dir / c.prn), sorted) << c.what;  // the Sortierliste alone
+        EXPECT_TRUE(on_screen(c.message)) << c.what << "\n" << shown;
+        EXPECT_FALSE(on_screen("Alle Listen sind erstellt.")) << c.what;
+    }
+}
+
 // Opens a file of the practice and locks it as the run that made it would: the test's own descriptor
 // stands for another run.
 struct OtherRun {

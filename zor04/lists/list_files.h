@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/end_reasons.h"
 #include "platform/files.h"
@@ -17,7 +18,14 @@ namespace zor04 {
 struct ListTarget {
     std::string path;
     bool blocked = false;
+    // The protocol's, the data files' and the earlier lists' paths: a printer route of one of them
+    // may make the file of a later list only while the lists are printed.
+    std::vector<std::string> earlier;
 };
+
+// The list's file is now that of the protocol, a data file or an earlier list, by a link or through a
+// printer route: asked again just before the list is made.
+bool reaches_earlier_file(const ListTarget& target);
 
 struct ListTargets {
     ListTarget sorted;
