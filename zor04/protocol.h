@@ -47,11 +47,12 @@ struct Protocol {
 
     std::unique_ptr<print_form> form{};  // null when not open
     host::File file{};                   // the "Protokoll" file, when that key names one
+    bool write_failed = false;           // a write error has ended the run; nothing more is printed
+    bool closing = false;
+
     // Where the form's own output or the "ListDevice" took the last protocol, when "Protokoll" is
     // empty: that path, or PRN or AUX for the printer and auxiliary handles; empty otherwise.
     std::string form_output{};
-    bool write_failed = false;           // a write error has ended the run; nothing more is printed
-    bool closing = false;
 
     std::uint16_t severity_word = 0;  // OR of the severity bytes reported since the protocol was opened
     rejection_lines rejections{};

@@ -60,7 +60,8 @@ ListTargets list_targets(ListRun& run) {
         target.path = change_extension(value, ext);
         target.earlier = paths;
         const std::string id = file_identity(target.path);
-        target.blocked = std::find(taken.begin(), taken.end(), id) != taken.end() || reaches_earlier_file(target);
+        target.blocked =
+            std::find(taken.begin(), taken.end(), id) != taken.end() || reaches_earlier_file(target);
         if (!target.blocked) take(target.path);
     };
     // In the order the lists are made: a later list never takes the file of an earlier one.
