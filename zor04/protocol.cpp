@@ -38,8 +38,24 @@ int line_counter(Protocol& protocol) {
     return protocol.form ? form_line_counter(*protocol.form, -1) : 0;
 }
 
+// The path that a form opened with its own output writes to, for comparing with the lists' files.
+std::string form_output_path(const print_form& form, const Settings& settings) {
+    switch (form.handle) {
+        case 3:
+            return "AUX";
+        case 4:
+            return "PRN";
+        case 5:
+            return std::string(settings.list_device.empty() ? std::string_view(form.form.output_name)
+                                                            : settings.list_device.view());
+        default:
+            return {};  // the host's standard input, output or error
+    }
+}
+
 bool open_protocol_form(Protocol& protocol) {
     protocol.form.reset();
+    protocol.form_output.clear();
     protocol.write_failed = false;
     protocol.closing = false;
     const Settings& settings = protocol.settings;
@@ -56,6 +72,7 @@ bool open_protocol_form(Protocol& protocol) {
         protocol.file.close();
         return false;
     }
+    if (settings.protocol.empty()) protocol.form_output = form_output_path(*protocol.form, settings);
     start_form_pages(protocol.page, *protocol.form);
     protocol.severity_word = 0;
     protocol.rejections = rejection_lines{};

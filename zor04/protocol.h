@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "lib/end_reasons.h"
@@ -48,6 +49,10 @@ struct Protocol {
     host::File file{};                   // the "Protokoll" file, when that key names one
     bool write_failed = false;           // a write error has ended the run; nothing more is printed
     bool closing = false;
+
+    // Where the form's own output or the "ListDevice" took the last protocol, when "Protokoll" is
+    // empty: that path, or PRN or AUX for the printer and auxiliary handles; empty otherwise.
+    std::string form_output{};
 
     std::uint16_t severity_word = 0;  // OR of the severity bytes reported since the protocol was opened
     rejection_lines rejections{};

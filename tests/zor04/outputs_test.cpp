@@ -333,6 +333,97 @@ TEST_F(Outputs, AListThatReachesTheProtocolsFileIsNotMade) {
     }
 }
 
+TEST_F(Outputs, AListThatReachesTheFileTheFormPrintedTheProtocolToIsNotMade) {
+    // Without "Protokoll" the protocol goes to the form's own output or to the "ListDevice".
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> config;
+        bool form_to_printer;  // the form's own output is stdprn rather than stdout
+        const char* prn;       // ZOR_PRN, when set
+        const char* protocol;  // the file that holds the protocol
+        std::string message;   // shown for the list that is not made
+    };
+    const std::vector<Case> cases{
+        {"list of the ListDevice's name in another case",
+         {{"Protokoll", ""}, {"ListDevice", "sort.ges"}},
+         false,
+         nullptr,
+         "sort.ges",
+         cannot_create_list("SORT.ges")},
+        {"list where the ListDevice's printer prints",
+         {{"Protokoll", ""}, {"ListDevice", "PRN"}},
+         false,
+         "SORT.ges",
+         "SORT.ges",
+         cannot_create_list("SORT.ges")},
+        {"summary where the form's own printer prints",
+         {{"Protokoll", ""}},
+         true,
+         "FALL.ges",
+         "FALL.ges",
+         cannot_create_list("FALL.ges")},
+    };
+    const auto own_output = [&](const char* from, const char* to) {
+        for (auto& [name, bytes] : practice.files) {
+            if (name != "FORM.FRM") continue;
+            const std::size_t at = bytes.find(std::string(from, 7));
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, 6, to);
+        }
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        if (c.form_to_printer) own_output("stdout\0", "stdprn");
+        fresh_practice();
+        write_file(dir / "ZOR.CFG", config_with(c.config));
+        if (c.prn != nullptr) setenv("ZOR_PRN", c.prn, 1);
+        EXPECT_EQ(run_program(), 1) << c.what;
+        unsetenv("ZOR_PRN");
+        host::standard_handle(4).close();  // the printer is opened anew at its next write
+        if (c.form_to_printer) own_output("stdprn\0", "stdout");
+        const std::string protocol = read_file(dir / c.protocol);
+        EXPECT_NE(protocol.find("Daten ohne Fehler gepr"), std::string::npos) << c.what;
+        EXPECT_EQ(protocol.find("Seite"), protocol.rfind("Seite")) << c.what;  // the protocol's page alone
+        EXPECT_TRUE(on_screen(c.message)) << c.what << "\n" << shown;
+    }
+}
+
+TEST_F(Outputs, AListIsNotMadeInTheFileThatAnEarlierListWasPrintedTo) {
+    // The printer's file is made only while the lists are printed.
+    fresh_practice();
+    EXPECT_EQ(run_program(), 1);
+    const std::string sorted = read_file(dir / "SORT.ges");
+    ASSERT_FALSE(sorted.empty());
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> config;
+        const char* prn;      // ZOR_PRN
+        std::string message;  // shown for the list that is not made
+    };
+    const std::vector<Case> cases{
+        {"Sortierliste to the printer, whose file is the summary's",
+         {{"Sortierliste", "PRN"}},
+         "FALL.ges",
+         cannot_create_list("FALL.ges")},
+        {"summary to the printer, whose file is the Sortierliste's",
+         {{"Fallzusammenstellung", "LPT2.TXT"}},
+         "SORT.ges",
+         cannot_create_list("LPT2.ges")},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        fresh_practice();
+        write_file(dir / "ZOR.CFG", config_with(c.config));
+        setenv("ZOR_PRN", c.prn, 1);
+        EXPECT_EQ(run_program(), 1) << c.what;
+        unsetenv("ZOR_PRN");
+        host::standard_handle(4).close();
+        EXPECT_EQ(read_file(dir / c.prn), sorted) << c.what;  // the Sortierliste alone
+        EXPECT_TRUE(on_screen(c.message)) << c.what << "\n" << shown;
+        EXPECT_FALSE(on_screen("Alle Listen sind erstellt.")) << c.what;
+    }
+}
+
 // Opens a file of the practice and locks it as the run that made it would: the test's own descriptor
 // stands for another run.
 struct OtherRun {

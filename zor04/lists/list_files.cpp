@@ -24,6 +24,13 @@ std::string file_identity(std::string_view dos_path) {
 
 }  // namespace
 
+bool reaches_earlier_file(const ListTarget& target) {
+    return std::any_of(target.earlier.begin(), target.earlier.end(), [&](const std::string& other) {
+        return !(host::is_device_name(other) && host::is_device_name(target.path)) &&
+               host::same_file(other, target.path);
+    });
+}
+
 ListTargets list_targets(ListRun& run) {
     const Settings& settings = run.program.settings;
     const adt_name& name = run.program.position.name;
@@ -39,6 +46,8 @@ ListTargets list_targets(ListRun& run) {
     if (!settings.protocol.empty()) {
         take(std::string(settings.protocol.view()));
         take(change_extension(settings.protocol.view(), ext));
+    } else if (!run.program.protocol.form_output.empty()) {
+        take(run.program.protocol.form_output);  // the form's own output or the "ListDevice"
     }
     adt_name disk = name;
     for (int n = 1; n <= std::max<int>(name.diskette_number, 1); ++n) {
@@ -49,12 +58,10 @@ ListTargets list_targets(ListRun& run) {
     const auto settle = [&](ListTarget& target, std::string_view value) {
         if (value.empty()) return;
         target.path = change_extension(value, ext);
+        target.earlier = paths;
         const std::string id = file_identity(target.path);
-        target.blocked = std::find(taken.begin(), taken.end(), id) != taken.end() ||
-                         std::any_of(paths.begin(), paths.end(), [&](const std::string& other) {
-                             return !(host::is_device_name(other) && host::is_device_name(target.path)) &&
-                                    host::same_file(other, target.path);
-                         });
+        target.blocked =
+            std::find(taken.begin(), taken.end(), id) != taken.end() || reaches_earlier_file(target);
         if (!target.blocked) take(target.path);
     };
     // In the order the lists are made: a later list never takes the file of an earlier one.

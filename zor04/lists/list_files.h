@@ -1,10 +1,11 @@
 // The files of the lists: each list's path with the data file's extension, and which of them may not be
-// made because the new name, or the file it reaches, is that of the protocol, a data file of the set or
-// an earlier list.
+// made because the new name, or the file it reaches, is that of the protocol (its "Protokoll" file, or
+// where the form's own output or the "ListDevice" printed it), a data file of the set or an earlier list.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/end_reasons.h"
 #include "platform/files.h"
@@ -17,7 +18,14 @@ namespace zor04 {
 struct ListTarget {
     std::string path;
     bool blocked = false;
+    // The protocol's, the data files' and the earlier lists' paths: a printer route of one of them
+    // may make the file of a later list only while the lists are printed.
+    std::vector<std::string> earlier;
 };
+
+// The list's file is now that of the protocol, a data file or an earlier list, by a link or through a
+// printer route: asked again just before the list is made.
+bool reaches_earlier_file(const ListTarget& target);
 
 struct ListTargets {
     ListTarget sorted;

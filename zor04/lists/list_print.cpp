@@ -105,7 +105,7 @@ bool print_followers(ListRun& run, ListPrinter& p, const kvkey_record& head, Cas
 // list could not be made.
 int print_case_list(ListRun& run, CaseList list, const ListTarget& target, Seen& seen) {
     if (target.path.empty()) return 0;
-    if (target.blocked) return -1;
+    if (target.blocked || reaches_earlier_file(target)) return -1;
     host::File file = host::open_file(target.path, host::Mode::create_update, true);
     if (!file.is_open()) return -1;
     std::unique_ptr<print_form> form =
@@ -202,7 +202,8 @@ void write_back_insurers(ListRun& run) {
 // only when the Sortierliste counted such cases; false when the file could not be made or written.
 bool print_case_summaries(ListRun& run, const ListTarget& target, const Seen& seen) {
     host::File file;
-    if (!target.blocked) file = host::open_file(target.path, host::Mode::create_update, true);
+    if (!target.blocked && !reaches_earlier_file(target))
+        file = host::open_file(target.path, host::Mode::create_update, true);
     if (!file.is_open()) return false;
     bool ok = true;
     if (seen.ambulant_seen) {
