@@ -71,6 +71,8 @@ int select_input(checker& c) {
             draw_status_screen();
             show_drive(c.config.drive());
             if (find_input_file(c.config, c.volume, poll_disk_error) == 0) {
+                // Message 2 of the rounds before said why no data set was there, not why this one ends.
+                c.failures.reasons = end_reasons{};
                 c.run_state = 0;
                 return 1;
             }

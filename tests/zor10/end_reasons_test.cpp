@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/screen.h"
 #include "tests/zor10/run_fixture.h"
 
 namespace zor10_test {
@@ -36,6 +38,17 @@ TEST_P(EndReasons, AreTheWindowsLinesOnStandardError) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(c.args), c.exit_code);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+}
+
+// Whether a line of the message window begins with the text.
+bool window_shows(std::string_view text) {
+    for (int row = 15; row <= 21; ++row) {
+        std::string line;
+        for (int col = 4; col < 4 + static_cast<int>(text.size()); ++col)
+            line += static_cast<char>(host::cell(row - 1, col - 1).ch);
+        if (line == text) return true;
+    }
+    return false;
 }
 
 void clean_set(RunFixture& f) {
@@ -141,6 +154,26 @@ TEST_F(RunFixture, TheReasonIsWrittenWithTheScreenShownAsWell) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(), 2);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "M28: zor10kas.tmp\n");
+}
+
+// Once a round of the search has shown message 2, the data set comes; its reasons are its own.
+RunFixture* search_run = nullptr;
+void data_after_the_search() {
+    if (search_run == nullptr || !window_shows("Keine Abrechnungsdatei gefunden")) return;
+    clean_set(*search_run);
+    search_run = nullptr;
+}
+
+TEST_F(RunFixture, TheSearchRoundsBeforeTheDataSetCameAreNoReasonOfIt) {
+    config.replace(config.find("keine_Anzeige=1"), 15, "keine_Anzeige=0");
+    config += "TmpPfad=NICHTDA\n";
+    locale_codeset = "UTF-8";
+    search_run = this;
+    screen_watch = data_after_the_search;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "M28: zor10kas.tmp\n");
+    EXPECT_EQ(search_run, nullptr);  // the search did find nothing first
 }
 
 }  // namespace
