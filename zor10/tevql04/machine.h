@@ -182,8 +182,8 @@ struct rule_run {
     const rule_insn* code_base = nullptr;
     std::string_view string_pool{};
     // Instructions the program may still run. A handler that runs the instructions after its own as well
-    // (the counting loop, see rule_insn) takes their steps from here.
-    std::uint64_t steps_left = 0;
+    // (the counting loop, see rule_insn) takes their steps from here. Below 0 once the limit is passed.
+    std::int64_t steps_left = 0;
     int fire_count = 0;
     rule_end end = rule_end::halted;  // why the program stopped
 };
