@@ -499,12 +499,14 @@ const rule_insn* op_find_field(rule_run& r, const rule_insn& in) {
     r.m.value_loaded = 0;
     scope_range* s = st.scope_stack.top();
     if (!s) return damaged(r);
-    s->current = static_cast<std::int16_t>(s->current + 1);
+    // S.current + 1, where the search starts; S.current is set to the line found (a scope that finds
+    // none is left, a rule damaged stops, and neither reads it again).
+    const auto from = static_cast<std::int16_t>(s->current + 1);
     int k = -1;
-    if (in.o1 > 0 && s->current >= 1 && s->last < field_table_entries) {
+    if (in.o1 > 0 && from >= 1 && s->last < field_table_entries) {
         // The usual search, for a field number inside the field table, in one plain walk.
-        k = first_line(r.ctx.rec, s->current, s->last, [f = in.o1](int n) { return n == f || n == 0; });
-    } else if (!seek_field(r.ctx.rec, in.o1, s->current, 0, s->last, k)) {
+        k = first_line(r.ctx.rec, from, s->last, [f = in.o1](int n) { return n == f || n == 0; });
+    } else if (!seek_field(r.ctx.rec, in.o1, from, 0, s->last, k)) {
         return damaged(r);
     }
     if (k >= 0) {
