@@ -72,11 +72,6 @@ const rule_insn* leave_scope(rule_run& r) {
     return jump_back(r);
 }
 
-// The index of an instruction of the code.
-std::int16_t index_of(const rule_run& r, const rule_insn& in) {
-    return static_cast<std::int16_t>(&in - r.code_base);
-}
-
 // The top scope's current line, which must be an entry of the field table.
 bool current(rule_run& r, int& index) {
     const scope_range* s = stacks(r).scope_stack.top();
@@ -212,7 +207,7 @@ template <std::size_t row, operand_from from>
         sides.operand = pool_text(r, in);
     } else if constexpr (from == operand_from::field) {
         // The field number is a 16-bit word: -(-32768) stays -32768.
-        sides.operand = get_cached_value(r, index_of(r, in), static_cast<std::int16_t>(-in.o2));
+        sides.operand = get_cached_value(r, in.index, static_cast<std::int16_t>(-in.o2));
         // An empty operand compares false in every mode.
         if (sides.operand.empty() || sides.operand[0] == '\0') return compared::no;
     }
@@ -504,16 +499,18 @@ const rule_insn* op_find_field(rule_run& r, const rule_insn& in) {
     r.m.value_loaded = 0;
     scope_range* s = st.scope_stack.top();
     if (!s) return damaged(r);
-    s->current = static_cast<std::int16_t>(s->current + 1);
+    // S.current + 1, where the search starts; S.current is set to the line found (a scope that finds
+    // none is left, a rule damaged stops, and neither reads it again).
+    const auto from = static_cast<std::int16_t>(s->current + 1);
     int k = -1;
-    if (in.o1 > 0 && s->current >= 1 && s->last < field_table_entries) {
+    if (in.o1 > 0 && from >= 1 && s->last < field_table_entries) {
         // The usual search, for a field number inside the field table, in one plain walk.
-        k = first_line(r.ctx.rec, s->current, s->last, [f = in.o1](int n) { return n == f || n == 0; });
-    } else if (!seek_field(r.ctx.rec, in.o1, s->current, 0, s->last, k)) {
+        k = first_line(r.ctx.rec, from, s->last, [f = in.o1](int n) { return n == f || n == 0; });
+    } else if (!seek_field(r.ctx.rec, in.o1, from, 0, s->last, k)) {
         return damaged(r);
     }
     if (k >= 0) {
-        if (!st.pc_stack.push(index_of(r, in))) return damaged(r);
+        if (!st.pc_stack.push(in.index)) return damaged(r);
         s->current = static_cast<std::int16_t>(k);
         r.m.value_loaded = static_cast<std::int16_t>(-k);
         return next(in);
@@ -558,7 +555,7 @@ const rule_insn* count_lines(rule_run& r, const rule_insn& in, Compare compare_b
         }
         s->current = static_cast<std::int16_t>(line);
         if (r.steps_left < 6) {
-            if (!st.pc_stack.push(index_of(r, in))) return damaged(r);
+            if (!st.pc_stack.push(in.index)) return damaged(r);
             m.value_loaded = static_cast<std::int16_t>(-line);
             return next(in);
         }
@@ -955,6 +952,7 @@ rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<ru
     for (int k = 0; k < insn_count; ++k) {
         const auto opcode = static_cast<std::int8_t>(r.u8());
         rule_insn in;
+        in.index = static_cast<std::int16_t>(k);
         in.o1 = r.i16();
         in.o2 = r.i16();
         in.o3 = r.i16();
@@ -969,7 +967,9 @@ rule_program decode_program(std::span<const std::uint8_t> stored, std::vector<ru
         }
         code.push_back(in);
     }
-    code.push_back(rule_insn{});  // opcode 0: a program that runs past its code stops damaged
+    rule_insn stop_insn;  // opcode 0: a program that runs past its code stops damaged
+    stop_insn.index = static_cast<std::int16_t>(insn_count);
+    code.push_back(stop_insn);
     find_count_rounds(std::span<rule_insn>(code).last(static_cast<std::size_t>(insn_count) + 1));
     return program;
 }
@@ -982,11 +982,9 @@ void reset_engine(rule_run& run) {
 
 rule_result interpret(rule_run& run) {
     reset_engine(run);
-    run.steps_left = run.m.step_limit;
-    for (const rule_insn* pc = run.code_base; pc != nullptr; pc = pc->handler(run, *pc)) {
-        if (run.steps_left == 0) return {rule_end::too_long, 0};
-        --run.steps_left;
-    }
+    run.steps_left = static_cast<std::int64_t>(run.m.step_limit);
+    for (const rule_insn* pc = run.code_base; pc != nullptr; pc = pc->handler(run, *pc))
+        if (--run.steps_left < 0) return {rule_end::too_long, 0};
     if (run.end != rule_end::halted) return {run.end, 0};
     // The halt: a true value on top counts one more rule end.
     std::int16_t last = 0;

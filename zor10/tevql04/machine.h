@@ -142,6 +142,9 @@ struct rule_insn {
     std::int16_t o1 = 0, o2 = 0, o3 = 0;
     // The jump target (o1) or exit target (o2) of an operation that has one, or no_target.
     std::int16_t target = no_target;
+    // The instruction's own index in the code: the loop head that find_field pushes, and the key of the
+    // operand value that a comparison keeps (value_cache).
+    std::int16_t index = 0;
     // The row of compare_functions that o1 of a comparison names (0 for none).
     std::uint8_t compare_row = 0;
     // The length of the pool string that o2 names when it is an offset inside the pool and the string
@@ -182,8 +185,8 @@ struct rule_run {
     const rule_insn* code_base = nullptr;
     std::string_view string_pool{};
     // Instructions the program may still run. A handler that runs the instructions after its own as well
-    // (the counting loop, see rule_insn) takes their steps from here.
-    std::uint64_t steps_left = 0;
+    // (the counting loop, see rule_insn) takes their steps from here. Below 0 once the limit is passed.
+    std::int64_t steps_left = 0;
     int fire_count = 0;
     rule_end end = rule_end::halted;  // why the program stopped
 };
