@@ -1,3 +1,6 @@
+#include <string_view>
+
+#include "lib/end_reasons.h"
 #include "lib/screen.h"
 #include "lib/video.h"
 #include "platform/files.h"
@@ -42,7 +45,10 @@ int check_set(Program& program, CheckContext& context) {
     guard_diskette_set(walk);
     if (!open_protocol(program.protocol)) return 0;
     if (!find_first_adt_file(walk)) {
-        window_printf("Bitte Diskette mit ADT-Datei 01 einlegen.");
+        // A run that found no data has no verdict: the text is its reason too.
+        constexpr std::string_view no_data_file = "Bitte Diskette mit ADT-Datei 01 einlegen.";
+        window_printf(no_data_file);
+        note_reason(program.reasons, no_data_file);
         return 2;
     }
     const RecordStep step = [&context](std::int16_t type) { return check_one_record(context, type); };

@@ -1,6 +1,7 @@
-// A whole program run whose last check could not make its protocol, a list or the lists' work files
-// says why on standard error once the menu is left, one line for each text the screen showed for it,
-// in the locale's encoding as every console text; a run that made them says nothing there.
+// A whole program run whose last check found no data file, or could not make its protocol, a list or
+// the lists' work files, says why on standard error once the menu is left, one line for each text the
+// screen showed for it, in the locale's encoding as every console text; a run that made them says
+// nothing there.
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ TEST_F(EndReasons, AreTheScreensTextsOnStandardError) {
          "Liste C:\\NICHTDA\\FALL.ges läßt sich nicht erstellen\n"},
         {"the work files", "Hilfsdateipfad", "C:\\NICHTDA",
          "(54) Schlüsseldatei kann nicht geöffnet werden (FATAL)\n"},
+        // The check that finds no data file has no verdict either.
+        {"no data file", "Laufwerk", "B:", "Bitte Diskette mit ADT-Datei 01 einlegen.\n"},
         {"no sort order for the district", "SortierCFG", "C:\\FORM.FRM",
          "(58) Ungültige Bezirksstelle 47 (Arztnr.: 4712345) (ABBRUCH)\n"},
     };
