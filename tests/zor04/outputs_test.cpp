@@ -53,7 +53,7 @@ std::string config_with(const std::vector<std::pair<std::string, std::string>>& 
     // A key the practice does not set is added.
     for (const auto& [k, v] : changes) {
         if (std::none_of(sample_config.begin(), sample_config.end(),
-                         [&](const auto& kv) { return kv.first == k; }))
+                         [&key = k](const auto& kv) { return kv.first == key; }))
             text += k + "=" + v + "\n";
     }
     return text;

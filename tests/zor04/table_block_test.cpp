@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "lib/bytes.h"
 #include "lib/cp437.h"
+#include "zor04/tables/rule_slots.h"
 
 namespace zor04 {
 namespace {
@@ -74,6 +77,108 @@ TEST(table_block, ShippedBlockHoldsEveryTable) {
     EXPECT_EQ(find_gnr(b, 19)->required, 0x11u);
     EXPECT_EQ(find_gnr(b, 4503)->required, 0x4u);
     EXPECT_EQ(find_gnr(b, 21), nullptr);
+}
+
+// Every rule that the block or the rule-check table knows, one row each: the slot that checks it (-1:
+// none), its mask, whether it has a text, and the fields whose format rows run its slot. A rule fires
+// only on those fields and where its mask and a record's context meet, so a mask or a slot lost here is
+// a rule that fires elsewhere or never.
+TEST(table_block, ShippedBlockHoldsEachRuleToItsSlotMaskTextAndFields) {
+    struct Rule {
+        int number;
+        int slot;
+        std::uint32_t mask;
+        bool text;
+        std::vector<int> fields;
+    };
+    const std::vector<Rule> rules{
+        {1, 1, 0x0618a, true, {}},
+        {2, 2, 0x1ffc8, true, {}},
+        {3, 3, 0x1ffc2, true, {3203, 4102, 4103, 4109, 4203, 4205, 4206, 4224, 4269, 5000, 9103}},
+        {4, 4, 0x1ffc4, true, {4101, 9204}},
+        {5, 5, 0x1ffc0, true, {5006}},
+        {6, 6, 0x1ffc0, true, {5007}},
+        {7, 7, 0x00008, true, {101}},
+        {8, 8, 0x00000, true, {}},
+        {9, 9, 0x00000, false, {}},
+        {10, 10, 0x08200, true, {4233}},
+        {11, 11, 0x08200, true, {4238}},
+        {12, 12, 0x00000, false, {}},
+        {13, 13, 0x00008, true, {207}},
+        {14, 14, 0x1ffc0, true, {4110}},
+        {101, 15, 0x06180, true, {4210, 4211, 4212, 4213, 4221, 4222, 4223}},
+        {102, 16, 0x00008, true, {202}},
+        {103, 17, 0x00000, false, {}},
+        {104, 18, 0x00000, false, {}},
+        {105, 19, 0x00000, false, {}},
+        {106, 20, 0x1fff4, true, {1101, 2006, 2007, 3206, 4107, 4201, 9206}},
+        {107, -1, 0x1fffe, true, {}},
+        {108, 22, 0x00004, true, {9210}},
+        {109, 23, 0x00004, true, {9211}},
+        {110, 24, 0x00004, true, {9212}},
+        {111, 25, 0x17dc0, true, {5018}},
+        {112, 26, 0x1ffc0, true, {3110, 3210}},
+        {113, 27, 0x00004, true, {9205}},
+        {114, 28, 0x1ffc0, true, {4239}},
+        {115, 29, 0x1ffc0, true, {2008, 4106}},
+        {116, 30, 0x1ffc0, true, {3108}},
+        {117, 31, 0x08200, true, {4240}},
+        {203, -1, 0x00004, false, {}},
+        {302, 37, 0x00002, true, {9105, 9199}},
+        {304, 38, 0x1ffc0, true, {5000}},
+        {306, 39, 0x00000, false, {}},
+        {307, 40, 0x007c0, true, {}},
+        {308, 41, 0x00180, true, {4210}},
+        {309, 42, 0x00180, true, {4211}},
+        {310, 43, 0x00180, true, {4212}},
+        {311, 44, 0x00180, true, {4213}},
+        {312, 45, 0x00000, false, {}},
+        {313, 46, 0x00000, false, {}},
+        {314, 47, 0x071c0, true, {4103}},
+        {315, 48, 0x00000, false, {}},
+        {316, 49, 0x00800, true, {4239}},
+        {317, 50, 0x007c0, true, {4203}},
+        {318, 51, 0x00034, true, {1101, 2007, 9206}},
+        {319, 52, 0x1ffc0, true, {4107}},
+        {320, 53, 0x00006, true, {9203}},
+        {400, 54, 0x00008, true, {202}},
+        {401, 55, 0x00000, true, {}},
+        {402, 56, 0x00000, true, {}},
+        {403, 57, 0x00000, true, {}},
+        {404, 58, 0x00000, false, {}},
+        {405, 59, 0x02080, true, {4239}},
+        {406, 60, 0x08200, true, {8000}},
+        {407, 61, 0x02080, true, {4239}},
+        {408, 62, 0x00000, true, {}},
+        {409, 63, 0x00000, false, {}},
+        {410, 64, 0x00000, false, {}},
+        {411, 65, 0x00000, false, {}},
+        {412, 66, 0x00000, false, {}},
+        {413, 67, 0x00000, false, {}},
+        {414, 68, 0x00000, false, {}},
+        {415, 69, 0x00000, false, {}},
+        {416, 70, 0x1ffc0, true, {3108}},
+    };
+    const table_block& b = shipped();
+    std::size_t with_text = 0;
+    for (int number = 1; number < 1000; ++number) {
+        const auto row =
+            std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return r.number == number; });
+        const Rule expected = row == rules.end() ? Rule{number, -1, 0, false, {}} : *row;
+        EXPECT_EQ(slot_of_rule(number), expected.slot) << "rule " << number;
+        EXPECT_EQ(b.masks[static_cast<std::size_t>(number)], expected.mask) << "rule " << number;
+        const bool has_text = get_rule_text(b, number).size() > 4;
+        EXPECT_EQ(has_text, expected.text) << "rule " << number;
+        with_text += has_text ? 1 : 0;
+        std::vector<int> fields;
+        for (const auto& f : b.field_format_table) {
+            if (expected.slot > 0 && std::count(f.rule_slots.begin(), f.rule_slots.end(), expected.slot) > 0)
+                fields.push_back(f.field);
+        }
+        std::sort(fields.begin(), fields.end());
+        EXPECT_EQ(fields, expected.fields) << "rule " << number;
+    }
+    EXPECT_EQ(with_text, b.rule_texts.size());
 }
 
 TEST(table_block, TextLookUpsFallBackToTheNumber) {

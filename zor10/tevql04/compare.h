@@ -50,8 +50,8 @@ int cmp_date_quarter(std::string_view a, std::string_view b);
 int cmp_date_month(std::string_view a, std::string_view b);
 int cmp_month_quarter(std::string_view a, std::string_view b);
 // The same for a caller that has read the years already, from the bytes that the functions above read
-// them from: year_a = year_at(a, 4) for the dates, (a, 1) for quarters, (a, 2) for months; year_b =
-// year_at(b, 4), (b, 1), (b, 2) and (b, 1) in the order of the functions.
+// them from: year_at(a, 4) and year_at(b, 4) for a date, (a, 1) and (b, 1) for a quarter, (a, 2) and
+// (b, 2) for a month.
 int cmp_dates(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
 int cmp_quarters(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
 int cmp_date_quarter(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
@@ -162,8 +162,8 @@ inline constexpr std::array<compare_function, 19> compare_functions{{
     {13, true, true, compare_function::reading::texts, 0, 0, compare_by_wildcard,
      "as 3; a skip-marked line: false"},
     {14, true, true, compare_function::reading::texts, 0, 0, compare_by_number_match,
-     "0 when b's number is the first positive number in a, else 1; b's number 0 (no number): b "
-     "against a as 1; a skip-marked line: false"},
+     "0 when b's number is the first positive number in a, else 1; b's number 0 (b zero or no number): "
+     "b against a as 1; a skip-marked line: false"},
     {100, true, false, compare_function::reading::years, 4, 4, compare_by_dates,
      "dates TTMMJJ(JJ): year 4, then a[2] a[3] against b[2] b[3] (month), then a[0] a[1] (day)"},
     {101, true, false, compare_function::reading::numbers, 0, 0, compare_by_ints, "numbers in 16 bits"},

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/cp437.h"
@@ -134,6 +137,45 @@ TEST_F(Compare, NumbersWithoutAFunctionAreFalseInEveryMode) {
             EXPECT_TRUE(counts.table_fault.empty()) << function << " " << mode;
         }
     }
+}
+
+TEST(CompareTable, EachYearRowReadsTheYearsFromTheBytesOfItsLayouts) {
+    // The machine reads a year function's years from the bytes its row names; the functions of two
+    // texts read them from their layouts' bytes themselves (a date's year at byte 4, a quarter's at 1, a
+    // month's at 2). Every row that reads years gives what its function of two texts gives.
+    using two_texts = int (*)(std::string_view, std::string_view);
+    const struct {
+        int number;
+        two_texts compare;
+        int sign;
+    } functions[] = {
+        {100, zor10::cmp_dates, 1},         {102, zor10::cmp_quarters, 1},
+        {201, zor10::cmp_date_quarter, 1},  {202, zor10::cmp_date_month, 1},
+        {203, zor10::cmp_month_quarter, 1}, {204, zor10::cmp_date_quarter, -1},
+        {205, zor10::cmp_date_month, -1},   {206, zor10::cmp_month_quarter, -1},
+    };
+    const char* texts[] = {"15031994", "150394", "121994", "1219941", "0594", "11994", "194", "45", "3112"};
+    auto sign = [](int r) { return r < 0 ? -1 : r > 0 ? 1 : 0; };
+    std::size_t rows = 0;
+    for (const auto& f : zor10::compare_functions) {
+        if (f.reads != zor10::compare_function::reading::years) continue;
+        ++rows;
+        const auto* known = std::find_if(std::begin(functions), std::end(functions),
+                                         [&](const auto& k) { return k.number == f.number; });
+        ASSERT_NE(known, std::end(functions)) << "function " << f.number << " reads years: add it here";
+        for (const char* a : texts) {
+            for (const char* b : texts) {
+                zor10::compare_sides sides;
+                sides.subject = a;
+                sides.operand = b;
+                sides.subject_year = zor10::year_at(a, f.subject_year_at);
+                sides.operand_year = zor10::year_at(b, f.operand_year_at);
+                EXPECT_EQ(sign(f.three_way(sides, 0)), known->sign * sign(known->compare(a, b)))
+                    << "function " << f.number << ": " << a << " against " << b;
+            }
+        }
+    }
+    EXPECT_EQ(rows, std::size(functions));
 }
 
 TEST_F(Compare, EveryYearFunctionReadsItsOwnYearFromALineThatOthersReadBefore) {
