@@ -160,18 +160,19 @@ gnr_code gnr_of_line(const rule_run& r, int index) {
                                                 : r.ctx.gnrs.rows[static_cast<std::size_t>(row)].code;
 }
 
-// Reads what a compare function that reads `how` takes beyond the texts; false when the rule is damaged.
-template <compare_function::reading how>
-bool read_sides(rule_run& r, const rule_insn& in, const compare_function& f, int subject_entry,
-                compare_sides& sides) {
+// Reads what the compare function of `row` takes beyond the texts; false when the rule is damaged.
+template <std::size_t row>
+bool read_sides(rule_run& r, const rule_insn& in, int subject_entry, compare_sides& sides) {
     using reading = compare_function::reading;
+    constexpr compare_function f = compare_functions[row];
+    constexpr reading how = f.reads;
     if constexpr (how == reading::numbers) {
         sides.subject_number = per_line(r.m, r.m.line_numbers, sides.subject, subject_entry, value_long);
         sides.operand_number = in.o2 >= 0 ? in.pool_number : value_long(sides.operand);
     } else if constexpr (how == reading::years) {
-        sides.subject_year =
-            per_line(r.m, r.m.line_years[year_slot(f.subject_year_at)], sides.subject, subject_entry,
-                     [k = f.subject_year_at](std::string_view t) { return year_at(t, k); });
+        constexpr std::size_t slot = year_slot(f.subject_year_at);
+        sides.subject_year = per_line(r.m, r.m.line_years[slot], sides.subject, subject_entry,
+                                      [](std::string_view t) { return year_at(t, f.subject_year_at); });
         sides.operand_year = in.o2 >= 0 ? in.pool_year : year_at(sides.operand, f.operand_year_at);
     } else if constexpr (how == reading::gnr) {
         int index = 0;
@@ -191,12 +192,11 @@ int three_way(const compare_sides& sides, std::int32_t imm) {
 // nowhere (the fee-number functions compare with imm).
 enum class operand_from : std::uint8_t { pool, field, none };
 
-// The comparison of op_compare by its compare function, which reads `how`, with its operand from `from`:
+// The comparison of op_compare by the compare function of `row`, with its operand from `from`:
 // the truth value of the function of the subject and the operand under `mode`.
 template <std::size_t row, operand_from from>
 [[gnu::always_inline]] inline compared compare_as(rule_run& r, const rule_insn& in, relation mode) {
     constexpr compare_function f = compare_functions[row];
-    constexpr compare_function::reading how = f.reads;
     machine& m = r.m;
     // A comparison is handed the top scope's current index, whatever it then reads: without a scope
     // there is none.
@@ -228,7 +228,7 @@ template <std::size_t row, operand_from from>
         if (is_marker_skip(static_cast<std::int16_t>(r.ctx.rec.at(index).field_marker())))
             return compared::no;
     }
-    if (!read_sides<how>(r, in, f, subject_entry, sides)) return compared::damaged;
+    if (!read_sides<row>(r, in, subject_entry, sides)) return compared::damaged;
     const int result = three_way<f.three_way>(sides, in.imm);
     return result != no_result && holds(mode, result) ? compared::yes : compared::no;
 }
