@@ -29,7 +29,8 @@ struct Program {
     CheckState check;
 
     CurrentRecord record;
-    // Why the last check run made no protocol or its list run no lists, as the screen said it.
+    // Why the last check run found no data file or made no protocol, or its list run no lists, as the
+    // screen said it.
     end_reasons reasons;
 
     // The protocol and the reporter refer to the parts above, so a program is never copied.

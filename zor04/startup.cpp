@@ -159,7 +159,8 @@ int zor04_main(int argc, char** argv, ListsAction run_lists) {
     install_critical_error_handler();
     draw_main_screen();
     const int code = run_menu(*program, run_lists);
-    // A protocol or lists that the last check could not make say why, after the screen.
+    // A last check that found no data file, or could not make its protocol or lists, says why, after
+    // the screen.
     write_reasons(program->reasons);
     return code;
 }

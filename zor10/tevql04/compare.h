@@ -58,8 +58,8 @@ int cmp_date_quarter(std::string_view a, std::string_view b, std::int32_t year_a
 int cmp_date_month(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
 int cmp_month_quarter(std::string_view a, std::string_view b, std::int32_t year_a, std::int32_t year_b);
 
-// 0 when the number text n is found in t as t's first positive number; when n is not a positive
-// number, the folded comparison of n with t. Else 1.
+// 0 when the number of the text n is t's first positive number, else 1 (so always 1 for a negative n);
+// when n's number is 0 (n zero or no number), the folded comparison of n with t.
 int match_number(std::string_view n, std::string_view t);
 
 // The two sides of a comparison as the machine hands them over: the texts, and what a compare function

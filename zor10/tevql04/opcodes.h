@@ -89,7 +89,7 @@ inline constexpr auto opcode_table = std::to_array<opcode_info>({
     {17, "return", op_return, operands::none, "pc := pop pcs"},
     {18, "test_class", op_test_class, operands::o1_imm, "push (o1 <= case class <= imm)"},
     {19, "find_field", op_find_field, operands::o1,
-     "loaded := 0; S.current += 1; k := next line of S from S.current with field o1 or 0 (o1 -2: "
+     "loaded := 0; k := next line of S from S.current + 1 with field o1 or 0 (o1 -2: "
      "5002-5999 but 5005; o1 <= 0: below 5000 or from 6000): pcs <- this, S.current := k, loaded := -k; "
      "none: pop S, pop cnt, pc := pop pcs"},
     {20, "compare", op_compare, operands::compare,

@@ -171,10 +171,11 @@ void expect_damaged_at(rules_test::RuleFixture& t, std::uint64_t step, const lin
 
 TEST_F(Damage, TheStepLimitStopsACountingLoopAtEveryStepOfItsRounds) {
     // 1 + 3 x 7 + 1 + 1 = 24 steps: the scope, three rounds of seven, the find that ends the loop, the
-    // halt. Two of the three values lie below 5, so the rule fires when it may run all 24.
+    // halt. Two of the three values lie below 5, so the rule fires when it may run all 24; with any
+    // fewer, none at all included, the limit stops it.
     load(single_rule(std::string("  open_scope -1, done\n") + counting_loop));
     const lines services = {{5001, "1"}, {5001, "9"}, {5001, "2"}};
-    for (std::uint64_t limit = 1; limit < 24; ++limit) {
+    for (std::uint64_t limit = 0; limit < 24; ++limit) {
         zor10::reset_rules_data_set(engine);
         engine.vm.step_limit = limit;
         EXPECT_TRUE(fired(10, services).empty()) << limit;
