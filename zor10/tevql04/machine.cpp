@@ -982,7 +982,7 @@ void reset_engine(rule_run& run) {
 
 rule_result interpret(rule_run& run) {
     reset_engine(run);
-    run.steps_left = static_cast<std::int64_t>(run.m.step_limit);
+    run.steps_left = run.m.step_limit;
     for (const rule_insn* pc = run.code_base; pc != nullptr; pc = pc->handler(run, *pc))
         if (--run.steps_left < 0) return {rule_end::too_long, 0};
     if (run.end != rule_end::halted) return {run.end, 0};

@@ -21,7 +21,7 @@ namespace zor10 {
 
 inline constexpr int stack_depth = 64;
 // A rule that has not halted after this many instructions is stopped (and left out for the data set).
-inline constexpr std::uint64_t rule_step_limit = 100'000'000;
+inline constexpr std::int64_t rule_step_limit = 100'000'000;
 
 // A field range of the record: the lines current + 1 ... last; current is the line under test.
 struct scope_range {
@@ -94,7 +94,7 @@ struct machine {
     // The years from each byte that a compare function reads a subject's year from (year_slot).
     std::array<line_readings, year_slot_count> line_years;
 
-    std::uint64_t step_limit = rule_step_limit;
+    std::int64_t step_limit = rule_step_limit;
 
     std::string_view loaded() const { return loaded_value; }
 };

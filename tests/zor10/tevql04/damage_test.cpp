@@ -139,7 +139,7 @@ done:
     engine.vm.step_limit -= 1;
     EXPECT_TRUE(fired(10, {}).empty());
     EXPECT_EQ(counts.table_fault, "BV");
-    EXPECT_EQ(zor10::rule_step_limit, 100'000'000u);
+    EXPECT_EQ(zor10::rule_step_limit, 100'000'000);
 }
 
 // The loop that counts a scope's service lines whose value lies below 5, which the machine runs a round
@@ -158,9 +158,9 @@ done:
 
 // The loaded rule is damaged at step `step`, fired nothing, and is left out when the step limit stops it
 // one step before.
-void expect_damaged_at(rules_test::RuleFixture& t, std::uint64_t step, const lines& services) {
+void expect_damaged_at(rules_test::RuleFixture& t, std::int64_t step, const lines& services) {
     for (const auto& [limit, left_out] :
-         {std::pair{step, false}, std::pair{step - 1, true}, std::pair{std::uint64_t{500}, false}}) {
+         {std::pair{step, false}, std::pair{step - 1, true}, std::pair{std::int64_t{500}, false}}) {
         zor10::reset_rules_data_set(t.engine);
         t.engine.vm.step_limit = limit;
         EXPECT_TRUE(t.fired(10, services).empty()) << limit;
@@ -175,7 +175,7 @@ TEST_F(Damage, TheStepLimitStopsACountingLoopAtEveryStepOfItsRounds) {
     // fewer, none at all included, the limit stops it.
     load(single_rule(std::string("  open_scope -1, done\n") + counting_loop));
     const lines services = {{5001, "1"}, {5001, "9"}, {5001, "2"}};
-    for (std::uint64_t limit = 0; limit < 24; ++limit) {
+    for (std::int64_t limit = 0; limit < 24; ++limit) {
         zor10::reset_rules_data_set(engine);
         engine.vm.step_limit = limit;
         EXPECT_TRUE(fired(10, services).empty()) << limit;
