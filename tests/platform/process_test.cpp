@@ -82,22 +82,26 @@ TEST(Ends, EverySignalThatEndsTheProgramRemovesItsPrivateFiles) {
     }
 }
 
-// A shell's "ulimit -f" leaves the signal of the limit as it is, which would end the program at the
-// first write past the limit, in the middle of its outputs.
-TEST(Ends, AFileSizeLimitIsAShortWriteThatNeverEndsTheProgram) {
+namespace {
+
+// A child that starts as the program under a file-size limit of 100 bytes, with `at_start` done before
+// the start and `after_start` after it, and writes 300 bytes: it must live to see the write fail and
+// leave the 100 bytes that fit.
+void expect_a_short_write_past_the_limit(void (*at_start)(), void (*after_start)()) {
     test_support::ScratchDir dir;
     const pid_t child = fork();
     if (child == 0) {
         alarm(10);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
-        signal(SIGXFSZ, SIG_DFL);
+        at_start();
         constexpr rlim_t limit = 100;
         const struct rlimit small { limit, limit };
         setrlimit(RLIMIT_FSIZE, &small);
         char name[] = "prog";
         char* argv[] = {name, nullptr};
         host::start_program(1, argv);
+        after_start();
         host::File f = host::open_file("BIG.TXT", host::Mode::write, false);
         const bool failed = !(f.write(std::string(300, 'x')) && f.close());
         _exit(failed ? 0 : 1);
@@ -109,30 +113,21 @@ TEST(Ends, AFileSizeLimitIsAShortWriteThatNeverEndsTheProgram) {
     EXPECT_EQ(fs::file_size(dir / "BIG.TXT"), 100u);
 }
 
+}  // namespace
+
+// A shell's "ulimit -f" leaves the signal of the limit as it is, which would end the program at the
+// first write past the limit, in the middle of its outputs.
+TEST(Ends, AFileSizeLimitIsAShortWriteThatNeverEndsTheProgram) {
+    expect_a_short_write_past_the_limit([] { signal(SIGXFSZ, SIG_DFL); }, [] {});
+}
+
 TEST(Ends, ASignalIgnoredAtTheStartStaysIgnoredSoAFileSizeLimitIsAShortWrite) {
-    test_support::ScratchDir dir;
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(10);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 1);
-        constexpr rlim_t limit = 100;
-        const struct rlimit small { limit, limit };
-        setrlimit(RLIMIT_FSIZE, &small);
-        for (const int sig : {SIGXFSZ, SIGHUP, SIGINT}) signal(sig, SIG_IGN);
-        char name[] = "prog";
-        char* argv[] = {name, nullptr};
-        host::start_program(1, argv);
-        raise(SIGHUP);
-        raise(SIGINT);
-        host::File f = host::open_file("BIG.TXT", host::Mode::write, false);
-        // 100 bytes fit; the rest is refused, which the handle reports as a failed write.
-        const bool failed = !(f.write(std::string(300, 'x')) && f.close());
-        _exit(failed ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "");
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(fs::file_size(dir / "BIG.TXT"), 100u);
+    expect_a_short_write_past_the_limit(
+        [] {
+            for (const int sig : {SIGXFSZ, SIGHUP, SIGINT}) signal(sig, SIG_IGN);
+        },
+        [] {
+            raise(SIGHUP);
+            raise(SIGINT);
+        });
 }
